@@ -50,9 +50,9 @@ public:
     // One consumer at a time.
     bool pop(T& item)
     {
-        Cell& cell = cells_[head_ & (N - 1)];
-        if (cell.sequence.load(std::memory_order_acquire) != head_ + 1)
+        if (!hasItem())
             return false;
+        Cell& cell = cells_[head_ & (N - 1)];
         item = cell.item;
         cell.sequence.store(head_ + N, std::memory_order_release);
         head_ += 1;

@@ -95,4 +95,14 @@ void delete_task_thread(CTaskThread* task, int32_t deleteFlag)
         delete task;
 }
 
+void finish_task(CTaskThread*& task)
+{
+    CTaskThread* finishing = task;
+    if (!finishing)
+        return;
+    task = nullptr;
+    join_async(finishing);
+    delete_task_thread(finishing, 1);
+}
+
 }  // namespace Core::Threads

@@ -36,5 +36,8 @@ bool is_other_thread(CTaskThread* task);
 void release_async(CTaskThread* task);
 // release_async, then frees the record when bit 0 of deleteFlag is set.
 void delete_task_thread(CTaskThread* task, int32_t deleteFlag);
+// Clears the owner's pointer, waits for the task's thread and frees the record; nothing for a
+// null pointer.
+void finish_task(CTaskThread*& task);
 
 }  // namespace Core::Threads

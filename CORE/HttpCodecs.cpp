@@ -15,18 +15,6 @@ bool isUnreserved(unsigned char c)
            c == '_' || c == '~';
 }
 
-// The value of a hexadecimal digit, or -1.
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The six-bit value of a Base64 character, or -1.
 int base64Value(char c)
 {
@@ -44,6 +32,17 @@ int base64Value(char c)
 }
 
 }  // namespace
+
+int hex_digit_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 std::string url_encode(std::string text)
 {
@@ -70,10 +69,10 @@ std::string url_decode(std::string text)
     decoded.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0) {
+        if (c == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0) {
             // Like "%x" on the two characters: the leading hexadecimal digits count.
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
+            const int high = hex_digit_value(text[i + 1]);
+            const int low = hex_digit_value(text[i + 2]);
             decoded += static_cast<char>(low >= 0 ? high * 16 + low : high);
             i += 2;
         } else if (c == '+') {

@@ -14,6 +14,9 @@ std::string url_encode(std::string text);
 // whose next character is no hexadecimal digit, stays a '%'.
 std::string url_decode(std::string text);
 
+// The value of a hexadecimal digit (either case), or -1.
+int hex_digit_value(char c);
+
 std::string base64_encode(const std::string& bytes);
 // Stops at the end, at the first '=' or at the first character outside the alphabet.
 std::string base64_decode(const std::string& text);

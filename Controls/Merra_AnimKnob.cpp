@@ -214,6 +214,18 @@ void Merra_AnimKnob::reportValue()
         listener->valueChanged(this);
 }
 
+CMouseEventResult Merra_AnimKnob::applyDraggedValue(float v)
+{
+    if (v != getOldValue()) {
+        displayedValue_ = v;
+        setValue(v);
+        reportValue();
+    }
+    updateHint(nullptr);
+    setDirty(true);
+    return kMouseEventHandled;
+}
+
 CMouseEventResult Merra_AnimKnob::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
     dragging_ = true;
@@ -286,14 +298,7 @@ CMouseEventResult Merra_AnimKnob::onMouseMoved(CPoint& where, const CButtonState
         v = float(int32_t(std::floor(v * float(n) + 0.5f))) / float(n);
         displayedValue_ = v;
     }
-    if (v != getOldValue()) {
-        displayedValue_ = v;
-        setValue(v);
-        reportValue();
-    }
-    updateHint(nullptr);
-    setDirty(true);
-    return kMouseEventHandled;
+    return applyDraggedValue(v);
 }
 
 CMouseEventResult Merra_AnimKnob::onMouseUp(CPoint& where, const CButtonState& buttons)

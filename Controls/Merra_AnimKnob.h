@@ -85,6 +85,9 @@ public:
 protected:
     // Writes the value through the control's order of reports.
     void reportValue();
+    // The end of a drag step: a value other than the press value is shown, set and reported;
+    // the hint and the knob are redrawn either way.
+    CMouseEventResult applyDraggedValue(float v);
 
     float snapValue_ = 0.5f;
     float snapWidth_ = 0.03f;

@@ -63,6 +63,14 @@ public:
     // Kind 0 save, 1 open, 2 folder browser (other values open); true when the user chose.
     bool run(int32_t kind);
     void getSelectedPaths(std::vector<std::string>& paths) const { paths = selectedPaths_; }
+    // False when nothing was chosen.
+    bool getFirstSelectedPath(std::string& path) const
+    {
+        if (selectedPaths_.empty())
+            return false;
+        path = selectedPaths_.front();
+        return true;
+    }
     void clear();
     void clearSelectedPaths() { selectedPaths_.clear(); }
 

@@ -29,15 +29,21 @@ void CDefaultCustomHandler::drawBackground(CDrawContext* context, const CRect& r
     lookAndFeel()->drawWindowBackground(context, rect);
 }
 
-void CDefaultCustomHandler::drawItem(CDrawContext* context, const CRect& rect, CMenuItem* item, int32_t state,
-                                     CCustomOptionMenu*)
+void CDefaultCustomHandler::drawLookAndFeelItem(CLookAndFeel* lookAndFeel, CDrawContext* context, const CRect& rect,
+                                                CMenuItem* item, int32_t state)
 {
     int32_t look = 0;
     if (state & kHovered)
         look += CLookAndFeel::kMenuHovered;
     if (state & kOpensLeft)
         look += CLookAndFeel::kMenuOpensLeft;
-    lookAndFeel()->drawMenuItem(context, rect, item, look);
+    lookAndFeel->drawMenuItem(context, rect, item, look);
+}
+
+void CDefaultCustomHandler::drawItem(CDrawContext* context, const CRect& rect, CMenuItem* item, int32_t state,
+                                     CCustomOptionMenu*)
+{
+    drawLookAndFeelItem(lookAndFeel(), context, rect, item, state);
 }
 
 bool CDefaultCustomHandler::measureItem(CMenuItem* item, int32_t* width, int32_t* height, CCustomOptionMenu*)

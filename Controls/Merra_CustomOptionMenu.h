@@ -46,6 +46,9 @@ public:
                   CCustomOptionMenu* menu) override;
     // Column breaks measure 0 high.
     bool measureItem(CMenuItem* item, int32_t* width, int32_t* height, CCustomOptionMenu* menu) override;
+    // An entry drawn by a look and feel, with the hover and opens-left states as drawItem passes them.
+    static void drawLookAndFeelItem(CLookAndFeel* lookAndFeel, CDrawContext* context, const CRect& rect,
+                                    CMenuItem* item, int32_t state);
 
 private:
     CLookAndFeel* lookAndFeel();

@@ -404,16 +404,26 @@ void MenuView::onTimer(int32_t)
             if (uint32_t(getTickCount() - uint32_t(hoverTick_)) <= uint32_t(subMenuDelay_)) {
                 hoverColour_.alpha = 0;
             } else {
-                Core::Threads::ScopedLock again(&lock_);
-                openSubView(hovered_);
-                hoverColour_ = CColor(255, 0, 0, 255);
+                // The sub-menu joins the view tree, which only the GUI thread changes.
                 unregisterTimer(this);
-                setDirty(true);
+                subMenuOpening_.post([this, record = hovered_, tick = hoverTick_] { openDelayedSubView(record, tick); });
             }
         }
     }
     if (frame)
         frame->unlock();
+}
+
+void MenuView::openDelayedSubView(const ItemRecord* record, uint64_t hoverTick)
+{
+    CFrameLock frameLock(this);
+    Core::Threads::ScopedLock hold(&lock_);
+    // Another entry hovered since waits for its own delay.
+    if (!isVisible() || hovered_ != record || hoverTick_ != hoverTick || !hovered_->item->getSubmenu())
+        return;
+    openSubView(hovered_);
+    hoverColour_ = CColor(255, 0, 0, 255);
+    setDirty(true);
 }
 
 CMouseEventResult MenuView::onMouseDown(CPoint& where, const CButtonState& buttons)

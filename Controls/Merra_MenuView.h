@@ -9,6 +9,7 @@
 #include "lib/Merra_CColor.h"
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_CView.h"
+#include "source/editor/GuiLoopPost.h"
 
 class CControlListener;
 
@@ -28,7 +29,7 @@ extern const char* const kMsgForceClose;    // "forceclose"
 // menu's item handler, cut to the frame and scrolled when taller, with hover, sub-menus beside
 // the hovered entry (at once, or after a delay from the timer thread), a choice on release and a
 // close chain. Lives in the menu's container; the container's release releases it. Lock order:
-// the frame lock, then the view's own lock. GUI thread except onTimer.
+// the frame lock, then the view's own lock. GUI thread except onTimer, which only posts.
 class MenuView : public CView, public CTimerObject {
 public:
     struct ItemRecord {
@@ -61,7 +62,8 @@ public:
     bool isTypeOf(const char* className) const override;
     CView* newCopy() const override { return new MenuView(*this); }
     const char* getClassName() const override { return "MenuView"; }
-    // Timer thread: opens the hovered entry's sub-menu once the delay has passed.
+    // Timer thread: once the delay has passed, posts the opening of the hovered entry's sub-menu
+    // to the GUI loop.
     void onTimer(int32_t elapsedMs) override;
 
     // Places the entries with the first column's top-left at the point.
@@ -93,6 +95,8 @@ private:
     bool insideView(const CPoint& where) const;
     // Under the frame lock and this view's lock.
     void openSubView(ItemRecord* record);
+    // GUI thread: the timer's sub-menu, while the same entry is still hovered since the same tick.
+    void openDelayedSubView(const ItemRecord* record, uint64_t hoverTick);
     // Steps 3 to 9 of a close; true when it released the container.
     bool closeSteps(bool wasClosing);
     void clearColumns();
@@ -122,6 +126,7 @@ private:
     MenuView* closeView_ = nullptr;
     CAnimationTimer animation_;
     CFrame* timerFrame_ = nullptr;  // the frame when the timer was registered
+    GuiLoopPost subMenuOpening_;
 };
 
 }  // namespace Merra

@@ -1442,24 +1442,29 @@ void Merra_NPointEnvelopeDisplay::updateReadout()
     readoutText[0] = '\0';
     int32_t cursor = 0;
     EnvelopePointView* handle = handleAt(hoverHandle);
-    if (handle && hoverKind != 0 && envelope) {
-        char first[libFX::CNPointEnvelope::kFormatTextCapacity] = {};
-        char second[libFX::CNPointEnvelope::kFormatTextCapacity] = {};
-        if (hoverKind == 1 && handle->point) {
-            envelope->formatCurve(handle->point, first);
-            std::snprintf(readoutText, sizeof readoutText, "Curve: %s", first);
-            cursor = 3;
-        } else if (hoverKind == 2 && handle->point) {
-            envelope->formatTime(handle->point, 0.0f, first);
-            envelope->formatPointLevel(handle->point, second);
-            std::snprintf(readoutText, sizeof readoutText, "Time: %s / Level: %s", first, second);
-        } else if (hoverKind == 2 && (handle->flags & EnvelopePointView::kStartLevelFlag)) {
-            envelope->formatPointLevel(nullptr, first);
-            std::snprintf(readoutText, sizeof readoutText, "Level: %s", first);
-        }
-    }
+    if (handle && hoverKind != 0 && envelope)
+        cursor = writeHoverReadout(handle);
     frame->setCursor(cursor);
     frame->setHintText(readoutText);
+}
+
+int32_t Merra_NPointEnvelopeDisplay::writeHoverReadout(EnvelopePointView* handle)
+{
+    char first[libFX::CNPointEnvelope::kFormatTextCapacity] = {};
+    char second[libFX::CNPointEnvelope::kFormatTextCapacity] = {};
+    if (hoverKind == 1 && handle->point) {
+        envelope->formatCurve(handle->point, first);
+        std::snprintf(readoutText, sizeof readoutText, "Curve: %s", first);
+        return 3;
+    } else if (hoverKind == 2 && handle->point) {
+        envelope->formatTime(handle->point, 0.0f, first);
+        envelope->formatPointLevel(handle->point, second);
+        std::snprintf(readoutText, sizeof readoutText, "Time: %s / Level: %s", first, second);
+    } else if (hoverKind == 2 && (handle->flags & EnvelopePointView::kStartLevelFlag)) {
+        envelope->formatPointLevel(nullptr, first);
+        std::snprintf(readoutText, sizeof readoutText, "Level: %s", first);
+    }
+    return 0;
 }
 
 void Merra_NPointEnvelopeDisplay::popUpContextMenu(CPoint& where, const CButtonState& /*buttons*/)

@@ -116,6 +116,8 @@ public:
     // Bit 1 of the reason (2 and 3) adjusts the zoom to the envelope first.
     virtual void rebuildHandles(int32_t reason);
     virtual void updateReadout();
+    // The hovered handle's text into readoutText (an envelope is set); the cursor kind to show.
+    virtual int32_t writeHoverReadout(EnvelopePointView* handle);
     virtual void pollPlayPosition();
     virtual void drawBackground(CDrawContext* context, const CRect& rect);
     virtual void drawGrid(CDrawContext* context, const CRect& rect);

@@ -11,4 +11,9 @@ if(QV_FUZZ)
   add_compile_options(-O1 -g -fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined -w -fconstexpr-steps=10000000)
   add_link_options(-fsanitize=address,undefined)
+  # The spectral stage compares every bin of every voice's row; no input decides those
+  # comparisons, so tracing them gives the mutator nothing while it weighs on every oscillator
+  # a preset loads. Their edges stay counted.
+  set_source_files_properties(source/engine/wavetable/CTableManipulator.cpp
+    source/engine/wavetable/SpectralShaping.cpp PROPERTIES COMPILE_OPTIONS -fno-sanitize-coverage=trace-cmp)
 endif()

@@ -6,6 +6,7 @@
 #include <agg_blur.h>
 #include <agg_conv_stroke.h>
 #include <agg_ellipse.h>
+#include <agg_gamma_functions.h>
 #include <agg_image_accessors.h>
 #include <agg_image_filters.h>
 #include <agg_path_storage.h>
@@ -37,7 +38,7 @@ namespace {
 using Colour = agg::rgba8;
 
 // Curves flattened to within 1/512 pixel, as finely as the vector canvas flattens them.
-constexpr double kCurveScale = 64.0;
+constexpr double kCurveScale = 0.125 / nvg::kFlatteningTolerance;
 using Order = agg::order_rgba;
 using Value = agg::int8u;
 
@@ -222,8 +223,9 @@ struct FaceEntry {
     std::string name;
     const uint8_t* source = nullptr;  // where the bytes were copied from
     std::vector<uint8_t> bytes;
-    FT_Face face = nullptr;
-    long charSize = -1;  // 26.6, the size set on the face
+    FT_Face face = nullptr;                 // hinted glyph bitmaps
+    std::unique_ptr<nvg::VectorFont> outlines;  // the glyphs as designed
+    long charSize = -1;                     // 26.6, the size set on the face
 };
 
 constexpr size_t kMaxFaces = 16;
@@ -249,6 +251,11 @@ struct CAggRenderer::Impl {
     const FaceEntry* current() const { return currentFace >= 0 ? &faces[size_t(currentFace)] : nullptr; }
     const Glyph& glyph(uint32_t codepoint);
     void useSize();
+    float shareLeftOfAnchor() const
+    {
+        return horizontal == kAlignRight ? 1.0f : horizontal == kAlignCenter ? 0.5f : 0.0f;
+    }
+    nvg::TextPlacement place(double x, double y, const char* utf8, const char* end);
 
     PlainPixels plain;
     PremultipliedPixels premultiplied;
@@ -262,23 +269,28 @@ struct CAggRenderer::Impl {
     agg::conv_stroke<agg::path_storage> stroke{shape};
 
     FT_Library library = nullptr;
+    nvg::VectorFontLibrary outlineFonts;  // before the faces, which it outlives
     std::vector<FaceEntry> faces;
     int currentFace = -1;
     double height = 0.0;
     int32_t rendering = kGlyphGrey;
-    int32_t hinting = kHintingFont;
+    int32_t hinting = kHintingOff;
     TextAlignment horizontal = kAlignLeft;
     TextAlignment vertical = kAlignBaseline;
-    // Glyphs of the current face, height and options.
+    // Hinted glyphs of the current face, height and options.
     std::unordered_map<uint32_t, Glyph> glyphs;
+    std::vector<nvg::OutlinePoint> contour;
 };
 
+// The em of the face at the height from descender to ascender.
 void CAggRenderer::Impl::useSize()
 {
     FaceEntry* entry = current();
     if (!entry)
         return;
-    const long size = std::max(1L, std::lround(height * 64.0));
+    const nvg::VectorFont& outline = *entry->outlines;
+    const double em = height * entry->face->units_per_EM / (outline.ascender() - outline.descender());
+    const long size = std::max(1L, std::lround(em * 64.0));
     if (entry->charSize != size) {
         FT_Set_Char_Size(entry->face, 0, FT_F26Dot6(size), 72, 72);
         entry->charSize = size;
@@ -295,9 +307,7 @@ const Glyph& CAggRenderer::Impl::glyph(uint32_t codepoint)
     if (!entry)
         return out;
     useSize();
-    FT_Int32 flags = hinting == kHintingOff ? FT_LOAD_NO_HINTING
-                     : hinting == kHintingAuto ? FT_LOAD_FORCE_AUTOHINT
-                                               : FT_LOAD_DEFAULT;
+    FT_Int32 flags = hinting == kHintingAuto ? FT_LOAD_FORCE_AUTOHINT : FT_LOAD_DEFAULT;
     FT_Render_Mode mode = FT_RENDER_MODE_NORMAL;
     if (rendering == kGlyphLight) {
         flags |= FT_LOAD_TARGET_LIGHT;
@@ -696,6 +706,11 @@ bool CAggRenderer::font(const char* name, const uint8_t* data, uint32_t byteCoun
         entry.bytes.assign(data, data + byteCount);
         if (FT_New_Memory_Face(r.library, entry.bytes.data(), FT_Long(byteCount), 0, &entry.face) != 0)
             return false;
+        entry.outlines = r.outlineFonts.open(key, entry.bytes.data(), int(byteCount));
+        if (!entry.outlines) {
+            FT_Done_Face(entry.face);
+            return false;
+        }
         if (r.faces.size() >= kMaxFaces) {
             // The oldest face that is not in use makes room.
             const size_t victim = r.currentFace == 0 ? 1 : 0;
@@ -736,25 +751,42 @@ void CAggRenderer::textHints(int32_t hinting)
 double CAggRenderer::fontAscender() const
 {
     const FaceEntry* entry = impl_->current();
-    const_cast<Impl&>(*impl_).useSize();
-    return entry ? entry->face->size->metrics.ascender / 64.0 : 0.0;
+    if (!entry)
+        return 0.0;
+    const nvg::VectorFont& outline = *entry->outlines;
+    return impl_->height * outline.ascender() / (outline.ascender() - outline.descender());
 }
 
 double CAggRenderer::fontDescender() const
 {
     const FaceEntry* entry = impl_->current();
-    const_cast<Impl&>(*impl_).useSize();
-    return entry ? entry->face->size->metrics.descender / 64.0 : 0.0;
+    if (!entry)
+        return 0.0;
+    const nvg::VectorFont& outline = *entry->outlines;
+    return impl_->height * outline.descender() / (outline.ascender() - outline.descender());
+}
+
+nvg::TextPlacement CAggRenderer::Impl::place(double x, double y, const char* utf8, const char* end)
+{
+    const nvg::TextVertical placement = vertical == kAlignTop      ? nvg::TextVertical::kTop
+                                        : vertical == kAlignCenter ? nvg::TextVertical::kMiddle
+                                        : vertical == kAlignBottom ? nvg::TextVertical::kBottom
+                                                                   : nvg::TextVertical::kBaseline;
+    return nvg::placeText(*current()->outlines, float(height), float(x), float(y), shareLeftOfAnchor(), placement,
+                          utf8, end);
 }
 
 double CAggRenderer::textWidth(const char* utf8)
 {
     if (!utf8 || !hasFont())
         return 0.0;
-    long advance = 0;
+    Impl& r = *impl_;
     const char* end = utf8 + std::strlen(utf8);
+    if (r.hinting == kHintingOff)
+        return r.place(0.0, 0.0, utf8, end).advance;
+    long advance = 0;
     for (const char* c = utf8; c < end;)
-        advance += impl_->glyph(nvg::nextCodepoint(c, end)).advance;
+        advance += r.glyph(nvg::nextCodepoint(c, end)).advance;
     return advance / 64.0;
 }
 
@@ -763,23 +795,15 @@ double CAggRenderer::text(double x, double y, const char* utf8)
     if (!utf8 || !hasFont() || !buffer_.buf())
         return 0.0;
     Impl& r = *impl_;
-    const double width = textWidth(utf8);
-    if (r.horizontal == kAlignRight)
-        x -= width;
-    else if (r.horizontal == kAlignCenter)
-        x -= width * 0.5;
-    const double ascender = fontAscender(), descender = fontDescender();
-    if (r.vertical == kAlignCenter)
-        y += (ascender + descender) * 0.5;
-    else if (r.vertical == kAlignTop)
-        y += ascender;
-    else if (r.vertical == kAlignBottom)
-        y += descender;
-    // Glyph bitmaps land on whole pixels.
-    long pen = std::lround(x * 64.0);
-    const int baseline = int(std::lround(y));
-    const Colour colour = toAgg(fillColour_);
     const char* end = utf8 + std::strlen(utf8);
+    if (r.hinting == kHintingOff)
+        return outlineText(x, y, utf8, end);
+    const double width = textWidth(utf8);
+    // Hinted glyph bitmaps land on whole pixels.
+    long pen = std::lround((x - width * r.shareLeftOfAnchor()) * 64.0);
+    const nvg::TextPlacement placement = r.place(x, y, utf8, end);
+    const int baseline = int(std::lround(placement.baseY));
+    const Colour colour = toAgg(fillColour_);
     for (const char* c = utf8; c < end;) {
         const Glyph& g = r.glyph(nvg::nextCodepoint(c, end));
         const int left = int((pen + 32) >> 6) + g.left;
@@ -791,43 +815,78 @@ double CAggRenderer::text(double x, double y, const char* utf8)
     return width;
 }
 
-void CAggRenderer::blendImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y)
+// The outlines as the vector canvas draws them: flattened the same way, filled in one pass.
+double CAggRenderer::outlineText(double x, double y, const char* utf8, const char* end)
 {
-    if (!buffer_.buf() || !image.pixels)
-        return;
+    Impl& r = *impl_;
+    const nvg::TextPlacement placement = r.place(x, y, utf8, end);
+    agg::rasterizer_scanline_aa<>& rasterizer = r.rasterizer;
+    rasterizer.reset();
+    rasterizer.filling_rule(agg::fill_non_zero);
+    if (r.rendering == kGlyphMono)
+        rasterizer.gamma(agg::gamma_threshold(0.5));
+    std::vector<nvg::OutlinePoint>& contour = r.contour;
+    contour.clear();
+    nvg::traceText(
+        *r.current()->outlines, placement, utf8, end, [](float px, float py) { return nvg::OutlinePoint{px, py}; },
+        [&](nvg::OutlinePoint p) { contour.push_back(p); },
+        [&] {
+            if (contour.size() >= 3) {
+                rasterizer.move_to_d(contour[0].x, contour[0].y);
+                for (size_t k = 1; k < contour.size(); ++k)
+                    rasterizer.line_to_d(contour[k].x, contour[k].y);
+                rasterizer.close_polygon();
+            }
+            contour.clear();
+        });
+    agg::render_scanlines_aa_solid(rasterizer, r.scanline, r.plainBase, toAgg(fillColour_));
+    if (r.rendering == kGlyphMono)
+        rasterizer.gamma(agg::gamma_none());
+    return placement.advance;
+}
+
+namespace {
+
+// The rows of the image's part x1..x2, y1..y2 (clipped to the image), each copied into a span
+// and handed to put with its place in the buffer: the part's top left lands at (x, y).
+template <typename PutRow>
+void forEachImageRow(agg::span_allocator<Colour>& spans, const CAggRenderer::Image& image, int32_t x1, int32_t y1,
+                     int32_t x2, int32_t y2, double x, double y, PutRow put)
+{
     const int32_t left = std::max(0, x1), top = std::max(0, y1);
     const int32_t right = std::min(image.width, x2), bottom = std::min(image.height, y2);
     if (right <= left || bottom <= top)
         return;
     const int dx = int(std::floor(x)) + (left - x1), dy = int(std::floor(y)) + (top - y1);
     const unsigned length = unsigned(right - left);
-    const agg::cover_type cover = agg::cover_type(std::clamp(masterAlpha_, 0.0, 1.0) * 255.0);
     agg::rendering_buffer source(const_cast<uint8_t*>(image.pixels), unsigned(image.width), unsigned(image.height),
                                  image.stride);
     for (int32_t row = top; row < bottom; ++row) {
-        Colour* span = impl_->spans.allocate(length);
+        Colour* span = spans.allocate(length);
         std::memcpy(span, source.row_ptr(row) + size_t(left) * 4, size_t(length) * 4);
-        impl_->premultipliedBase.blend_color_hspan(dx, dy + (row - top), length, span, nullptr, cover);
+        put(dx, dy + (row - top), length, span);
     }
+}
+
+}  // namespace
+
+void CAggRenderer::blendImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y)
+{
+    if (!buffer_.buf() || !image.pixels)
+        return;
+    const agg::cover_type cover = agg::cover_type(std::clamp(masterAlpha_, 0.0, 1.0) * 255.0);
+    forEachImageRow(impl_->spans, image, x1, y1, x2, y2, x, y, [&](int rowX, int rowY, unsigned length, Colour* span) {
+        impl_->premultipliedBase.blend_color_hspan(rowX, rowY, length, span, nullptr, cover);
+    });
 }
 
 void CAggRenderer::copyImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y)
 {
     if (!buffer_.buf() || !image.pixels)
         return;
-    const int32_t left = std::max(0, x1), top = std::max(0, y1);
-    const int32_t right = std::min(image.width, x2), bottom = std::min(image.height, y2);
-    if (right <= left || bottom <= top)
-        return;
-    const int dx = int(std::floor(x)) + (left - x1), dy = int(std::floor(y)) + (top - y1);
-    const unsigned length = unsigned(right - left);
-    agg::rendering_buffer source(const_cast<uint8_t*>(image.pixels), unsigned(image.width), unsigned(image.height),
-                                 image.stride);
-    for (int32_t row = top; row < bottom; ++row) {
-        Colour* span = impl_->spans.allocate(length);
-        std::memcpy(span, source.row_ptr(row) + size_t(left) * 4, size_t(length) * 4);
-        impl_->premultipliedBase.copy_color_hspan(dx, dy + (row - top), length, span);
-    }
+    forEachImageRow(impl_->spans, image, x1, y1, x2, y2, x, y, [&](int rowX, int rowY, unsigned length, Colour* span) {
+        impl_->premultipliedBase.copy_color_hspan(rowX, rowY, length, span);
+    });
 }
 
 void CAggRenderer::transformImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double dx1,
@@ -895,6 +954,14 @@ bool limitBox(const agg::rendering_buffer& buffer, int32_t& x1, int32_t& y1, int
     return buffer.buf() && x1 <= x2 && y1 <= y2;
 }
 
+// The buffer's pixels in the box limited to the buffer, as a part of their own; false when
+// nothing is left.
+bool attachLimitedBox(PlainPixels& part, PlainPixels& whole, const agg::rendering_buffer& buffer, int32_t x1,
+                      int32_t y1, int32_t x2, int32_t y2)
+{
+    return limitBox(buffer, x1, y1, x2, y2) && part.attach(whole, x1, y1, x2, y2);
+}
+
 }  // namespace
 
 // GCC 12 takes AGG's reallocation of the blur stack (free, then a new block) for a use after
@@ -904,22 +971,18 @@ bool limitBox(const agg::rendering_buffer& buffer, int32_t& x1, int32_t& y1, int
 
 void CAggRenderer::stackBlur(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t radiusX, uint32_t radiusY)
 {
-    if (!limitBox(buffer_, x1, y1, x2, y2))
-        return;
     agg::rendering_buffer part;
     PlainPixels pixels(part);
-    if (!pixels.attach(impl_->plain, x1, y1, x2, y2))
+    if (!attachLimitedBox(pixels, impl_->plain, buffer_, x1, y1, x2, y2))
         return;
     agg::stack_blur_rgba32(pixels, std::min(radiusX, 254u), std::min(radiusY, 254u));
 }
 
 void CAggRenderer::recursiveBlur(int32_t x1, int32_t y1, int32_t x2, int32_t y2, double radiusX, double radiusY)
 {
-    if (!limitBox(buffer_, x1, y1, x2, y2))
-        return;
     agg::rendering_buffer part;
     PlainPixels pixels(part);
-    if (!pixels.attach(impl_->plain, x1, y1, x2, y2))
+    if (!attachLimitedBox(pixels, impl_->plain, buffer_, x1, y1, x2, y2))
         return;
     agg::recursive_blur<Colour, agg::recursive_blur_calc_rgba<>> blur;
     blur.blur_x(pixels, radiusX);

@@ -27,9 +27,12 @@ public:
     };
     enum DrawPathFlag : int32_t { kFillOnly, kStrokeOnly, kFillAndStroke };
     enum TextAlignment : int32_t { kAlignLeft, kAlignRight, kAlignCenter, kAlignTop, kAlignBottom, kAlignBaseline };
-    // Hinting of glyph outlines.
-    enum TextHinting : int32_t { kHintingOff = 0, kHintingAuto = 1, kHintingFont = 2 };
-    // Glyph rendering options: grey anti-aliasing, light anti-aliasing, monochrome.
+    // Hinting of glyphs. Off: the outlines as designed, at fractional places, flattened and
+    // filled as the vector canvas fills them, so that both draw contexts draw the same text.
+    // The others: FreeType's hinted glyph bitmaps on whole pixels.
+    enum TextHinting : int32_t { kHintingFont = 0, kHintingAuto = 1, kHintingOff = 2 };
+    // Glyph rendering options: grey anti-aliasing, light anti-aliasing (light hinting; without
+    // hinting the same as grey), monochrome.
     enum GlyphRendering : int32_t { kGlyphGrey = 1, kGlyphLight = 2, kGlyphMono = 3 };
     // How the scaled image operation samples its source.
     enum ImageFilter : int32_t { kImageFilterNone = 0, kImageFilterBilinear = 1 };
@@ -70,8 +73,8 @@ public:
     void clipBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     CRect getClipBox() const;
     // Everything drawn afterwards cut at the rectangle's edges (right and bottom outside): shapes
-    // geometrically, so a pixel the edge crosses keeps the covered part; glyphs and images by
-    // whole pixels. An empty rectangle clips everything.
+    // and unhinted text geometrically, so a pixel the edge crosses keeps the covered part; hinted
+    // glyphs and images by whole pixels. An empty rectangle clips everything.
     void clipRect(const CRect& clip);
     // Every pixel, clip box ignored.
     void clearAll(const CColor& colour);
@@ -137,7 +140,8 @@ public:
     void fillImage(const Image& image, double x, double y, double scaleX, double scaleY, double opacity);
 
     // A face from font file bytes, keyed by name and data; the bytes are copied on first use.
-    // False (the previous font kept) when FreeType cannot read them.
+    // The height is the face's from descender to ascender, in pixels. False (the previous font
+    // kept) when FreeType cannot read them.
     bool font(const char* name, const uint8_t* data, uint32_t byteCount, double height, int32_t rendering);
     bool hasFont() const;
     void textAlignment(TextAlignment horizontal, TextAlignment vertical);
@@ -181,6 +185,7 @@ public:
 
 private:
     void drawShape(DrawPathFlag flag);
+    double outlineText(double x, double y, const char* utf8, const char* end);
 
     agg::rendering_buffer buffer_;
     std::unique_ptr<Impl> impl_;

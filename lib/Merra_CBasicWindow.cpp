@@ -183,14 +183,8 @@ void CBasicWindow::drawRect(CDrawContext* context, const CRect& updateRect)
 
     for (int32_t i = 0; i < getNbViews(); ++i) {
         CView* child = getView(i);
-        if (!child->isVisibleInHierarchy() || !child->checkUpdate(local))
-            continue;
-        CRect part = child->getViewSize();
-        part.bound(clip);
-        if (part.getWidth() <= 0 || part.getHeight() <= 0)
-            continue;
-        context->setClipRect(part);
-        child->drawRect(context, part);
+        if (child->isVisibleInHierarchy() && child->checkUpdate(local))
+            drawChildInClip(context, child, clip);
     }
     dirty_ = false;
     runDeferredRemovals();

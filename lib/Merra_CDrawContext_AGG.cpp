@@ -7,6 +7,7 @@
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFontDesc.h"
+#include "lib/Merra_ContextFont.h"
 #include "lib/Merra_CWin32Bitmap.h"
 
 namespace Merra {
@@ -390,14 +391,7 @@ void CDrawContext_AGG::setFont(CFontDesc* newFont, const double& size, const int
 {
     if (!renderer)
         return;
-    font = newFont ? newFont : &standardFont;
-    font->faceSelector = style;
-    if (size != 0.0) {
-        font->setSize(size);
-        fontSize = size;
-    } else {
-        fontSize = font->size;
-    }
+    font = takeContextFont(newFont, size, style, fontSize);
     const int32_t rendering = extra == -1 ? font->renderingStyle : fontStyleFromKind(extra);
     fontRendering = rendering;
     const uint8_t* data = nullptr;
@@ -405,7 +399,7 @@ void CDrawContext_AGG::setFont(CFontDesc* newFont, const double& size, const int
     font->getFontData(data, byteCount);
     // Without data for the face the previous renderer font stays.
     if (data)
-        renderer->font(font->getName(), data, byteCount, fontSize, rendering);
+        renderer->font(font->getName(), data, byteCount, fontSize * CFontDesc::kTextHeightPerSize, rendering);
 }
 
 int32_t CDrawContext_AGG::getFontSizeInt()
@@ -443,14 +437,14 @@ float CDrawContext_AGG::drawString(const char* text, const CRect& rect, bool use
             x = rect.right - 1.0;
             horizontal = CAggRenderer::kAlignRight;
         }
-        const double y = (rect.top + rect.bottom) * 0.5;
+        const double y = rect.top + rect.getHeight() * 0.5;
         if (fontBlur > 0.0f) {
             drawBlurredString(text, device(area), x + offset.x, y + offset.y, horizontal,
                               useFontColour ? fontColor : fillColor);
             width = float(renderer->textWidth(text));
         } else {
             renderer->textAlignment(horizontal, CAggRenderer::kAlignCenter);
-            renderer->textHints(CAggRenderer::kHintingFont);
+            renderer->textHints(CAggRenderer::kHintingOff);
             width = float(renderer->text(x + offset.x, y + offset.y, text));
         }
         if (useFontColour)
@@ -480,11 +474,11 @@ void CDrawContext_AGG::drawBlurredString(const char* text, const CRect& box, dou
         blurRenderer = std::make_unique<CAggRenderer>();
     CAggRenderer& mask = *blurRenderer;
     mask.attach(blurPixels.data(), width, height, int32_t(width * 4));
-    if (!mask.font(font->getName(), data, byteCount, fontSize, fontRendering))
+    if (!mask.font(font->getName(), data, byteCount, fontSize * CFontDesc::kTextHeightPerSize, fontRendering))
         return;
     mask.setFillColor(CColor(255, 255, 255, 255));
     mask.textAlignment(CAggRenderer::TextAlignment(horizontal), CAggRenderer::kAlignCenter);
-    mask.textHints(CAggRenderer::kHintingFont);
+    mask.textHints(CAggRenderer::kHintingOff);
     mask.text(x - left, y - top, text);
     const auto radius = uint32_t(std::clamp(std::lround(fontBlur), 1L, 254L));
     mask.stackBlur(0, 0, int32_t(width) - 1, int32_t(height) - 1, radius, radius);

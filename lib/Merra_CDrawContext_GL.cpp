@@ -8,6 +8,7 @@
 
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFontDesc.h"
+#include "lib/Merra_ContextFont.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CFrameWin32_OpenGL.h"
 #include "lib/Merra_CGraphicsPath.h"
@@ -114,7 +115,7 @@ void CDrawContext_GL::beginFrame()
         nvg::nvgFillPaint(nvg_, paint);
     if (font && font->getName()) {
         nvg::nvgFontFace(nvg_, font->getName());
-        nvg::nvgFontSize(nvg_, float(fontSize * 1.2));
+        nvg::nvgFontSize(nvg_, float(fontSize * CFontDesc::kTextHeightPerSize));
     }
     nvg::nvgAdditive(nvg_, drawMode == kAdditiveDrawMode ? 1 : 0);
     nvg::nvgGlobalAlpha(nvg_, globalAlpha);
@@ -202,14 +203,19 @@ void CDrawContext_GL::lineTo(const CPoint& point)
     nvg::nvgStroke(nvg_);
 }
 
-void CDrawContext_GL::drawPolyline(const CPoint* points, const int32_t& count)
+void CDrawContext_GL::tracePoints(const CPoint* points, int32_t count)
 {
-    if (!nvg_ || !points || count <= 0)
-        return;
     nvg::nvgBeginPath(nvg_);
     nvg::nvgMoveTo(nvg_, float(points[0].x + offset.x), float(points[0].y + offset.y));
     for (int32_t k = 0; k < count; ++k)
         nvg::nvgLineTo(nvg_, float(points[k].x + offset.x), float(points[k].y + offset.y));
+}
+
+void CDrawContext_GL::drawPolyline(const CPoint* points, const int32_t& count)
+{
+    if (!nvg_ || !points || count <= 0)
+        return;
+    tracePoints(points, count);
     nvg::nvgStroke(nvg_);
 }
 
@@ -218,10 +224,7 @@ void CDrawContext_GL::drawPolygon(const CPoint* points, const int32_t& count, CD
 {
     if (!nvg_ || !points || count <= 0)
         return;
-    nvg::nvgBeginPath(nvg_);
-    nvg::nvgMoveTo(nvg_, float(points[0].x + offset.x), float(points[0].y + offset.y));
-    for (int32_t k = 0; k < count; ++k)
-        nvg::nvgLineTo(nvg_, float(points[k].x + offset.x), float(points[k].y + offset.y));
+    tracePoints(points, count);
     if (close)
         nvg::nvgClosePath(nvg_);
     byStyle(style);
@@ -387,14 +390,7 @@ void CDrawContext_GL::setFrameColor(const CColor& colour)
 
 void CDrawContext_GL::setFont(CFontDesc* newFont, const double& size, const int32_t& style, int32_t /*extra*/)
 {
-    font = newFont ? newFont : &standardFont;
-    font->faceSelector = style;
-    if (size != 0.0) {
-        font->setSize(size);
-        fontSize = size;
-    } else {
-        fontSize = font->size;
-    }
+    font = takeContextFont(newFont, size, style, fontSize);
     if (!nvg_)
         return;
     const uint8_t* data = nullptr;
@@ -407,7 +403,7 @@ void CDrawContext_GL::setFont(CFontDesc* newFont, const double& size, const int3
     if (nvg::nvgFindFont(nvg_, name) == -1 && data)
         nvg::nvgCreateFontMem(nvg_, name, const_cast<uint8_t*>(data), int(byteCount), 0);
     nvg::nvgFontFace(nvg_, name);
-    nvg::nvgFontSize(nvg_, float(fontSize * 1.2));
+    nvg::nvgFontSize(nvg_, float(fontSize * CFontDesc::kTextHeightPerSize));
 }
 
 int32_t CDrawContext_GL::getFontSizeInt()

@@ -105,6 +105,8 @@ private:
     using TextureKey = std::pair<uint64_t, uint64_t>;  // bitmap serial, packed size
 
     void byStyle(CDrawStyle style);
+    // A new path through the points, in the drawing offset; at least one point.
+    void tracePoints(const CPoint* points, int32_t count);
     int textureOf(CBitmap* bitmap);
     void removeBitmap(uint64_t serial);
 

@@ -41,42 +41,42 @@ CFontDesc::CFontDesc(const char* name, Core::IStreamInterface* stream, int32_t k
 
 namespace {
 
-// The entry copied into a new array, or an empty face when the archive has none of that name.
-CFontFace copyEntry(const char* name, uint8_t flag)
+// A face of its own copy of an extracted entry's bytes.
+CFontFace copiedFace(const void* entry, int32_t count, const char* name, uint8_t flag)
 {
-    namespace store = Ostra::ResourceStore;
     CFontFace face;
-    int32_t count = 0;
-    void* entry = store::getResource(name, &count);
-    if (!entry)
-        return face;
     if (count > 0) {
         face.data = new uint8_t[size_t(count)];
         std::memcpy(face.data, entry, size_t(count));
         face.byteCount = uint32_t(count);
     }
-    store::releaseResource(entry);
     face.name = name;
     face.flag = flag;
+    return face;
+}
+
+// The entry copied into a new array, or an empty face when the archive has none of that name.
+CFontFace copyEntry(const char* name, uint8_t flag)
+{
+    namespace store = Ostra::ResourceStore;
+    int32_t count = 0;
+    void* entry = store::getResource(name, &count);
+    if (!entry)
+        return {};
+    CFontFace face = copiedFace(entry, count, name, flag);
+    store::releaseResource(entry);
     return face;
 }
 
 // The same from an archive of its own, which leaves the calling thread's open archive alone.
 CFontFace copyEntry(Ostra::CResourceArchive& archive, const char* name, uint8_t flag)
 {
-    CFontFace face;
     int32_t count = 0;
     void* entry = name ? archive.extract(name, &count) : nullptr;
     if (!entry)
-        return face;
-    if (count > 0) {
-        face.data = new uint8_t[size_t(count)];
-        std::memcpy(face.data, entry, size_t(count));
-        face.byteCount = uint32_t(count);
-    }
+        return {};
+    CFontFace face = copiedFace(entry, count, name, flag);
     archive.release(entry);
-    face.name = name;
-    face.flag = flag;
     return face;
 }
 

@@ -32,6 +32,9 @@ int32_t fontStyleFromKind(int32_t kind);
 class CFontDesc : public CBaseObject {
 public:
     static constexpr double kDefaultSize = 12.0;
+    // Both draw contexts scale a face to a height from descender to ascender of this many times
+    // the size: the skins' font sizes and layouts were made on text drawn so.
+    static constexpr double kTextHeightPerSize = 1.2;
 
     // The whole stream becomes the regular face; the bold face shares it.
     CFontDesc(const char* name, Core::IStreamInterface* stream, int32_t kind);

@@ -14,6 +14,7 @@
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_IFrame.h"
 #include "lib/Merra_IOSBitmap.h"
+#include "lib/Merra_ViewThreadCheck.h"
 
 namespace Merra {
 
@@ -114,6 +115,7 @@ bool CFrame::isTypeOf(const char* className) const
 
 CMessageResult CFrame::notify(CBaseObject* sender, const char* message)
 {
+    QV_EXPECT_VIEW_THREAD(this, "CFrame::notify");
     const CMessageResult result = CViewContainer::notify(sender, message);
     if (result != kMessageNotified && editor_)
         return editor_->onFrameNotify(sender, message);
@@ -267,6 +269,7 @@ void CFrame::setDirty(bool dirty)
 
 void CFrame::invalidRect(CRect rect)
 {
+    QV_EXPECT_VIEW_THREAD(this, "CFrame::invalidRect");
     if (platformFrame_)
         platformFrame_->invalidRect(rect);
 }

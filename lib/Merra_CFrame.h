@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "CORE/Lock.h"
@@ -141,6 +142,8 @@ public:
     // frame that may still have other holders. Later window calls do nothing.
     void closePlatformFrame();
     void setEditor(CMerrabelEditor* editor) { editor_ = editor; }
+    // Its views' thread until a window system's loop pumps (a copy: the thread that copied).
+    std::thread::id getMadeOnThread() const { return madeOn_; }
 
     void lock() { Core::Threads::lock(frameLock_); }
     void unlock() { Core::Threads::unlock(frameLock_); }
@@ -181,6 +184,7 @@ private:
     std::atomic<bool> wholeRepaintAsked_{false};
     std::atomic<int64_t> drawCount_{0};
     std::vector<CRect> paintAreas_;
+    const std::thread::id madeOn_ = std::this_thread::get_id();
 };
 
 // Holds a frame's lock for one scope. A null frame, or a view outside any frame, takes none.

@@ -20,7 +20,9 @@ bool same(const CColor& a, const CColor& b)
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
-bool isOneOf(const char* name, std::initializer_list<const char*> names)
+}  // namespace
+
+bool CParamDisplay::isClassNameOneOf(const char* name, std::initializer_list<const char*> names)
 {
     if (!name)
         return false;
@@ -29,8 +31,6 @@ bool isOneOf(const char* name, std::initializer_list<const char*> names)
             return true;
     return false;
 }
-
-}  // namespace
 
 CParamDisplay::CParamDisplay(const CRect& size, CFrame* frame, CBitmap* background, uint32_t style)
     : CControl(size, frame, nullptr, 0, background), style_(style), font_(&standardFont)
@@ -58,7 +58,7 @@ CParamDisplay::CParamDisplay(const CParamDisplay& other)
 
 bool CParamDisplay::isTypeOf(const char* className) const
 {
-    return isOneOf(className, {"CParamDisplay", "CControl", "CView"});
+    return isClassNameOneOf(className, {"CParamDisplay", "CControl", "CView"});
 }
 
 void CParamDisplay::setFont(CFontDesc* font, int32_t size)
@@ -225,7 +225,7 @@ Merra_ParamDisplay::Merra_ParamDisplay(const Merra_ParamDisplay& other)
 
 bool Merra_ParamDisplay::isTypeOf(const char* className) const
 {
-    return isOneOf(className, {"Merra_ParamDisplay", "CParamDisplay", "CControl", "CView"});
+    return isClassNameOneOf(className, {"Merra_ParamDisplay", "CParamDisplay", "CControl", "CView"});
 }
 
 void Merra_ParamDisplay::setDisplayText(const char* text)

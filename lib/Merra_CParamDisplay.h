@@ -3,6 +3,7 @@
 // Value displays: a value or a short text in a rectangle with background, frames and a font.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "lib/Merra_CColor.h"
@@ -78,6 +79,8 @@ public:
     void setBackOffset(const CPoint& offset) { backOffset_ = offset; }
 
 protected:
+    // For isTypeOf: whether the name is one of the class's own and its bases'.
+    static bool isClassNameOneOf(const char* name, std::initializer_list<const char*> names);
     // Background, frames, and the text unless it is null or empty; the dirty flag cleared.
     void drawFramed(CDrawContext* context, const char* text, CBitmap* background, bool multiLine);
 

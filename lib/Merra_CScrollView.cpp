@@ -181,14 +181,8 @@ void CScrollContainer::drawRect(CDrawContext* context, const CRect& updateRect)
     for (int32_t i = 0; i < CViewContainer::getNbViews(); ++i)
         drawList_.push_back(CViewContainer::getView(i));
     for (CView* child : drawList_) {
-        if (!child->isVisible() || !isChildVisibleInRect(child, r))
-            continue;
-        CRect part = child->getViewSize();
-        part.bound(clip);
-        if (part.getWidth() <= 0 || part.getHeight() <= 0)
-            continue;
-        context->setClipRect(part);
-        child->drawRect(context, r);
+        if (child->isVisible() && isChildVisibleInRect(child, r))
+            drawChildInClip(context, child, clip, &r);
     }
     runDeferredRemovals();
 

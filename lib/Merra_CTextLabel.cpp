@@ -10,20 +10,6 @@
 
 namespace Merra {
 
-namespace {
-
-bool isOneOf(const char* name, std::initializer_list<const char*> names)
-{
-    if (!name)
-        return false;
-    for (const char* n : names)
-        if (std::strcmp(name, n) == 0)
-            return true;
-    return false;
-}
-
-}  // namespace
-
 CTextLabel::CTextLabel(const CRect& size, const char* text, CBitmap* background, uint32_t style)
     : CParamDisplay(size, nullptr, background, style), text_(new char[kInitialCapacity + 1]())
 {
@@ -51,7 +37,7 @@ CTextLabel::~CTextLabel()
 
 bool CTextLabel::isTypeOf(const char* className) const
 {
-    return isOneOf(className, {"CTextLabel", "CParamDisplay", "CControl", "CView"});
+    return isClassNameOneOf(className, {"CTextLabel", "CParamDisplay", "CControl", "CView"});
 }
 
 void CTextLabel::setText(const char* text)
@@ -83,7 +69,7 @@ void CTextLabelMultiLine::draw(CDrawContext* context)
 
 bool CTextLabelMultiLine::isTypeOf(const char* className) const
 {
-    return isOneOf(className, {"CTextLabelMultiLine", "CTextLabel", "CParamDisplay", "CControl", "CView"});
+    return isClassNameOneOf(className, {"CTextLabelMultiLine", "CTextLabel", "CParamDisplay", "CControl", "CView"});
 }
 
 Merra_Label::Merra_Label(const CRect& size, const char* text, CBitmap* background, uint32_t style,
@@ -98,7 +84,7 @@ Merra_Label::Merra_Label(const CRect& size, const char* text, CBitmap* backgroun
 
 bool Merra_Label::isTypeOf(const char* className) const
 {
-    return isOneOf(className, {"Merra_Label", "CTextLabel", "CParamDisplay", "CControl", "CView"});
+    return isClassNameOneOf(className, {"Merra_Label", "CTextLabel", "CParamDisplay", "CControl", "CView"});
 }
 
 void Merra_Label::updateFromParameter(Ostra::IPluginParameter* parameter)

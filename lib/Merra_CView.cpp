@@ -9,6 +9,7 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CViewContainer.h"
 #include "lib/Merra_HiddenMemo.h"
+#include "lib/Merra_ViewThreadCheck.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 
 namespace Merra {
@@ -107,6 +108,7 @@ void CView::setDirty(bool dirty)
 
 void CView::invalidRect(CRect rect)
 {
+    QV_EXPECT_VIEW_THREAD(frame_, "CView::invalidRect");
     if (!attached_ || !visible_)
         return;
     if (parent_)
@@ -117,6 +119,7 @@ void CView::invalidRect(CRect rect)
 
 void CView::setVisible(bool visible)
 {
+    QV_EXPECT_VIEW_THREAD(frame_, "CView::setVisible");
     // Its area, queued while it still shows, is drawn again without it.
     if (!visible && visible_)
         queueVisibleArea();
@@ -171,6 +174,7 @@ int32_t CView::onKeyUp(CKeyCode&) { return -1; }
 
 void CView::setViewSize(const CRect& rect, bool invalidate)
 {
+    QV_EXPECT_VIEW_THREAD(frame_, "CView::setViewSize");
     if (invalidate)
         queueVisibleArea();
     if (rect.left != viewSize_.left || rect.top != viewSize_.top || rect.right != viewSize_.right ||
@@ -218,6 +222,7 @@ void CView::setBackground(CBitmap* background)
 
 bool CView::removed(CView* /*parent*/)
 {
+    QV_EXPECT_VIEW_THREAD(frame_, "CView::removed");
     if (!attached_)
         return false;
     if (frame_)
@@ -233,6 +238,7 @@ bool CView::removed(CView* /*parent*/)
 
 bool CView::attached(CView* parent)
 {
+    QV_EXPECT_VIEW_THREAD(parent ? parent->getFrame() : nullptr, "CView::attached");
     if (attached_)
         return false;
     parent_ = parent;
@@ -318,6 +324,7 @@ void CView::setContextMenu(CCustomOptionMenu* menu)
 
 bool CView::setAttribute(uint32_t id, int32_t size, const void* data)
 {
+    QV_EXPECT_VIEW_THREAD(frame_, "CView::setAttribute");
     auto found = std::find_if(attributes_.begin(), attributes_.end(), [id](const Attribute& a) { return a.id == id; });
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (found == attributes_.end()) {

@@ -9,7 +9,9 @@
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
+#include "lib/Merra_HiddenMemo.h"
 #include "lib/Merra_ShownOnlyMessage.h"
+#include "lib/Merra_ViewThreadCheck.h"
 
 namespace Merra {
 
@@ -33,6 +35,24 @@ constexpr CButtonState kAllButtons = -1;
 
 }  // namespace
 
+namespace {
+
+// Asks the children from the top one down until one answers true. A child's handler may take
+// children out: the list is read again at each step.
+template <typename Ask>
+bool untilChildTopFirst(const std::vector<CView*>& children, Ask ask)
+{
+    for (size_t i = children.size(); i-- > 0;) {
+        if (i >= children.size())
+            continue;
+        if (ask(children[i]))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 CViewContainer::CViewContainer(const CRect& size, CFrame* frame, CBitmap* background)
     : CView(size, frame), backgroundColour_(kColorBlack)
 {
@@ -50,16 +70,33 @@ CViewContainer::~CViewContainer()
 {
     if (!children_.empty()) {
         CFrameLock lock(getFrame());
-        std::vector<CView*> leaving;
-        leaving.swap(children_);
-        mouseOverView_ = mouseDownView_ = dragTarget_ = nullptr;
-        for (CView* child : leaving) {
-            if (attached_)
-                child->removed(this);
-            child->forget();
-        }
+        detachAllChildren(true);
     }
     mouseOverView_ = mouseDownView_ = dragTarget_ = nullptr;
+}
+
+void CViewContainer::drawChildInClip(CDrawContext* context, CView* child, const CRect& clip, const CRect* update)
+{
+    CRect part = child->getViewSize();
+    part.bound(clip);
+    if (part.getWidth() <= 0 || part.getHeight() <= 0)
+        return;
+    context->setClipRect(part);
+    child->drawRect(context, update ? *update : part);
+}
+
+void CViewContainer::detachAllChildren(bool withForget)
+{
+    std::vector<CView*> leaving;
+    leaving.swap(children_);
+    childrenEdited();
+    mouseOverView_ = mouseDownView_ = dragTarget_ = nullptr;
+    for (CView* child : leaving) {
+        if (attached_)
+            child->removed(this);
+        if (withForget)
+            child->forget();
+    }
 }
 
 CPoint CViewContainer::toLocal(const CPoint& where) const
@@ -83,10 +120,12 @@ void CViewContainer::forgetRoutingTo(const CView* view)
 
 bool CViewContainer::addView(CView* view)
 {
+    QV_EXPECT_VIEW_THREAD(getFrame(), "CViewContainer::addView");
     if (!view || view->isAttached())
         return false;
     CFrameLock lock(getFrame());
     children_.push_back(view);
+    childrenEdited();
     if (attached_) {
         view->attached(this);
         view->setDirty(true);
@@ -105,16 +144,19 @@ bool CViewContainer::addViewWithArea(CView* view, const CRect& mouseableArea, bo
 
 bool CViewContainer::addViewBefore(CView* view, CView* before)
 {
+    QV_EXPECT_VIEW_THREAD(getFrame(), "CViewContainer::addViewBefore");
     if (!view || view->isAttached())
         return false;
     CFrameLock lock(getFrame());
     auto at = std::find(children_.begin(), children_.end(), before);
     children_.insert(at, view);
+    childrenEdited();
     return true;
 }
 
 bool CViewContainer::removeView(CView* view, bool withForget)
 {
+    QV_EXPECT_VIEW_THREAD(getFrame(), "CViewContainer::removeView");
     CFrameLock lock(getFrame());
     mouseOverView_ = nullptr;
     mouseDownView_ = nullptr;
@@ -124,6 +166,7 @@ bool CViewContainer::removeView(CView* view, bool withForget)
     queueAreaOf(view);
     forgetRoutingTo(view);
     children_.erase(at);
+    childrenEdited();
     if (attached_)
         view->removed(this);
     if (withForget)
@@ -145,25 +188,19 @@ void CViewContainer::queueAreaOf(const CView* view)
 
 bool CViewContainer::removeAll(bool withForget)
 {
+    QV_EXPECT_VIEW_THREAD(getFrame(), "CViewContainer::removeAll");
     if (children_.empty())
         return true;
     CFrameLock lock(getFrame());
     for (const CView* child : children_)
         queueAreaOf(child);
-    std::vector<CView*> leaving;
-    leaving.swap(children_);
-    mouseOverView_ = mouseDownView_ = dragTarget_ = nullptr;
-    for (CView* child : leaving) {
-        if (attached_)
-            child->removed(this);
-        if (withForget)
-            child->forget();
-    }
+    detachAllChildren(withForget);
     return true;
 }
 
 void CViewContainer::removeViewDeferred(CView* view, bool withForget)
 {
+    QV_EXPECT_VIEW_THREAD(getFrame(), "CViewContainer::removeViewDeferred");
     CFrameLock lock(getFrame());
     deferredRemovals_.emplace_back(view, withForget);
 }
@@ -176,6 +213,7 @@ void CViewContainer::bringToFront(CView* view)
         return;
     children_.erase(at);
     children_.push_back(view);
+    childrenEdited();
 }
 
 bool CViewContainer::isChild(const CView* view) const
@@ -253,6 +291,7 @@ void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRect& rect
 
 void CViewContainer::invalid()
 {
+    QV_EXPECT_VIEW_THREAD(getFrame(), "CViewContainer::invalid");
     if (!visible_)
         return;
     if (CView* parent = getParentView())
@@ -263,6 +302,7 @@ void CViewContainer::invalid()
 
 void CViewContainer::invalidRect(CRect rect)
 {
+    QV_EXPECT_VIEW_THREAD(getFrame(), "CViewContainer::invalidRect");
     if (!visible_)
         return;
     rect.offset(CPoint(viewSize_.left, viewSize_.top));
@@ -399,14 +439,56 @@ CMessageResult CViewContainer::notify(CBaseObject* sender, const char* message)
     if (message == kMsgCheckIfViewContainer)
         return kMessageNotified;
     // The idle tick is for what shows: hidden pages are not walked.
-    const bool shownOnly = message && message == getShownOnlyMessage();
+    if (message && message == getShownOnlyMessage())
+        return notifyShownChildren(sender, message);
     CMessageResult last = kMessageUnknown;
     for (CView* child : children_) {
-        if (shownOnly && !child->isVisible())
-            continue;
         last = child->notify(sender, message);
         if (last == kMessageNotified)
             return last;
+    }
+    if (last != kMessageUnknown)
+        return last;
+    return CView::notify(sender, message);
+}
+
+void CViewContainer::refreshShownChildren()
+{
+    shownChildrenTreeChanges_ = getViewTreeChangeCount();
+    shownChildrenEdits_ = childrenEdits_;
+    shownChildren_.clear();
+    for (CView* child : children_)
+        if (child->isVisible())
+            shownChildren_.push_back(child);
+}
+
+CMessageResult CViewContainer::notifyShownChildren(CBaseObject* sender, const char* message)
+{
+    // Reading every child's visibility at every tick costs a cache miss per child.
+    if (shownChildrenTreeChanges_ != getViewTreeChangeCount() || shownChildrenEdits_ != childrenEdits_)
+        refreshShownChildren();
+    const uint32_t treeChanges = shownChildrenTreeChanges_, edits = shownChildrenEdits_;
+    CMessageResult last = kMessageUnknown;
+    for (size_t i = 0; i < shownChildren_.size(); ++i) {
+        CView* child = shownChildren_[i];
+        last = child->notify(sender, message);
+        if (last == kMessageNotified)
+            return last;
+        if (treeChanges == getViewTreeChangeCount() && edits == childrenEdits_)
+            continue;
+        // The later children are looked at as they are now.
+        auto at = std::find(children_.begin(), children_.end(), child);
+        if (at == children_.end())
+            return last;
+        for (++at; at != children_.end(); ++at) {
+            CView* later = *at;
+            if (!later->isVisible())
+                continue;
+            last = later->notify(sender, message);
+            if (last == kMessageNotified)
+                return last;
+        }
+        break;
     }
     if (last != kMessageUnknown)
         return last;
@@ -525,14 +607,8 @@ void CViewContainer::drawArea(CDrawContext* context, const CRect& area)
 
     drawSnapshot_.assign(children_.begin(), children_.end());
     for (CView* child : drawSnapshot_) {
-        if (!isChildVisibleInRect(child, area))
-            continue;
-        CRect part = child->getViewSize();
-        part.bound(containerClip);
-        if (part.getWidth() == 0 || part.getHeight() == 0)
-            continue;
-        context->setClipRect(part);
-        child->drawRect(context, part);
+        if (isChildVisibleInRect(child, area))
+            drawChildInClip(context, child, containerClip);
     }
     // Drawn: a later invalidation walk must not repaint the whole container again.
     dirty_ = false;
@@ -568,30 +644,28 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
         if (answer == kMouseEventHandled || answer == kMouseDownEventHandledButDontNeedMovedOrUpEvents)
             return answer;
     }
-    if (children_.empty())
-        return kMouseEventNotHandled;
-    for (size_t i = children_.size(); i-- > 0;) {
-        if (i >= children_.size())
-            continue;
-        CView* child = children_[i];
+    CMouseEventResult result = kMouseEventNotHandled;
+    untilChildTopFirst(children_, [&](CView* child) {
         if (!takesMouse(child, local, buttons))
-            continue;
+            return false;
         if ((buttons & kAnyModifier) && child->isTypeOf("CControl")) {
             CControl* control = static_cast<CControl*>(child);
             if (CControlListener* listener = control->getListener())
-                if (listener->controlModifierClicked(control, buttons) != 0)
-                    return kMouseEventHandled;
+                if (listener->controlModifierClicked(control, buttons) != 0) {
+                    result = kMouseEventHandled;
+                    return true;
+                }
         }
         CPoint point = local;
         const CMouseEventResult answer = child->onMouseDown(point, buttons);
-        if (answer == kMouseEventHandled) {
+        if (answer == kMouseEventHandled)
             mouseDownView_ = child;
-            return answer;
-        }
-        if (answer == kMouseDownEventHandledButDontNeedMovedOrUpEvents)
-            return answer;
-    }
-    return kMouseEventNotHandled;
+        if (answer != kMouseEventHandled && answer != kMouseDownEventHandledButDontNeedMovedOrUpEvents)
+            return false;
+        result = answer;
+        return true;
+    });
+    return result;
 }
 
 CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const CButtonState& buttons)
@@ -639,22 +713,18 @@ CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState
         CPoint point = local;
         result = mouseDownView_->onMouseMoved(point, buttons);
     }
-    if (result != kMouseEventHandled) {
-        for (size_t i = children_.size(); i-- > 0;) {
-            if (i >= children_.size())
-                continue;
-            CView* child = children_[i];
-            if (!takesMouse(child, local, buttons))
-                continue;
-            child->remember();
-            CPoint point = local;
-            const CMouseEventResult answer = child->onMouseMoved(point, buttons);
-            child->forget();
-            if (answer == kMouseEventHandled)
-                return kMouseEventHandled;
-        }
-    }
-    return result;
+    if (result == kMouseEventHandled)
+        return result;
+    const bool taken = untilChildTopFirst(children_, [&](CView* child) {
+        if (!takesMouse(child, local, buttons))
+            return false;
+        child->remember();
+        CPoint point = local;
+        const CMouseEventResult answer = child->onMouseMoved(point, buttons);
+        child->forget();
+        return answer == kMouseEventHandled;
+    });
+    return taken ? kMouseEventHandled : result;
 }
 
 CMouseEventResult CViewContainer::onMouseEntered(CPoint& where, const CButtonState& buttons)
@@ -679,46 +749,36 @@ bool CViewContainer::onWheel(const CPoint& where, float distance, const CButtonS
 
 bool CViewContainer::onWheelAxis(const CPoint& where, int32_t axis, float distance, const CButtonState& buttons)
 {
-    if (children_.empty())
-        return false;
     const CPoint local = toLocal(where);
-    for (size_t i = children_.size(); i-- > 0;) {
-        if (i >= children_.size())
-            continue;
-        CView* child = children_[i];
+    return untilChildTopFirst(children_, [&](CView* child) {
         if (!takesMouse(child, local, buttons) || !child->getWheelEnabled())
-            continue;
-        if (child->onWheelAxis(local, axis, distance, buttons)) {
-            if (buttons == 0)
-                mouseDownView_ = nullptr;
-            return true;
-        }
-    }
-    return false;
+            return false;
+        if (!child->onWheelAxis(local, axis, distance, buttons))
+            return false;
+        if (buttons == 0)
+            mouseDownView_ = nullptr;
+        return true;
+    });
 }
 
 int32_t CViewContainer::onKeyDown(CKeyCode& key)
 {
-    for (size_t i = children_.size(); i-- > 0;) {
-        if (i >= children_.size())
-            continue;
-        const int32_t answer = children_[i]->onKeyDown(key);
-        if (answer != -1)
-            return answer;
-    }
-    return -1;
+    int32_t answer = -1;
+    untilChildTopFirst(children_, [&](CView* child) {
+        answer = child->onKeyDown(key);
+        return answer != -1;
+    });
+    return answer;
 }
 
 int32_t CViewContainer::onKeyUp(CKeyCode& key)
 {
-    for (size_t i = children_.size(); i-- > 0;) {
-        if (i >= children_.size())
-            continue;
-        const int32_t answer = children_[i]->onKeyUp(key);
-        if (answer != -1)
-            return answer;
-    }
-    return -1;
+    int32_t answer = -1;
+    untilChildTopFirst(children_, [&](CView* child) {
+        answer = child->onKeyUp(key);
+        return answer != -1;
+    });
+    return answer;
 }
 
 void CViewContainer::onDragEnter(CDragContainer* drag, const CPoint& where)
@@ -739,15 +799,22 @@ void CViewContainer::onDragMove(CDragContainer* drag, const CPoint& where)
         return;
     const CPoint local = toLocal(where);
     CView* under = childAt(where);
-    if (under != dragTarget_) {
-        if (dragTarget_)
-            dragTarget_->onDragLeave(drag, local);
-        dragTarget_ = under;
+    if (moveDragTarget(drag, under, local)) {
         if (under)
             under->onDragEnter(drag, local);
     } else if (under) {
         under->onDragMove(drag, local);
     }
+}
+
+bool CViewContainer::moveDragTarget(CDragContainer* drag, CView* under, const CPoint& local)
+{
+    if (under == dragTarget_)
+        return false;
+    if (dragTarget_)
+        dragTarget_->onDragLeave(drag, local);
+    dragTarget_ = under;
+    return true;
 }
 
 void CViewContainer::onDragLeave(CDragContainer* drag, const CPoint& where)
@@ -766,11 +833,7 @@ bool CViewContainer::onDrop(CDragContainer* drag, const CPoint& where)
         return false;
     const CPoint local = toLocal(where);
     CView* under = childAt(where);
-    if (under != dragTarget_) {
-        if (dragTarget_)
-            dragTarget_->onDragLeave(drag, local);
-        dragTarget_ = under;
-    }
+    moveDragTarget(drag, under, local);
     if (!under) {
         dragTarget_ = nullptr;
         return false;

@@ -99,6 +99,9 @@ public:
     void forgetRoutingTo(const CView* view);
 
 protected:
+    // The child drawn clipped to its part of the clip, with the update rectangle given (its part
+    // without one); nothing when none of it is inside.
+    void drawChildInClip(CDrawContext* context, CView* child, const CRect& clip, const CRect* update = nullptr);
     // For the frame, which routes some events itself.
     void setMouseDownView(CView* view) { mouseDownView_ = view; }
     void setMouseOverView(CView* view) { mouseOverView_ = view; }
@@ -112,13 +115,28 @@ protected:
 private:
     // The frame draws the view's shown area again at its next paint.
     void queueAreaOf(const CView* view);
+    // Every child out of the list (the routing to them cleared), then told it was removed.
+    void detachAllChildren(bool withForget);
+    // A drag over another child than before: the old target hears that the drag left, the child
+    // becomes the target. False when the child is the target already.
+    bool moveDragTarget(CDragContainer* drag, CView* under, const CPoint& local);
     void drawArea(CDrawContext* context, const CRect& area);
     CView* childAt(const CPoint& where) const;
     // The four tests of a mouse-down candidate.
     bool takesMouse(CView* child, const CPoint& local, const CButtonState& buttons) const;
     CPoint toLocal(const CPoint& where) const;
+    // The shown-only message: to the shown children in order, from a list kept while no view
+    // tree changes; a child that changes the tree hands the rest of the walk to the plain one.
+    CMessageResult notifyShownChildren(CBaseObject* sender, const char* message);
+    void refreshShownChildren();
+    // The child list changed: the shown children are listed again at the next walk.
+    void childrenEdited() { ++childrenEdits_; }
 
     std::vector<CView*> children_;
+    std::vector<CView*> shownChildren_;
+    uint32_t shownChildrenTreeChanges_ = 0;
+    uint32_t shownChildrenEdits_ = 0;
+    uint32_t childrenEdits_ = 1;  // unlike shownChildrenEdits_ until the first listing
     std::vector<CView*> drawSnapshot_;
     CView* mouseOverView_ = nullptr;
     CColor backgroundColour_;

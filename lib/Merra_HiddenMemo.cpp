@@ -9,17 +9,27 @@ namespace {
 
 std::atomic<uint32_t> treeChanges{0};
 
-uint64_t hiddenMark(uint32_t changeCount) { return (uint64_t(changeCount) << 1) | 1u; }
+uint64_t hiddenMark(uint32_t changeCount) { return (uint64_t(changeCount) << 2) | 1u; }
+uint64_t shownMark(uint32_t changeCount) { return (uint64_t(changeCount) << 2) | 2u; }
 
 }  // namespace
 
 uint32_t getViewTreeChangeCount() { return treeChanges.load(std::memory_order_acquire); }
 
-void countViewTreeChange() { treeChanges.fetch_add(1, std::memory_order_release); }
+void countViewTreeChange()
+{
+    treeChanges.fetch_add(1);
+    wakeTimerThreadForViewTreeChange();
+}
 
 bool HiddenMemo::knownHidden() const
 {
-    return hiddenAt_.load(std::memory_order_relaxed) == hiddenMark(getViewTreeChangeCount());
+    return foundAt_.load(std::memory_order_relaxed) == hiddenMark(getViewTreeChangeCount());
+}
+
+bool HiddenMemo::knownShown() const
+{
+    return foundAt_.load(std::memory_order_relaxed) == shownMark(getViewTreeChangeCount());
 }
 
 bool HiddenMemo::check(const CView& view) const
@@ -27,7 +37,7 @@ bool HiddenMemo::check(const CView& view) const
     // Read before the walk: a change during it moves the count on and voids the mark.
     const uint32_t changes = getViewTreeChangeCount();
     const bool shown = view.isAttached() && view.isVisibleInHierarchy();
-    hiddenAt_.store(shown ? 0 : hiddenMark(changes), std::memory_order_relaxed);
+    foundAt_.store(shown ? shownMark(changes) : hiddenMark(changes), std::memory_order_relaxed);
     return shown;
 }
 

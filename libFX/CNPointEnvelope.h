@@ -185,6 +185,8 @@ private:
     double foldLoopLength();
     SegmentEnd moveOn(NPointVoiceState& state);
     float finishSegment(NPointVoiceState& state, float level);
+    // A timed release counts down one step per call and releases the voice when it runs out.
+    void countDownTimedRelease(NPointVoiceState* voice);
     double segmentSteps(const NPointNode& node) const;
     float restingLevel() const;
     double sumSegments(int32_t first, int32_t last, bool timedOnly) const;

@@ -104,17 +104,23 @@ float CNPointEnvelope::tickVoice(NPointVoiceState* voice)
     const float level = segmentLevel(*segment, forwardPosition(state));
     state.phase += double(speed) * segment->rate;
     advancePosition(state, 1);
-    if (timedRelease) {
-        if (state.releaseCountdown == 0) {
-            state.releaseCountdown = -1;
-            releaseVoice(voice);
-        } else if (state.releaseCountdown > 0) {
-            --state.releaseCountdown;
-        }
-    }
+    countDownTimedRelease(voice);
     if (state.phase < 1.0)
         return level;
     return finishSegment(state, level);
+}
+
+void CNPointEnvelope::countDownTimedRelease(NPointVoiceState* voice)
+{
+    if (!timedRelease)
+        return;
+    NPointVoiceState& state = *voice;
+    if (state.releaseCountdown == 0) {
+        state.releaseCountdown = -1;
+        releaseVoice(voice);
+    } else if (state.releaseCountdown > 0) {
+        --state.releaseCountdown;
+    }
 }
 
 void CNPointEnvelope::stepVoice(NPointVoiceState* voice)
@@ -124,14 +130,7 @@ void CNPointEnvelope::stepVoice(NPointVoiceState* voice)
         return;
     state.phase += double(speed) * state.segment->rate;
     advancePosition(state, 1);
-    if (timedRelease) {
-        if (state.releaseCountdown == 0) {
-            state.releaseCountdown = -1;
-            releaseVoice(voice);
-        } else if (state.releaseCountdown > 0) {
-            --state.releaseCountdown;
-        }
-    }
+    countDownTimedRelease(voice);
     if (state.phase >= 1.0)
         finishSegment(state, 0.0f);
 }

@@ -16,8 +16,6 @@ namespace os {
 
 namespace {
 
-std::atomic<bool> g_copyOnMove{false};
-
 bool statPath(const std::string& path, struct stat& status) { return ::stat(path.c_str(), &status) == 0; }
 
 std::string folderOf(const std::string& path)
@@ -149,15 +147,16 @@ bool moveFile(const char* fromPath, const char* toPath, bool replace)
 {
     const std::string from = nativePath(fromPath);
     const std::string to = nativePath(toPath);
-    if (!g_copyOnMove) {
-        const bool moved = replace ? ::rename(from.c_str(), to.c_str()) == 0 : renameNoReplace(from, to);
-        if (moved || errno != EXDEV)
-            return moved;
-    }
+    const bool moved = replace ? ::rename(from.c_str(), to.c_str()) == 0 : renameNoReplace(from, to);
+    if (moved || errno != EXDEV)
+        return moved;
     return moveByCopying(from, to, replace);
 }
 
-void setCopyOnMoveForTesting(bool always) { g_copyOnMove = always; }
+bool moveFileByCopying(const char* fromPath, const char* toPath, bool replace)
+{
+    return moveByCopying(nativePath(fromPath), nativePath(toPath), replace);
+}
 
 std::string createFileBeside(const char* pathText)
 {

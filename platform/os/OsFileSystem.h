@@ -24,8 +24,9 @@ bool removeFolder(const char* path);
 // systems the data is copied next to the target first and the source goes only once the copy
 // is complete.
 bool moveFile(const char* from, const char* to, bool replace);
-// Makes moveFile take its copying path also on one file system, so tests can reach it.
-void setCopyOnMoveForTesting(bool always);
+// The move moveFile makes across file systems, on any two paths: the data is copied beside
+// the target, placed under its name, and only then the source goes.
+bool moveFileByCopying(const char* from, const char* to, bool replace);
 
 // Creates a new, empty file under a fresh hidden name in the folder of the path, for content
 // that replaces the path only once it is complete. Its path, or an empty text when the folder

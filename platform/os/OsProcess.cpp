@@ -71,6 +71,16 @@ void writeError(int fd, int error)
     _exit(127);
 }
 
+// The arguments as exec takes them, ending in a null; they point into the strings.
+std::vector<char*> execArguments(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
 // Forks twice so that the program is adopted by init at once and leaves no zombie; a pipe
 // that closes on exec reports whether the exec succeeded.
 bool spawnDetached(const std::vector<std::string>& arguments)
@@ -78,10 +88,7 @@ bool spawnDetached(const std::vector<std::string>& arguments)
     const std::string file = resolveProgram(arguments[0]);
     if (file.empty())
         return false;
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = execArguments(arguments);
     sigset_t emptyMask;
     sigemptyset(&emptyMask);
 
@@ -142,10 +149,7 @@ bool runProcessForOutput(const std::vector<std::string>& arguments, std::string&
     const std::string file = resolveProgram(arguments[0]);
     if (file.empty())
         return false;
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = execArguments(arguments);
 
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)

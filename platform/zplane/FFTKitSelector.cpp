@@ -1,41 +1,17 @@
 #include "platform/zplane/FFTKitSelector.h"
 
-#include <mutex>
+#include <atomic>
 
 namespace zplane {
 
 namespace {
 
-std::mutex& recordLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::vector<int32_t>& record()
-{
-    static std::vector<int32_t> calls;
-    return calls;
-}
+std::atomic<int32_t> selected{kNoImplementationSelected};
 
 }  // namespace
 
-void selectImplementation(int32_t choice)
-{
-    std::lock_guard<std::mutex> guard(recordLock());
-    record().push_back(choice);
-}
+void selectImplementation(int32_t choice) { selected.store(choice, std::memory_order_release); }
 
-std::vector<int32_t> recordedSelections()
-{
-    std::lock_guard<std::mutex> guard(recordLock());
-    return record();
-}
-
-void clearRecordedSelections()
-{
-    std::lock_guard<std::mutex> guard(recordLock());
-    record().clear();
-}
+int32_t selectedImplementation() { return selected.load(std::memory_order_acquire); }
 
 }  // namespace zplane

@@ -95,8 +95,11 @@ bool DoImportContent_encoded(CExpansionContainerFile& container, CFrame* frame, 
     return copied;
 }
 
-bool importContentPackage(CExpansionContainerFile& container, CFrame* frame, CView* view, const CRect& rect,
-                          ImportRunFlag running, std::string& message)
+namespace {
+
+// Unpacks into the import content location, with the progress bar shown from empty.
+template <typename Unpack>
+bool unpackWithProgress(CFrame* frame, CView* view, const CRect& rect, std::string& message, Unpack unpack)
 {
     std::string location;
     if (!getImportContentLocation(location, message))
@@ -104,21 +107,29 @@ bool importContentPackage(CExpansionContainerFile& container, CFrame* frame, CVi
     ContentImportProgress progress(frame, view, rect);
     progress.resetBar();
     const PackageUnpacker unpacker(location);
-    return unpacker.unpackPlain(container, getPackageExpansionName(container),
-                                entryHooks(progress, running, "importing file %i / %i"), message);
+    return unpack(unpacker, progress);
+}
+
+}  // namespace
+
+bool importContentPackage(CExpansionContainerFile& container, CFrame* frame, CView* view, const CRect& rect,
+                          ImportRunFlag running, std::string& message)
+{
+    const auto unpack = [&](const PackageUnpacker& unpacker, ContentImportProgress& progress) {
+        return unpacker.unpackPlain(container, getPackageExpansionName(container),
+                                    entryHooks(progress, running, "importing file %i / %i"), message);
+    };
+    return unpackWithProgress(frame, view, rect, message, unpack);
 }
 
 bool importPackageSettings(CExpansionContainerFile& container, CFrame* frame, CView* view, const CRect& rect,
                            ImportRunFlag running, std::string& message)
 {
-    std::string location;
-    if (!getImportContentLocation(location, message))
-        return false;
-    ContentImportProgress progress(frame, view, rect);
-    progress.resetBar();
-    const PackageUnpacker unpacker(location);
-    return unpacker.unpackSettings(container, entryHooks(progress, running, "importing settings file %i / %i"),
-                                   message);
+    const auto unpack = [&](const PackageUnpacker& unpacker, ContentImportProgress& progress) {
+        return unpacker.unpackSettings(container, entryHooks(progress, running, "importing settings file %i / %i"),
+                                       message);
+    };
+    return unpackWithProgress(frame, view, rect, message, unpack);
 }
 
 bool extractPackageEntry(const std::string& destination, CExpansionContainerFile& container,

@@ -43,24 +43,9 @@ CDynamicTabView::IndexCheckHandler indexCheckHandler = stopOnBadIndex;
 // sources.
 int32_t routeDestinationOf(int32_t moduleType)
 {
-    switch (moduleType) {
-    case kModuleAmp:
-        return kRouteAmp;
-    case kModuleFilter:
-        return kRouteFilter;
-    case kModuleArpeggiator:
-        return kRouteArpeggiator;
-    case kModuleTranceGate:
-        return kRouteTranceGate;
-    case kModulePitch:
-        return kRoutePitch;
-    case kModuleShaper:
-        return kRouteShaper;
-    case kModuleFX:
-        return kRouteOutput;
-    default:
+    if (moduleType == kModuleMasterFilter || moduleType == kModuleSendFX)
         return kRouteEnd;
-    }
+    return routeKindOfModuleType(moduleType);
 }
 
 bool contains(const std::vector<CBasicModule*>& modules, const CBasicModule* module)

@@ -70,6 +70,7 @@ CDynamicTabViewTabBar::~CDynamicTabViewTabBar()
 {
     unregisterTimer(this);
     handOver_->revoke();
+    engineSteps_.revoke();
     if (menu_) {
         // A pop-up still open must not call back into a bar that is gone.
         menu_->setSelectCallback({});
@@ -85,6 +86,7 @@ bool CDynamicTabViewTabBar::removed(Merra::CView* parent)
     unregisterTimer(this);
     // The timer is quiet now: a switch posted before must not reach a bar off its view.
     handOver_ = std::make_unique<Merra::GuiHandOver>();
+    engineSteps_.revoke();
     hoverActive_ = false;
     return CView::removed(parent);
 }
@@ -352,7 +354,8 @@ Merra::CMouseEventResult CDynamicTabViewTabBar::onMouseDown(CPoint& where, const
     const int32_t position = tabAtPoint(where);
     const CRect addButton = movedBy(addButtonRect_, viewSize_);
     if (canAdd_ && !addButtonRect_.isEmpty() && insideEdgesIncluded(addButton, where) && buttons == Merra::kLButton) {
-        addModule();
+        // Input runs under the frame lock, and the activation takes the processing lock.
+        engineSteps_.post([this] { addModule(); });
         return Merra::kMouseEventHandled;
     }
     CDynamicTabView::TabEntry* tab = listedTab(position);
@@ -377,12 +380,15 @@ Merra::CMouseEventResult CDynamicTabViewTabBar::onMouseDown(CPoint& where, const
 
 void CDynamicTabViewTabBar::addModule()
 {
+    if (!owner_)
+        return;
     const int32_t kind = owner_->getKind();
     CBasicModule* added = nullptr;
     if (CModuleKeeper* keeper = owner_->getModuleKeeper()) {
         keeper->addModuleWithUndo(kind);
         added = keeper->activateFirstInactive(kind);
     }
+    Merra::CFrameLock lock(getFrame());
     owner_->updateTabBar();
     if (added) {
         const std::vector<CDynamicTabView::TabEntry*>& order = owner_->getOrder();
@@ -496,53 +502,86 @@ void CDynamicTabViewTabBar::runMenuChoice(int32_t tag)
         return;
     const CDynamicTabView::TabEntry* tab = listedTab(menuTab_);
     CBasicModule* module = tab ? tab->module : nullptr;
-    Merra::CFrame* frame = getFrame();
-    CQuorvel* core = owner_->getCore();
     switch (tag) {
     case kMenuCopy:
         copySource_ = module;
         break;
     case kMenuPaste:
-        if (module && copySource_)
-            module->copyFrom(copySource_);
-        if (frame)
-            frame->notify(this, Notify::PresetChanged);
-        if (module && module->getModuleType() == kModuleOscillator && core)
-            core->rebuildRouting();
+        // Paste, Initialize and Delete take the engine's locks, and a menu choice runs under
+        // the frame lock as all input does: they run from the GUI loop once the input has let
+        // the frame go.
+        engineSteps_.post([this, module, source = copySource_] { pasteModule(module, source); });
         break;
     case kMenuInitialize:
-        if (frame)
-            frame->notify(this, Notify::BeginSetPreset);
-        if (module)
-            module->resetToDefaults();
-        if (frame) {
-            frame->notify(this, Notify::EndSetPreset);
-            frame->notify(this, Notify::PresetChanged);
-        }
+        engineSteps_.post([this, module] { initializeModule(module); });
         break;
-    case kMenuDelete: {
-        if (!module || !module->canRemove())
-            break;
-        const int32_t selected = owner_->getSelected();
-        if (selected == menuTab_ && selected > 0)
-            owner_->selectTab(selected - 1);
-        const int32_t type = module->getModuleType();
-        const int32_t index = module->getIndex();
-        owner_->setDeletingModule(true);
-        if (CModuleKeeper* keeper = owner_->getModuleKeeper()) {
-            keeper->removeModuleWithUndo(type, index);
-            keeper->deactivateModule(type, index);
-        }
-        if (type == kModuleOscillator && core)
-            core->removeOscSoloMuteSlot(index);
-        owner_->setDeletingModule(false);
-        owner_->updateTabBar();
-        setDirty(true);
+    case kMenuDelete:
+        if (module && module->canRemove())
+            engineSteps_.post([this, module, position = menuTab_] { deleteModule(module, position); });
         break;
-    }
     default:
         break;
     }
+}
+
+void CDynamicTabViewTabBar::pasteModule(CBasicModule* module, CBasicModule* source)
+{
+    if (!owner_)
+        return;
+    CQuorvel* core = owner_->getCore();
+    if (module && source)
+        module->copyFrom(source);
+    if (module && module->getModuleType() == kModuleOscillator && core)
+        core->rebuildRouting();
+    Merra::CFrame* frame = getFrame();
+    Merra::CFrameLock lock(frame);
+    if (frame)
+        frame->notify(this, Notify::PresetChanged);
+}
+
+void CDynamicTabViewTabBar::initializeModule(CBasicModule* module)
+{
+    Merra::CFrame* frame = getFrame();
+    if (frame) {
+        Merra::CFrameLock lock(frame);
+        frame->notify(this, Notify::BeginSetPreset);
+    }
+    if (module)
+        module->resetToDefaults();
+    if (frame) {
+        Merra::CFrameLock lock(frame);
+        frame->notify(this, Notify::EndSetPreset);
+        frame->notify(this, Notify::PresetChanged);
+    }
+}
+
+void CDynamicTabViewTabBar::deleteModule(CBasicModule* module, int32_t position)
+{
+    if (!owner_ || !module->isActive() || !module->canRemove())
+        return;
+    Merra::CFrame* frame = getFrame();
+    {
+        Merra::CFrameLock lock(frame);
+        const int32_t selected = owner_->getSelected();
+        if (selected == position && selected > 0)
+            owner_->selectTab(selected - 1);
+        owner_->setDeletingModule(true);
+    }
+    // The engine's steps without the frame lock: the undo record and the removal take the preset
+    // holder's and the processing lock, which come before a frame's.
+    const int32_t type = module->getModuleType();
+    const int32_t index = module->getIndex();
+    if (CModuleKeeper* keeper = owner_->getModuleKeeper()) {
+        keeper->removeModuleWithUndo(type, index);
+        keeper->deactivateModule(type, index);
+    }
+    CQuorvel* core = owner_->getCore();
+    if (type == kModuleOscillator && core)
+        core->removeOscSoloMuteSlot(index);
+    Merra::CFrameLock lock(frame);
+    owner_->setDeletingModule(false);
+    owner_->updateTabBar();
+    setDirty(true);
 }
 
 void CDynamicTabViewTabBar::prepare_custom_context(int32_t position)

@@ -10,6 +10,7 @@
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_CView.h"
 #include "lib/Merra_GuiHandOver.h"
+#include "source/editor/GuiLoopPost.h"
 #include "source/editor/CDynamicTabView.h"
 
 class CBasicModule;
@@ -153,15 +154,26 @@ protected:
     CDynamicTabView::TabEntry* customMenuTab_ = nullptr;
 
 private:
-    void addModule();
     void startModulationDrag();
     void createMenu();
     void popupMenuAt(int32_t position);
     // GUI thread, posted by the hover timer.
     void switchToHoveredTab();
+    // GUI thread, posted by the add button and the menu's "Paste", "Initialize" and "Delete",
+    // outside the frame lock, which each takes only around its view changes and messages.
+    // The kind's first inactive module activated with an undo step, its tab selected.
+    void addModule();
+    // The source's settings copied into the module.
+    void pasteModule(CBasicModule* module, CBasicModule* source);
+    // The module reset between the preset messages.
+    void initializeModule(CBasicModule* module);
+    // The tab's module removed with an undo step, the selection moved off it first.
+    void deleteModule(CBasicModule* module, int32_t position);
 
     // A flash ran in the last drawing: the bar is marked dirty once the order lock is let go.
     bool flashDrawn_ = false;
     // Posted switches do nothing once the bar is gone or off its view.
     std::unique_ptr<Merra::GuiHandOver> handOver_ = std::make_unique<Merra::GuiHandOver>();
+    // Nor do the posted module steps, which take the engine's locks.
+    Merra::GuiLoopPost engineSteps_;
 };

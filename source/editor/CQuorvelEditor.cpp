@@ -17,6 +17,7 @@
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_IFrame.h"
 #include "lib/Merra_ShownOnlyMessage.h"
+#include "lib/Merra_ViewThreadCheck.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CTabContainer.h"
@@ -520,7 +521,6 @@ void CQuorvelEditor::setModWheelDisplay(float value)
 {
     modWheel_.store(value);
     wheelStores_.fetch_add(1, std::memory_order_release);
-    calls_.record("setModWheelDisplay", static_cast<int32_t>(value * 1000.0f + 0.5f));
 }
 
 void CQuorvelEditor::setPitchBendDisplay(float value)
@@ -528,22 +528,43 @@ void CQuorvelEditor::setPitchBendDisplay(float value)
     const float shown = std::clamp((value + 1.0f) * 0.5f, 0.0f, 1.0f);
     pitchWheel_.store(shown);
     wheelStores_.fetch_add(1, std::memory_order_release);
-    calls_.record("setPitchBendDisplay", static_cast<int32_t>(shown * 1000.0f + 0.5f));
 }
 
 void CQuorvelEditor::parameterChanged(Ostra::IPluginParameter* parameter, Merra::CView* source)
 {
     lastParameter_.store(parameter);
-    calls_.record("parameterChanged", parameter ? parameter->hostIndex : -1);
     if (RefreshObserver observer = observer_.load())
         observer(observerContext_.load(), parameter);
+    if (offViewThread()) {
+        if (!offThreadParameters_.push(parameter))
+            allParametersPending_.store(true);
+        return;
+    }
     Merra::CMerrabelEditor::parameterChanged(parameter, source);
 }
 
 void CQuorvelEditor::updateAllParameters()
 {
-    calls_.record("updateAllParameters");
+    if (offViewThread()) {
+        allParametersPending_.store(true);
+        return;
+    }
     Merra::CMerrabelEditor::updateAllParameters();
+}
+
+bool CQuorvelEditor::offViewThread() const
+{
+    const Merra::CFrame* frame = getFrame();
+    return frame && !Merra::onViewThreadOf(frame);
+}
+
+void CQuorvelEditor::takeOffThreadParameters()
+{
+    Ostra::IPluginParameter* parameter = nullptr;
+    while (offThreadParameters_.pop(parameter))
+        Merra::CMerrabelEditor::parameterChanged(parameter, nullptr);
+    if (allParametersPending_.exchange(false))
+        Merra::CMerrabelEditor::updateAllParameters();
 }
 
 void CQuorvelEditor::setRefreshObserver(RefreshObserver observer, void* context)
@@ -556,14 +577,12 @@ int32_t CQuorvelEditor::onFrameNotify(Merra::CBaseObject* sender, const char* me
 {
     lastSender_.store(sender);
     lastMessage_.store(message);
-    calls_.record(message);
     return onNotify(sender, message);
 }
 
 void CQuorvelEditor::postMidiStateChanged()
 {
     midiStatePending_.store(true);
-    calls_.record("postMidiStateChanged");
 }
 
 void CQuorvelEditor::onIdle()
@@ -571,8 +590,11 @@ void CQuorvelEditor::onIdle()
     Merra::CFrame* frame = getFrame();
     if (!frame || !isOpen())
         return;
+    takeOffThreadParameters();
     if (midiStatePending_.exchange(false))
         frame->notify(static_cast<Merra::IMidiNotificationSender*>(core_), Notify::MidiStateChanged);
+    if (hostTempoPending_.exchange(false))
+        frame->notify(static_cast<Merra::IMidiNotificationSender*>(core_), Notify::HostTempoChanged);
     showWheelValues();
     if (CStatsDisplay* status = core_ ? pages.statusLine : nullptr) {
         status->setVoices(core_->getActiveVoiceCount());
@@ -611,7 +633,6 @@ void CQuorvelEditor::showMessageFromPreset(const char* title, const char* text)
 {
     lastMessageTitle = title ? title : "";
     lastMessageText = text ? text : "";
-    calls_.record("showMessageFromPreset");
     if (isOpen() && getFrame()) {
         Merra::showMessageBoxWithHandler(getFrame(), "OK", nullptr, 0, nullptr, lastMessageTitle.c_str(), "%s",
                                          lastMessageText.c_str());
@@ -627,6 +648,16 @@ void CQuorvelEditor::showDetectedChord(const CChord* chord)
         monitor->showName(chord);
 }
 
+void CQuorvelEditor::notify(const char* message)
+{
+    if (offViewThread()) {
+        if (isOpen())
+            handOver_.post([this, message] { CMerrabelEditor::notify(message); });
+        return;
+    }
+    CMerrabelEditor::notify(message);
+}
+
 void CQuorvelEditor::openMessageBox(Merra::MessageBoxRequest request)
 {
     {
@@ -634,7 +665,6 @@ void CQuorvelEditor::openMessageBox(Merra::MessageBoxRequest request)
         if (messageBoxListener_)
             messageBoxListener_(request);
     }
-    calls_.record("showMessageBox");
     gui::WindowSystem& system = gui::activeWindowSystem();
     if (system.onGuiThread() || std::this_thread::get_id() == openThread_) {
         openMessageBoxNow(request);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "CORE/BoundedQueue.h"
 #include "lib/CMerrabelEditor.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_GuiHandOver.h"
@@ -19,7 +20,6 @@
 #include "source/editor/CQuorvelContentUpdater.h"
 #include "source/editor/EditorStates.h"
 #include "source/editor/ITabMessageResponder.h"
-#include "source/engine/StandInCallLog.h"
 #include "source/engine/modules/CModuleListener.h"
 #include "source/online/UpdateCheckRequest.h"
 #include "source/presets/CUndoManager.h"
@@ -58,9 +58,7 @@ class CViewContainer;
 // the host opens and closes any number of times. What lives as long as the instance (skin name,
 // zoom, wheels, tab states, the pending message, the preview manipulators, the expansion
 // browser) is kept here; the frame and the views live only while the window is open, built at
-// each opening by createGUI. It keeps what the core asked of it (messages while open, parameter
-// refreshes and full refreshes) in a log that never allocates, so the audio thread may call it.
-// Large (eight table manipulators): always on the heap.
+// each opening by createGUI. Large (eight table manipulators): always on the heap.
 class CQuorvelEditor : public Merra::CMerrabelEditor,
                        public CControlListener,
                        public CModuleListener,
@@ -111,15 +109,12 @@ public:
     // 0..255 for tab 0..8; larger indexes are ignored.
     void setOscViewState(int32_t index, uint8_t value);
 
-    // Recorded, then the views bound to the parameter follow it.
+    // The views bound to the parameter follow it: at once on the GUI thread, at the next idle
+    // pass when it changed on another (host automation, a load's job, the render).
     void parameterChanged(Ostra::IPluginParameter* parameter, Merra::CView* source) override;
     void updateAllParameters() override;
 
     CQuorvel* getCore() const { return core_; }
-    // "parameterChanged" (host index), "updateAllParameters", and each message that reaches the
-    // open frame and no view takes, under its own text.
-    const StandInCallLog& getCallLog() const { return calls_; }
-    StandInCallLog& getCallLog() { return calls_; }
     Ostra::IPluginParameter* getLastRefreshedParameter() const { return lastParameter_.load(); }
 
     // Told of every parameter refresh as it happens (tests watch the order of a change).
@@ -131,14 +126,14 @@ public:
     void saveEditorStates(Core::CDataStore* store);
     void loadEditorStates(Core::CDataStore* store);
     // While open an "OK" box at once; while closed kept for the next opening, which shows it
-    // once. Recorded ("showMessageFromPreset") with its texts.
+    // once. Its texts are kept.
     void showMessageFromPreset(const char* title, const char* text);
     std::string lastMessageTitle;
     std::string lastMessageText;
     bool isPendingMessageShown() const { return messageShown_; }
     // Any thread (a background preset load reports from its job): opens the box on the frame in
-    // the product's look, posted to the GUI thread from any other; recorded ("showMessageBox")
-    // and told to the listener as asked. Nothing opens while the window is closed.
+    // the product's look, posted to the GUI thread from any other, and told to the listener as
+    // asked. Nothing opens while the window is closed.
     void openMessageBox(Merra::MessageBoxRequest request) override;
     // Who hears each request on the asking thread (none: nothing is kept); it serialises what it
     // keeps itself.
@@ -153,8 +148,7 @@ public:
     Merra::CMidiMonitor* getMidiMonitor() const { return midiMonitor_.load(); }
 
     // The wheels: called on the audio thread; keep the value (the pitch bend mapped from -1..1
-    // to 0..1) and record "setModWheelDisplay" / "setPitchBendDisplay" with it in thousandths.
-    // The next idle pass hands the values to the wheel views.
+    // to 0..1). The next idle pass hands the values to the wheel views.
     void setModWheelDisplay(float value);
     void setPitchBendDisplay(float value);
     float getModWheelDisplay() const { return modWheel_.load(); }
@@ -168,15 +162,21 @@ public:
     // page when there is one, else nowhere.
     void deliverPresetStep(const char* message);
 
+    // Any thread: the frame hears the message on the GUI thread (a load's job, a host's state
+    // call post it there). Messages are told apart by address, which the post keeps.
+    void notify(const char* message) override;
     int32_t onFrameNotify(Merra::CBaseObject* sender, const char* message) override;
     // The sender of the latest message the frame passed here.
     Merra::CBaseObject* getLastNotifySender() const { return lastSender_.load(); }
     // The latest such message itself: messages are told apart by address.
     const char* getLastNotifyMessage() const { return lastMessage_.load(); }
 
-    // Any thread, also the audio thread: only marks the key display stale (recorded as
-    // "postMidiStateChanged"); the next idle broadcasts "Notify:MidiStateChanged" to the frame.
-    void postMidiStateChanged();
+    // Any thread, also the audio thread: only marks the key display stale; the next idle
+    // broadcasts "Notify:MidiStateChanged" to the frame.
+    virtual void postMidiStateChanged();
+    // Any thread, also the audio thread: only marks the host tempo changed; the next idle
+    // broadcasts "Notify:HostTempoChanged" to the frame.
+    void postHostTempoChanged() { hostTempoPending_.store(true); }
     void onIdle() override;
 
     // The oscillator the oscillator tab view shows (kDrumKitTab for the drum kit); 0 while
@@ -375,6 +375,10 @@ private:
     void applyOpeningZoomReset(Merra::CFrame* frame);
     void showPendingMessage(Merra::CFrame* frame);
     void openMessageBoxNow(const Merra::MessageBoxRequest& request);
+    // Whether the calling thread is not the one the frame's views hear (no frame: false).
+    bool offViewThread() const;
+    // GUI thread: the views follow what changed on other threads since the last pass.
+    void takeOffThreadParameters();
 
     int32_t oscViewStates_[kOscViewStates] = {};
     CBasicModule* currentModule_ = nullptr;
@@ -432,13 +436,17 @@ private:
     PresetStepPoster presetSteps_;
     std::atomic<float> modWheel_{0.0f};
     std::atomic<float> pitchWheel_{0.5f};
-    StandInCallLog calls_;
     std::atomic<Ostra::IPluginParameter*> lastParameter_{nullptr};
     std::atomic<RefreshObserver> observer_{nullptr};
     std::atomic<void*> observerContext_{nullptr};
     std::atomic<Merra::CBaseObject*> lastSender_{nullptr};
     std::atomic<const char*> lastMessage_{nullptr};
     std::atomic<bool> midiStatePending_{false};
+    std::atomic<bool> hostTempoPending_{false};
+    // Parameters changed off the GUI thread, for the views at the next idle pass; when the ring
+    // is full, every view follows its parameter then.
+    Core::BoundedQueue<Ostra::IPluginParameter*, 1024> offThreadParameters_;
+    std::atomic<bool> allParametersPending_{false};
     // What the idle pass last fed the output meter, and whether its bars had stopped moving:
     // the same levels again on still bars would only repaint the same picture.
     const void* meterFedTo_ = nullptr;

@@ -358,7 +358,11 @@ void CQuorvelEditor::onModuleActivationChanged(CBasicModule* /*module*/)
     if (presetLoading_ || !frame)
         return;
     updateAllParameters();
-    frame->notify(nullptr, Notify::PresetChanged);
+    // A load's job activates modules too: the frame then hears it on the GUI thread.
+    if (offViewThread())
+        notify(Notify::PresetChanged);
+    else
+        frame->notify(nullptr, Notify::PresetChanged);
 }
 
 void CQuorvelEditor::onCenterTabChanged(CDynamicTabView* tabView, int32_t index)

@@ -265,7 +265,7 @@ void CSystemPageItem::valueChanged(CControl* changed)
         break;
     case kContentLocation:
         selectPath();
-        CExpansionManager::getInstance().rescan();
+        startContentRescan();
         break;
     case kArpSync: {
         const int32_t code = tag == 1 ? CDrumKitSequencer::kSyncOwnRange : CDrumKitSequencer::kSyncGlobal;
@@ -299,6 +299,22 @@ void CSystemPageItem::valueChanged(CControl* changed)
     }
 }
 
+CSystemPageItem::~CSystemPageItem() { finishContentRescan(); }
+
+void CSystemPageItem::startContentRescan()
+{
+    finishContentRescan();
+    rescanTask = Core::Threads::run_async(new Core::Threads::CTaskThread,
+                                          [] { CExpansionManager::getInstance().rescan(); });
+    // Without a thread the scan runs here, as it must run.
+    if (!rescanTask->thread) {
+        finishContentRescan();
+        CExpansionManager::getInstance().rescan();
+    }
+}
+
+void CSystemPageItem::finishContentRescan() { Core::Threads::finish_task(rescanTask); }
+
 void CSystemPageItem::selectPath()
 {
     CFileSelector selector(getFrame());
@@ -317,11 +333,9 @@ void CSystemPageItem::selectPath()
         if (!selector.run(2))
             return;
     }
-    std::vector<std::string> paths;
-    selector.getSelectedPaths(paths);
-    if (paths.empty())
+    std::string chosen;
+    if (!selector.getFirstSelectedPath(chosen))
         return;
-    std::string chosen = paths.front();
     std::replace(chosen.begin(), chosen.end(), '\\', '/');
     entry->value = chosen;
     CConfigStore::save();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "CORE/CTaskThread.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CViewContainer.h"
 #include "source/presets/CConfigStore.h"
@@ -24,6 +25,10 @@ public:
     static constexpr double kControlRight = 290.0;
 
     CSystemPageItem(const CRect& size, CFrame* frame, CQuorvel* core, ConfigEntry* entry);
+    CSystemPageItem(const CSystemPageItem&) = delete;
+    CSystemPageItem& operator=(const CSystemPageItem&) = delete;
+    // Waits for a content rescan it started.
+    ~CSystemPageItem() override;
 
     // "Notify:ConfigChanged" and "Notify:PresetChanged" show the current value again.
     CMessageResult notify(CBaseObject* sender, const char* message) override;
@@ -35,6 +40,12 @@ public:
     void updateFromConfig();
     // The file or folder dialog of a path row; a confirmed choice is stored and saved.
     void selectPath();
+    // The installed expansions scanned again on a worker, after one started before has ended:
+    // a scan reads the whole content folder. What it changes reaches the open editors through
+    // the GUI loop ("Notify:ExpansionsChanged" from a worker is posted there).
+    void startContentRescan();
+    // Waits for the rescan started last, if any.
+    void finishContentRescan();
 
     ConfigEntry* getEntry() const { return entry; }
     CControl* getControl() const { return control; }
@@ -50,6 +61,7 @@ private:
     CTextLabel* nameLabel = nullptr;
     CTextLabel* pathLabel = nullptr;
     CQuorvel* core;
+    Core::Threads::CTaskThread* rescanTask = nullptr;
 };
 
 // The system page: the SETTINGS, CONTENT, MIDI and SKIN tabs under a plain tab bar. It owns the

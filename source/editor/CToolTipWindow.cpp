@@ -26,6 +26,9 @@ namespace {
 const char* const kToolTipFile = "language/en/tooltip.txt";
 constexpr int32_t kTipBlendValue = 10000;
 constexpr int32_t kEnvelopeKind = 7;
+// Room between a description and the box's frame line on every side: our text face stands taller
+// than the line step, and its outer glyphs would otherwise touch the line.
+constexpr double kDescriptionRim = 4.0;
 
 const char* textOf(Core::IString* text)
 {
@@ -344,9 +347,10 @@ void CToolTipWindow::layout(Merra::CDrawContext* measure)
     double height = 25.0;
     if (!description.empty() && measure) {
         measureDescription(measure);
-        width = std::max(width, std::trunc(double(measured.widest)) + 10.0);
+        width = std::max(width, std::trunc(double(measured.widest)) + 10.0 + 2.0 * kDescriptionRim);
         const auto headlineBreaks = std::count(title.begin(), title.end(), '\n');
-        height = 14.0 * double(headlineBreaks + static_cast<std::ptrdiff_t>(measured.lines)) + 30.0;
+        height = 14.0 * double(headlineBreaks + static_cast<std::ptrdiff_t>(measured.lines)) + 30.0 +
+                 2.0 * kDescriptionRim;
     }
 
     CRect around = target->getViewSize();

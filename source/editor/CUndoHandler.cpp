@@ -149,6 +149,17 @@ void restoreSlotSnapshot(CFXManager* fx, int32_t bus, int32_t slot, const uint8_
 
 }  // namespace
 
+template <typename Fill>
+undo_step_t* CUndoHandler::writeStep(int32_t kind, int32_t total, const char* text, Fill fill)
+{
+    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
+    if (!data)
+        return nullptr;
+    PayloadWriter out(data);
+    fill(out);
+    return CUndoManager::createStep(this, kind, data, total, text);
+}
+
 CUndoHandler::CUndoHandler(CQuorvel* core, Ostra::IPluginEditor* editor, CUndoManager* manager)
     : core_(core), editor_(editor)
 {
@@ -186,24 +197,21 @@ undo_step_t* CUndoHandler::fxAssigned(CFXManager* fx, int32_t bus, int32_t slot,
     const bool withRoutes = rack && presets;
     const int32_t total = int32_t(sizeof(CFXManager*)) + 4 * 4 + 1 + 4 + 1 +
                           (withRoutes ? kRouteTables * kRouteTableBytes : 0) + size;
-    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
-    if (!data)
-        return nullptr;
-    PayloadWriter out(data);
-    out.put(fx);
-    out.put(bus);
-    out.put(slot);
-    out.put(effectId);
-    out.put(fx->getVisibleEditorSlot(bus));
-    out.put(uint8_t(size == 0 ? 1 : 0));
-    out.put(size);
-    out.put(uint8_t(withRoutes ? 1 : 0));
-    if (withRoutes)
-        for (int32_t t = 0; t < kRouteTables; ++t)
-            out.bytes(routeTable(presets, t), kRouteTableBytes);
-    out.bytes(snapshot, size_t(size));
     const std::string text = std::string("assign FX ") + fx->getEffectNameById(effectId);
-    return CUndoManager::createStep(this, kUndoFXAssigned, data, total, text.c_str());
+    return writeStep(kUndoFXAssigned, total, text.c_str(), [&](PayloadWriter& out) {
+        out.put(fx);
+        out.put(bus);
+        out.put(slot);
+        out.put(effectId);
+        out.put(fx->getVisibleEditorSlot(bus));
+        out.put(uint8_t(size == 0 ? 1 : 0));
+        out.put(size);
+        out.put(uint8_t(withRoutes ? 1 : 0));
+        if (withRoutes)
+            for (int32_t t = 0; t < kRouteTables; ++t)
+                out.bytes(routeTable(presets, t), kRouteTableBytes);
+        out.bytes(snapshot, size_t(size));
+    });
 }
 
 undo_step_t* CUndoHandler::fxSlotsSwapped(CFXManager* fx, int32_t bus, int32_t slotA, int32_t slotB,
@@ -214,19 +222,16 @@ undo_step_t* CUndoHandler::fxSlotsSwapped(CFXManager* fx, int32_t bus, int32_t s
     if (!snapshot || size < 0)
         size = 0;
     const int32_t total = int32_t(sizeof(CFXManager*)) + 6 * 4 + size;
-    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
-    if (!data)
-        return nullptr;
-    PayloadWriter out(data);
-    out.put(fx);
-    out.put(bus);
-    out.put(fx->getVisibleEditorSlot(bus));
-    out.put(slotA);
-    out.put(slotB);
-    out.put(mode);
-    out.put(size);
-    out.bytes(snapshot, size_t(size));
-    return CUndoManager::createStep(this, kUndoFXSlotsSwapped, data, total, "swap fx slot");
+    return writeStep(kUndoFXSlotsSwapped, total, "swap fx slot", [&](PayloadWriter& out) {
+        out.put(fx);
+        out.put(bus);
+        out.put(fx->getVisibleEditorSlot(bus));
+        out.put(slotA);
+        out.put(slotB);
+        out.put(mode);
+        out.put(size);
+        out.bytes(snapshot, size_t(size));
+    });
 }
 
 undo_step_t* CUndoHandler::insertFXPresetChanged(int32_t bus, int32_t slot, const char* path, const char* text)
@@ -962,17 +967,13 @@ undo_step_t* CUndoHandler::pushModulePresetStep(int32_t kind, const int32_t* hea
     const int64_t header = int64_t(headWords) * 4 + kPresetNameBytes + kModulePathField;
     if (!fitsPayload(header, size))
         return nullptr;
-    const auto total = int32_t(header + size);
-    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
-    if (!data)
-        return nullptr;
-    PayloadWriter out(data);
-    for (int32_t i = 0; i < headWords; ++i)
-        out.put(head[i]);
-    out.text(name, kPresetNameBytes);
-    out.text(path, kModulePathField);
-    out.bytes(state, size_t(size));
-    return CUndoManager::createStep(this, kind, data, total, text ? text : "");
+    return writeStep(kind, int32_t(header + size), text ? text : "", [&](PayloadWriter& out) {
+        for (int32_t i = 0; i < headWords; ++i)
+            out.put(head[i]);
+        out.text(name, kPresetNameBytes);
+        out.text(path, kModulePathField);
+        out.bytes(state, size_t(size));
+    });
 }
 
 // ---- Kind 2: a whole preset load ----------------------------------------------------------------
@@ -986,16 +987,12 @@ undo_step_t* CUndoHandler::presetLoaded(const char* path)
     const int64_t header = 2 * 4 + kStatePathField;
     if (!blob || size <= 0 || !fitsPayload(header, size))
         return nullptr;
-    const auto total = int32_t(header + size);
-    auto* data = static_cast<uint8_t*>(CUndoManager::allocBuffer(this, total));
-    if (!data)
-        return nullptr;
-    PayloadWriter out(data);
-    out.put(kPresetLoadTag);
-    out.put(size);
-    out.text(path, kStatePathField);
-    out.bytes(blob, size_t(size));
-    return CUndoManager::createStep(this, kUndoPresetLoad, data, total, "load preset");
+    return writeStep(kUndoPresetLoad, int32_t(header + size), "load preset", [&](PayloadWriter& out) {
+        out.put(kPresetLoadTag);
+        out.put(size);
+        out.text(path, kStatePathField);
+        out.bytes(blob, size_t(size));
+    });
 }
 
 void CUndoHandler::applyPresetLoad(const uint8_t* data, int32_t size, bool redo)

@@ -279,6 +279,9 @@ private:
     void applyShaperSplit(const uint8_t* data, int32_t size, bool redo);
     void applyShaperModel(const uint8_t* data, int32_t size, bool redo);
     void applyChorder(const uint8_t* data, int32_t size, bool redo);
+    // A step of the kind whose payload of total bytes fill writes; null when no buffer is left.
+    template <typename Fill>
+    undo_step_t* writeStep(int32_t kind, int32_t total, const char* text, Fill fill);
     // A module preset step: the head words (the state size last), the name and path fields,
     // then the state.
     undo_step_t* pushModulePresetStep(int32_t kind, const int32_t* head, int32_t headWords, const char* name,

@@ -2,22 +2,32 @@
 
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_MessageBox.h"
-#include "platform/gui/window/WindowSystem.h"
+#include "lib/Merra_ViewThreadCheck.h"
+#include "platform/gui/window/ActiveGuiThread.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 
 namespace {
 
-bool offGuiThread()
+// Until a loop pumps, the thread that made the editor's frame is its GUI thread: a worker's
+// message then waits for the loop too. Takes no lock, as the render asks it too.
+bool offViewThread(const CQuorvelEditor& editor)
 {
-    const gui::WindowSystem& windows = gui::activeWindowSystem();
-    return windows.hasGuiThread() && !windows.onGuiThread();
+    if (const Merra::CFrame* frame = editor.getFrame())
+        return !Merra::onViewThreadOf(frame);
+    const std::thread::id guiThread = gui::activeGuiThread();
+    return guiThread != std::thread::id() && guiThread != std::this_thread::get_id();
 }
 
 }  // namespace
 
-CoreEditorServices::CoreEditorServices(CQuorvel& core) : core_(core), editor_(std::make_unique<CQuorvelEditor>(&core)) {}
+CoreEditorServices::CoreEditorServices(CQuorvel& core) : CoreEditorServices(core, std::make_unique<CQuorvelEditor>(&core)) {}
+
+CoreEditorServices::CoreEditorServices(CQuorvel& core, std::unique_ptr<CQuorvelEditor> editor)
+    : core_(core), editor_(std::move(editor))
+{
+}
 
 CoreEditorServices::~CoreEditorServices() { frameHandOver_.revoke(); }
 
@@ -38,8 +48,23 @@ void CoreEditorServices::coreNotified(const char* message)
     // The preset ring is rebuilt at the next step, also when no window hears this.
     if (message == Notify::ExpansionsChanged || message == Notify::PresetSaved)
         editor_->presetRingDirty.store(true);
-    // A rescan on an import's worker: the frame hears it on the GUI thread.
-    if (message == Notify::ExpansionsChanged && offGuiThread()) {
+    // The audio thread sends this one: the editor only marks it and broadcasts it from its idle.
+    if (message == Notify::MidiStateChanged) {
+        if (editor_->isOpen())
+            editor_->postMidiStateChanged();
+        return;
+    }
+    // The render sends this one off the GUI thread, where it must not wait or allocate.
+    if (message == Notify::HostTempoChanged && offViewThread(*editor_)) {
+        if (editor_->isOpen())
+            editor_->postHostTempoChanged();
+        return;
+    }
+    // A host's or a worker's message (a state load, a rescan): the frame hears it on the GUI
+    // thread. A rescan is posted even while closed, as the editor may open before the loop runs.
+    if (offViewThread(*editor_)) {
+        if (message != Notify::ExpansionsChanged && !editor_->isOpen())
+            return;
         frameHandOver_.post([this, message] {
             if (editor_->isOpen())
                 tellFrame(message);
@@ -48,11 +73,6 @@ void CoreEditorServices::coreNotified(const char* message)
     }
     if (!editor_->isOpen())
         return;
-    // The audio thread sends this one: the editor only marks it and broadcasts it from its idle.
-    if (message == Notify::MidiStateChanged) {
-        editor_->postMidiStateChanged();
-        return;
-    }
     tellFrame(message);
 }
 

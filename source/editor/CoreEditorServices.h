@@ -10,9 +10,11 @@ class CQuorvelEditor;
 
 // The product editor behind the core's editor services: it owns the editor and hands the
 // core's messages to its frame, on the GUI thread.
-class CoreEditorServices final : public IEditorServices {
+class CoreEditorServices : public IEditorServices {
 public:
     explicit CoreEditorServices(CQuorvel& core);
+    // With an editor of the core made by the caller.
+    CoreEditorServices(CQuorvel& core, std::unique_ptr<CQuorvelEditor> editor);
     ~CoreEditorServices() override;
 
     CQuorvelEditor* getEditor() const { return editor_.get(); }

@@ -43,32 +43,6 @@ namespace {
 
 constexpr int32_t kOscillatorRows = 161;
 
-// Module kinds as route kinds: a route of that kind names modules of the type.
-int32_t routeKindOfModuleType(int32_t type)
-{
-    switch (type) {
-    case kModuleAmp:
-        return kRouteAmp;
-    case kModuleFilter:
-    case kModuleMasterFilter:
-        return kRouteFilter;
-    case kModuleArpeggiator:
-        return kRouteArpeggiator;
-    case kModuleTranceGate:
-        return kRouteTranceGate;
-    case kModulePitch:
-        return kRoutePitch;
-    case kModuleShaper:
-        return kRouteShaper;
-    case kModuleFX:
-        return kRouteOutput;
-    case kModuleSendFX:
-        return kRouteSend;
-    default:
-        return kRouteEnd;
-    }
-}
-
 // Retargets every route of the kind to c onto d; a table that already routes to d loses its
 // route to c instead. True when a route got a new index.
 bool retargetRoutes(route_t* table, int32_t kind, int32_t c, int32_t d)
@@ -163,6 +137,23 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
     keeper_.addListener(this);
 }
 
+namespace {
+
+std::atomic<IDispatcherOperationListener*> operationListener{nullptr};
+
+}  // namespace
+
+void CModuleDispatcher::setOperationListener(IDispatcherOperationListener* listener)
+{
+    operationListener.store(listener, std::memory_order_release);
+}
+
+void CModuleDispatcher::tellListener(const char* operation, int32_t a, int32_t b) const
+{
+    if (IDispatcherOperationListener* listener = operationListener.load(std::memory_order_acquire))
+        listener->operationDone(*this, operation, a, b);
+}
+
 CModuleDispatcher::~CModuleDispatcher()
 {
     // A job still running ends before anything it could touch goes.
@@ -179,6 +170,8 @@ CModuleDispatcher::~CModuleDispatcher()
     fxManager_->removeAllEffects();
     Core::Threads::destroy_lock(routingLock_);
     Core::Threads::destroy_lock(workerLock_);
+    if (IDispatcherOperationListener* listener = operationListener.load(std::memory_order_acquire))
+        listener->dispatcherGone(*this);
 }
 
 // ---- Construction ---------------------------------------------------------------------------
@@ -403,12 +396,17 @@ void CModuleDispatcher::onThreadMessage(int32_t job, int32_t /*argument*/)
     if (job != kWorkJob)
         return;
     // A load under way writes what the rebuild reads: the job ends at once.
-    const bool loading = core_ && core_->isEngineBusy();
+    if (!(core_ && core_->isEngineBusy()))
+        rebuildActiveOscillators();
+    workJobsDone_.fetch_add(1);
+    workerIdle_.store(true, std::memory_order_release);
+}
+
+void CModuleDispatcher::rebuildActiveOscillators()
+{
     // The lock is taken per voice, not for the whole job, so that the voice renders, which
     // exclude the rebuild, wait for one voice's step at most.
     for (auto& oscillator : oscillators_) {
-        if (loading)
-            break;  // the job's end below still marks the worker idle
         bool active = false;
         {
             Core::Threads::ScopedLock guard(&workerLock_);
@@ -417,8 +415,6 @@ void CModuleDispatcher::onThreadMessage(int32_t job, int32_t /*argument*/)
         if (active)
             oscillator->rebuildVoiceWave(&workerLock_);
     }
-    workJobsDone_.fetch_add(1);
-    workerIdle_.store(true, std::memory_order_release);
 }
 
 void CModuleDispatcher::waitForWorkerToSettle()
@@ -427,28 +423,32 @@ void CModuleDispatcher::waitForWorkerToSettle()
         Core::Threads::sleep_ms(1);
 }
 
-void CModuleDispatcher::wakeWorkerWhenDue(int32_t frames)
+void CModuleDispatcher::runTableWorkWhenDue(int32_t frames)
 {
     framesSinceWake_ += frames;
     if (framesSinceWake_ < kFramesPerWake)
         return;
     framesSinceWake_ = 0;
-    // Waking the worker costs two system calls on the audio thread; a job without work is
-    // not worth them.
     bool work = false;
     for (auto& oscillator : oscillators_)
         work = work || (oscillator->hasBackgroundWork() && oscillator->isActive());
     if (!work)
         return;
-    // A job still running (a slow rebuild, or an editor edit holding the worker lock) must not
-    // stall the audio thread: the wake moves to the next sub-block instead. Neither the test nor
-    // the trigger can block.
-    if (!workerIdle_.exchange(false, std::memory_order_acq_rel)) {
+    // The rebuild runs here, at a frame the render counts, not on the worker thread: a result
+    // that landed whenever the worker got a core made two renders of the same notes differ.
+    // An edit holding the worker lock puts the job off to the next sub-block; the render never
+    // waits for it.
+    if (!Core::Threads::try_lock(workerLock_)) {
         framesSinceWake_ = kFramesPerWake;
         return;
     }
     ++workTriggers_;
-    worker_.trigger(kWorkJob);
+    if (!(core_ && core_->isEngineBusy()))
+        for (auto& oscillator : oscillators_)
+            if (oscillator->isActive())
+                oscillator->rebuildVoiceWave();
+    Core::Threads::unlock(workerLock_);
+    workJobsDone_.fetch_add(1);
 }
 
 // ---- Render step ----------------------------------------------------------------------------
@@ -492,9 +492,8 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
             oscillator->envSequencer->process(n);
         }
     if (voicesActive) {
-        // The worker rebuilds the oscillators' table rows and waves between voice renders,
-        // never beside one; without a voice there is no render to keep it from. A render that
-        // finds a rebuild running waits for it, and is counted.
+        // The oscillators' setters on other threads write what the voices read under the worker
+        // lock; a render that finds one holding it waits for it, and is counted.
         lockWorkerForVoices();
         resolveVoiceSources(n);
         for (int32_t i = 0; i < pool_->getActiveCount(); ++i) {
@@ -524,7 +523,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     writeDestinations(destinations, n, enabled, filterScales ? &filterGain : nullptr, mainPeaks);
     mixer_->processMeters(channels_, n, mainPeaks);
     pool_->collectFinishedVoices(0, -1, nullptr);
-    wakeWorkerWhenDue(n);
+    runTableWorkWhenDue(n);
 }
 
 void CModuleDispatcher::zeroOutputs(int32_t frames, uint32_t enabled, bool mainPairFed)
@@ -933,7 +932,7 @@ void CModuleDispatcher::prepareUsedFilters()
 
 void CModuleDispatcher::moduleActivated(CBasicModule* module, const char* /*label*/)
 {
-    calls_.record("moduleActivated", module->getModuleType(), module->getIndex());
+    tellListener("moduleActivated", module->getModuleType(), module->getIndex());
     if (module->getModuleType() == kModuleOscillator) {
         Core::Threads::ScopedLock guard(&workerLock_);
         if (COscillator* oscillator = getOscillator(module->getIndex()))
@@ -961,7 +960,7 @@ void CModuleDispatcher::deactivateOscillator(COscillator* oscillator)
 
 void CModuleDispatcher::moduleDeactivated(CBasicModule* module, const char* /*label*/)
 {
-    calls_.record("moduleDeactivated", module->getModuleType(), module->getIndex());
+    tellListener("moduleDeactivated", module->getModuleType(), module->getIndex());
     if (module->getModuleType() == kModuleOscillator) {
         deactivateOscillator(static_cast<COscillator*>(module));
     } else if (module->getModuleType() == kModuleFX) {
@@ -1010,7 +1009,7 @@ void CModuleDispatcher::getVoiceStates(int32_t oscillator, int32_t parameter, co
 
 void CModuleDispatcher::moduleReplaced(CBasicModule* source, CBasicModule* destination, const char* /*label*/)
 {
-    calls_.record("moduleReplaced", source->getIndex(), destination->getIndex());
+    tellListener("moduleReplaced", source->getIndex(), destination->getIndex());
     const int32_t type = source->getModuleType();
     const int32_t kind = routeKindOfModuleType(type);
     if (kind == kRouteEnd)
@@ -1026,7 +1025,7 @@ void CModuleDispatcher::moduleReplaced(CBasicModule* source, CBasicModule* desti
 
 void CModuleDispatcher::moduleRemoved(CBasicModule* module, const char* label)
 {
-    calls_.record("moduleRemoved", module->getModuleType(), module->getIndex());
+    tellListener("moduleRemoved", module->getModuleType(), module->getIndex());
     std::vector<CBasicModule*> active;
     keeper_.getActiveModules(module->getModuleType(), active);
     for (CBasicModule* remaining : active)
@@ -1045,7 +1044,7 @@ void CVoicePool::finishVoice(CModuleDispatcher* dispatcher, int32_t position)
         return;
     dispatcher->heldBySustain[position] = 0;
     dispatcher->midiSources_->setVoiceNote(position, -1);
-    dispatcher->calls_.record("finishVoice", position);
+    dispatcher->tellListener("finishVoice", position);
     const voice_t* voice = dispatcher->pool_->getVoice(position);
     if (!voice->drumVoice)
         if (COscillator* oscillator = dispatcher->getOscillator(voice->generator))

@@ -12,7 +12,7 @@
 #include "CORE/ThreadEvent.h"
 #include "platform/os/OsVirtualMemory.h"
 #include "source/engine/GeneratorSlot.h"
-#include "source/engine/StandInCallLog.h"
+#include "source/engine/IDispatcherOperationListener.h"
 #include "source/engine/arpeggiator/IPatternArpeggiatorListener.h"
 #include "source/engine/chords/CChord.h"
 #include "source/engine/chords/IChordTrackerCallback.h"
@@ -107,10 +107,10 @@ public:
     // While the engine is marked busy for a load: returns once a rebuild job that began before
     // has ended (jobs that start later see the busy engine and rebuild nothing), or after 2 s.
     void waitForWorkerToSettle();
+    // Table jobs the render ran.
     int32_t getWorkTriggers() const { return workTriggers_; }
     int32_t getWorkJobsDone() const { return workJobsDone_.load(); }
-    // Voice renders and voice starts that waited for a running rebuild or an edit holding the
-    // worker lock.
+    // Voice renders and voice starts that waited for an edit holding the worker lock.
     int64_t getRendersThatWaitedForWorker() const { return rendersThatWaitedForWorker_.load(); }
     // Audio thread: takes the worker lock for voice work, counting a wait.
     void lockWorkerForVoices();
@@ -271,6 +271,8 @@ public:
     void onDrumStep(int32_t slot, float velocity, float a, float b, float c, int32_t frameOffset, bool restart,
                     int32_t chokeGroup, float gain) override;
     void releaseNote(voice_t* voice, int32_t frameOffset, int32_t force, int32_t callerValue);
+    // A note-off of one voice: marked as held by the pedal when sustained, else released now.
+    void releaseOrSustain(voice_t* voice, bool sustained, int32_t frameOffset);
     void onArpNoteOn(int32_t arp, int32_t key, float velocity, int32_t frameOffset, int32_t callerValue,
                      bool displayOnly);
     void onArpNoteOff(int32_t arp, int32_t key, int32_t frameOffset, int32_t callerValue);
@@ -438,9 +440,13 @@ public:
     // Set while the voice is held only by the sustain pedal.
     uint8_t heldBySustain[kNumVoices] = {};
 
-    StandInCallLog& getCallLog() { return calls_; }
+    // Who hears the operations of every dispatcher (none: nobody); not owned. Set while no
+    // dispatcher works.
+    static void setOperationListener(IDispatcherOperationListener* listener);
 
 private:
+    void rebuildActiveOscillators();
+    void tellListener(const char* operation, int32_t a = 0, int32_t b = 0) const;
     friend class CVoicePool;
 
     void buildModules();
@@ -449,6 +455,8 @@ private:
     using RowSetter = void (CModuleDispatcher::*)(int32_t, int32_t);
     // Rows 0..rows - 1 of instances 0..instances - 1, through the kind's setter.
     void applyRows(RowSetter set, int32_t instances, int32_t rows);
+    // Every row of every oscillator, each oscillator's rows as one pass.
+    void applyOscillatorRows();
     void buildOscillators();
     void buildDrumKit();
     void createOscillatorTargets(int32_t oscillator);
@@ -468,7 +476,8 @@ private:
     // same pass.
     void writeDestinations(float** destinations, int32_t frames, uint32_t enabled, const float* filterGain,
                            float* mainPeaks);
-    void wakeWorkerWhenDue(int32_t frames);
+    // Every 132 frames or more: the active oscillators' pending table work, on the render thread.
+    void runTableWorkWhenDue(int32_t frames);
     // Step 4 of a sample load: swap the stack slot's sample under the processing lock.
     void installStackSample(int32_t slot, int32_t stackSlot, CMultiSample* sample, int32_t kind);
     // At destruction: every generator slot's stack samples go back to the pool.
@@ -612,7 +621,6 @@ private:
     CCustomLFOShape::envelope_t customShapes_[3];
     const float* customShapeTablePointers_[3] = {customShapes_[0].getShapeTable(), customShapes_[1].getShapeTable(),
                                                  customShapes_[2].getShapeTable()};
-    StandInCallLog calls_;
     float shuffle_ = 0.0f;
     OscillatorApplyHook oscillatorApplyHook_ = nullptr;
     void* oscillatorApplyContext_ = nullptr;

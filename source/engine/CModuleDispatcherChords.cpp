@@ -54,14 +54,7 @@ void CModuleDispatcher::chordStopped(int32_t index, const CChord* chord, int32_t
     }
     for (int32_t i = 0; i < n; ++i) {
         voice_t* voice = chordVoices[i];
-        if (sustainHoldsNotes_ && sustainDown_ && !voice->drumVoice) {
-            heldBySustain[voice->poolPosition] = 1;
-            continue;
-        }
-        voice->releaseFrame = frameOffset;
-        voice->released = 1;
-        releaseNote(voice, frameOffset, 0, -1);
-        heldBySustain[voice->poolPosition] = 0;
+        releaseOrSustain(voice, sustainHoldsNotes_ && sustainDown_ && !voice->drumVoice, frameOffset);
     }
     oscillatorChords_[index] = CChord();
 }

@@ -166,14 +166,7 @@ void CModuleDispatcher::noteOff(int32_t key, int32_t frameOffset, int32_t source
     pool_->findHeldVoices(held, key, sourceTag);
     for (int32_t i = 0; held[i]; ++i) {
         voice_t* voice = held[i];
-        if (pedalHolds && !voice->drumVoice && sourceTag == 0) {
-            heldBySustain[voice->poolPosition] = 1;
-            continue;
-        }
-        voice->releaseFrame = frameOffset;
-        voice->released = 1;
-        releaseNote(voice, frameOffset, 0, -1);
-        heldBySustain[voice->poolPosition] = 0;
+        releaseOrSustain(voice, pedalHolds && !voice->drumVoice && sourceTag == 0, frameOffset);
     }
 
     if (drumKitArpRouted_)
@@ -196,7 +189,7 @@ void CModuleDispatcher::noteOff(int32_t key, int32_t frameOffset, int32_t source
 void CModuleDispatcher::setSustain(bool down)
 {
     sustainDown_ = down;
-    calls_.record("setSustain", down ? 1 : 0);
+    tellListener("setSustain", down ? 1 : 0);
     if (down)
         return;
     if (heldKeyCount_ == 0)
@@ -229,7 +222,7 @@ void CModuleDispatcher::setPitchBend(float value)
 // The modulation envelopes' and trance gates' global note.
 void CModuleDispatcher::releaseGlobalNotes(int32_t frameOffset)
 {
-    calls_.record("releaseGlobalNotes", frameOffset);
+    tellListener("releaseGlobalNotes", frameOffset);
     for (auto& envelope : modEnvelopes_)
         envelope->noteOff(0, frameOffset);
     for (auto& gate : tranceGates_)
@@ -277,6 +270,18 @@ void CModuleDispatcher::retunePair(voice_t* lower, int32_t key, int32_t frameOff
     };
     retune(lower, 36, lowerPairGain(x));
     retune(lower->pairPartner, 48, upperPairGain(x));
+}
+
+void CModuleDispatcher::releaseOrSustain(voice_t* voice, bool sustained, int32_t frameOffset)
+{
+    if (sustained) {
+        heldBySustain[voice->poolPosition] = 1;
+        return;
+    }
+    voice->releaseFrame = frameOffset;
+    voice->released = 1;
+    releaseNote(voice, frameOffset, 0, -1);
+    heldBySustain[voice->poolPosition] = 0;
 }
 
 void CModuleDispatcher::fillVoice(voice_t* voice, int32_t g, int32_t key, float velocity, float zoneGain,

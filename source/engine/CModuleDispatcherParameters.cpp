@@ -41,7 +41,7 @@ void CModuleDispatcher::setArpParam(int32_t arp, int32_t row)
 {
     if (!inRange(arp, kNumArpeggiators) || !inRange(row, kNumArpParams))
         return;
-    calls_.record("setArpParam", arp, row);
+    tellListener("setArpParam", arp, row);
     arpeggiatorModules_[arp]->applyModulatedParameter(row);
 }
 
@@ -49,7 +49,7 @@ void CModuleDispatcher::setDrumSequencerParam(int32_t row)
 {
     if (!inRange(row, CDrumKitSequencer::kNumParams))
         return;
-    calls_.record("setDrumSequencerParam", 0, row);
+    tellListener("setDrumSequencerParam", 0, row);
     drumKitSequencer_->applyParameter(row);
 }
 
@@ -57,7 +57,7 @@ void CModuleDispatcher::setPitchParam(int32_t module, int32_t row)
 {
     if (!inRange(module, 8) || !inRange(row, CPitchModule::kNumParams))
         return;
-    calls_.record("setPitchParam", module, row);
+    tellListener("setPitchParam", module, row);
     pitchModules_[module]->applyParameter(row);
 }
 
@@ -112,7 +112,7 @@ void CModuleDispatcher::setDrumKitParam(int32_t slot, int32_t row)
 {
     if (inRange(slot, kNumDrumSlots) && inRange(row, CDrumKitModule::kNumSlotParams))
     {
-        calls_.record("setDrumKitParam", slot, row);
+        tellListener("setDrumKitParam", slot, row);
         drumKit_->applyModulatedParameter(slot, row);
     }
 }
@@ -121,7 +121,7 @@ void CModuleDispatcher::setFilterParam(int32_t filter, int32_t row)
 {
     if (!inRange(filter, 4) || !inRange(row, CFilterModule::kNumParameters))
         return;
-    calls_.record("setFilterParam", filter, row);
+    tellListener("setFilterParam", filter, row);
     filters_[filter]->applyParameter(row);
 }
 
@@ -129,7 +129,7 @@ void CModuleDispatcher::setAmpParam(int32_t amp, int32_t row)
 {
     if (!inRange(amp, 4) || !inRange(row, CAmpModule::kNumParams))
         return;
-    calls_.record("setAmpParam", amp, row);
+    tellListener("setAmpParam", amp, row);
     amps_[amp]->invalidateSettings(row);
 }
 
@@ -137,7 +137,7 @@ void CModuleDispatcher::setAnalogEnvelopeParam(int32_t envelope, int32_t row)
 {
     if (!inRange(envelope, 8) || !inRange(row, CAnalogEnvelopeBase::kNumParams))
         return;
-    calls_.record("setAnalogEnvelopeParam", envelope, row);
+    tellListener("setAnalogEnvelopeParam", envelope, row);
     if (CAnalogEnvelopeBase* target = getVoiceEnvelope(envelope))
         target->onParameterChanged(row);
 }
@@ -146,7 +146,7 @@ void CModuleDispatcher::setLFOParam(int32_t lfo, int32_t row)
 {
     if (!inRange(lfo, 4) || !inRange(row, kNumLFOParams))
         return;
-    calls_.record("setLFOParam", lfo, row);
+    tellListener("setLFOParam", lfo, row);
     lfos_[lfo]->applyParameter(row);
 }
 
@@ -154,7 +154,7 @@ void CModuleDispatcher::setShaperParam(int32_t shaper, int32_t row)
 {
     if (!inRange(shaper, 4) || !inRange(row, kNumShaperParams))
         return;
-    calls_.record("setShaperParam", shaper, row);
+    tellListener("setShaperParam", shaper, row);
     shapers_[shaper]->invalidateSettings();
 }
 
@@ -162,7 +162,7 @@ void CModuleDispatcher::setModEnvelopeParam(int32_t envelope, int32_t row)
 {
     if (inRange(envelope, 8) && inRange(row, kNumModEnvelopeParams))
     {
-        calls_.record("setModEnvelopeParam", envelope, row);
+        tellListener("setModEnvelopeParam", envelope, row);
         modEnvelopes_[envelope]->onParameterChanged(row);
     }
 }
@@ -170,14 +170,14 @@ void CModuleDispatcher::setModEnvelopeParam(int32_t envelope, int32_t row)
 void CModuleDispatcher::setMixerParameter(int32_t row)
 {
     if (inRange(row, 3))
-        calls_.record("setMixerParameter", 0, row);
+        tellListener("setMixerParameter", 0, row);
 }
 
 void CModuleDispatcher::setTranceGateParam(int32_t gate, int32_t row)
 {
     if (!inRange(gate, 8) || !inRange(row, kNumTranceGateParams))
         return;
-    calls_.record("setTranceGateParam", gate, row);
+    tellListener("setTranceGateParam", gate, row);
     tranceGates_[gate]->applyModulatedParameter(row);
 }
 
@@ -185,7 +185,7 @@ void CModuleDispatcher::setMasterFilterParam(int32_t row)
 {
     if (!inRange(row, CMasterFilter::kNumParams))
         return;
-    calls_.record("setMasterFilterParam", 0, row);
+    tellListener("setMasterFilterParam", 0, row);
     masterFilter_->applyParameter(row);
 }
 
@@ -197,7 +197,7 @@ void CModuleDispatcher::setShuffle(float value)
     for (auto& arp : arpeggiatorModules_)
         arp->setShuffle(value);
     drumKitSequencer_->setShuffle(value);
-    calls_.record("setShuffle", static_cast<int32_t>(value * 1000000.0f));
+    tellListener("setShuffle", static_cast<int32_t>(value * 1000000.0f));
 }
 
 void CModuleDispatcher::applyRows(RowSetter set, int32_t instances, int32_t rows)
@@ -207,10 +207,21 @@ void CModuleDispatcher::applyRows(RowSetter set, int32_t instances, int32_t rows
             (this->*set)(i, r);
 }
 
+void CModuleDispatcher::applyOscillatorRows()
+{
+    for (int32_t i = 0; i < kNumOscillators; ++i) {
+        if (!oscillators_[i])
+            continue;
+        const COscillator::WholeRowPass pass(*oscillators_[i]);
+        for (int32_t r = 0; r < kNumOscillatorParameters; ++r)
+            setOscillatorParam(i, r);
+    }
+}
+
 void CModuleDispatcher::applyPresetState()
 {
     midiSources_->reset();
-    applyRows(&CModuleDispatcher::setOscillatorParam, kNumOscillators, kNumOscillatorParameters);
+    applyOscillatorRows();
     for (auto& amp : amps_)
         amp->resetAlternateCounters();
     applyRows(&CModuleDispatcher::setAmpParam, 4, CAmpModule::kNumParams);
@@ -237,7 +248,7 @@ void CModuleDispatcher::reapplyOscillatorParam3()
 
 void CModuleDispatcher::applyAllModuleRows()
 {
-    applyRows(&CModuleDispatcher::setOscillatorParam, kNumOscillators, kNumOscillatorParameters);
+    applyOscillatorRows();
     applyRows(&CModuleDispatcher::setDrumKitParam, kNumDrumSlots, CDrumKitModule::kNumSlotParams);
     applyRows(&CModuleDispatcher::setAnalogEnvelopeParam, 8, CAnalogEnvelopeBase::kNumParams);
     applyRows(&CModuleDispatcher::setFilterParam, 4, CFilterModule::kNumParameters);

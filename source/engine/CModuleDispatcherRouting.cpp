@@ -71,7 +71,7 @@ void CModuleDispatcher::rebuildRoutingTable()
         return;
     Core::CFPUStateGuard fpu;
     Core::Threads::ScopedLock routing(&routingLock_);
-    calls_.record("rebuildRoutingTable");
+    tellListener("rebuildRoutingTable");
     prepareUsedFilters();
     for (int32_t owner = 0; owner < kNumOwners; ++owner) {
         Core::zero_sparse(&buildArea_[size_t(owner) * kRoutingBuildEntries],

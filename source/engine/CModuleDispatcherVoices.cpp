@@ -81,8 +81,7 @@ void CModuleDispatcher::startModEnvelopes(bool drum, int32_t source, int32_t pos
 
 void CModuleDispatcher::startOscillatorVoice(voice_t* voice, int32_t frameOffset, const void* /*chord*/)
 {
-    // A voice start writes the oscillator settings the worker's rebuild reads: it waits for one
-    // voice's step of the rebuild at most.
+    // A voice start writes the oscillator settings that the setters on other threads write too.
     lockWorkerForVoices();
     struct WorkerUnlock {
         Core::Threads::Lock& lock;

@@ -156,6 +156,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
       presetHolder_(this),
       undoManager_(this, kUndoSteps)
 {
+    const InstanceRandomBinding draws(randomGenerators_);
     Merra::initRuntimeOnce();
     Core::Trace::acquireWriter();
     midiListeners_.reserve(16);
@@ -390,9 +391,6 @@ void CQuorvel::finishVoicesOfPitchModule(int32_t module) { dispatcher_->getVoice
 
 void CQuorvel::notify(const char* message)
 {
-    // The call log keeps every message for the engine tests, whether or not an editor is open.
-    if (dispatcher_)
-        dispatcher_->getCallLog().record(message);
     if (message == Notify::ConfigChanged) {
         readGlobalTuningSettings();
         // The new tuning sounds at once.
@@ -547,6 +545,7 @@ void CQuorvel::process(Ostra::IProcessContext* context)
         renderSilence(context, frames);
         return;
     }
+    const InstanceRandomBinding draws(randomGenerators_);
     playHeldMidi();
     applyPendingParameters();
     cpuTimer_.start();
@@ -875,9 +874,12 @@ void CQuorvel::processMidi(Ostra::MidiList& events)
                 break;
         return;
     }
-    playHeldMidi();
-    for (size_t i = 0; i < count; ++i)
-        handleMidiEvent(records[i]);
+    {
+        const InstanceRandomBinding draws(randomGenerators_);
+        playHeldMidi();
+        for (size_t i = 0; i < count; ++i)
+            handleMidiEvent(records[i]);
+    }
     Core::Threads::unlock(processing);
 }
 
@@ -891,6 +893,7 @@ void CQuorvel::playHeldMidi()
 void CQuorvel::injectMidiEvent(const Ostra::MidiRecord& record)
 {
     Core::Threads::ScopedLock guard(getProcessingLock());
+    const InstanceRandomBinding draws(randomGenerators_);
     handleMidiEvent(record);
 }
 

@@ -27,6 +27,7 @@
 #include "source/engine/chords/CChordTracker.h"
 #include "source/engine/modules/IVoiceModuleServices.h"
 #include "source/engine/oscillator/IOscillatorServices.h"
+#include "source/engine/wavetable/InstanceRandom.h"
 #include "source/engine/wavetable/CSamplePool.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
@@ -381,6 +382,9 @@ public:
     // ---- Engine state ------------------------------------------------------------------------
     // Serialises the audio cycle against changes from other threads; re-entrant.
     Core::Threads::Lock* getProcessingLock() { return &locks_.processing; }
+    // The random generators of this instance's construction, renders, MIDI intake and loads; a
+    // load starts them again, so the same preset and notes give the same output.
+    InstanceRandom& getRandomGenerators() { return randomGenerators_; }
     // Held while an oscillator parameter is applied.
     Core::Threads::Lock* getOscillatorParameterLock() { return &locks_.oscillatorParameter; }
     // Held while a state load is counted in; the engine's table and sample changes take the
@@ -494,6 +498,7 @@ private:
     void forEachChannelFrom(int32_t c, Step step);
 
     LockPair locks_;
+    InstanceRandom randomGenerators_;
     std::vector<IQuorvelMidiListener*> midiListeners_;  // under the processing lock
     Ostra::OstraCallback* callback_;
     // Host index (high word) and value bits (low word) of the last automate call.

@@ -1,7 +1,5 @@
 #include "source/engine/RuntimeInit.h"
 
-#include <mutex>
-
 #include "platform/zplane/FFTKitSelector.h"
 
 namespace Merra {
@@ -10,25 +8,34 @@ namespace {
 
 constexpr int kAutomaticChoice = -1;
 
-std::mutex runtimeLock;
-bool runtimeDone = false;
+void selectFFTKitRoutines() { zplane::selectImplementation(kAutomaticChoice); }
+
+OneTimeStartUp& processStartUp()
+{
+    static OneTimeStartUp startUp(&selectFFTKitRoutines);
+    return startUp;
+}
 
 }  // namespace
 
-void initRuntimeOnce()
+void OneTimeStartUp::run()
 {
     // Two cores built on two threads at once must still make one call.
-    std::lock_guard<std::mutex> guard(runtimeLock);
-    if (runtimeDone)
+    std::lock_guard<std::mutex> guard(lock_);
+    if (done_)
         return;
-    zplane::selectImplementation(kAutomaticChoice);
-    runtimeDone = true;
+    step_();
+    done_ = true;
 }
 
-void resetRuntimeInitForTesting()
+bool OneTimeStartUp::hasRun()
 {
-    std::lock_guard<std::mutex> guard(runtimeLock);
-    runtimeDone = false;
+    std::lock_guard<std::mutex> guard(lock_);
+    return done_;
 }
+
+void initRuntimeOnce() { processStartUp().run(); }
+
+bool isRuntimeInitialised() { return processStartUp().hasRun(); }
 
 }  // namespace Merra

@@ -336,7 +336,8 @@ public:
     void copyBus(int32_t from, int32_t to);
 
     // ---- Effect table and factory --------------------------------------------------------
-    using EffectConstructor = std::function<CInsertFX*()>;
+    // Makes the effect of a number, not yet set up; null when the number has no class here.
+    using EffectConstructor = std::function<CInsertFX*(uint32_t id, CQuorvel* owner)>;
 
     // A new effect for the number, set up with this host's core, lock and block size, rate
     // 44,100 Hz and its default preset; it joins the side-chain users when it asks to. Null
@@ -352,9 +353,12 @@ public:
     int32_t getBlockSize() const { return blockSize_; }
     Core::Threads::Lock* getLock() const { return lock_; }
     CQuorvel* getOwner() const { return owner_; }
-    // Test seam, never used by the product: the constructor that createEffect uses for an
-    // effect number in place of its built-in class; an empty function removes it.
-    static void installEffectConstructorForTest(uint32_t id, EffectConstructor constructor);
+    // The built-in classes, which every host starts with. The core goes to the effects that
+    // reach its modules.
+    static CInsertFX* constructBuiltInEffect(uint32_t id, CQuorvel* owner);
+    // The constructor createEffect uses from now on; an empty one gives the built-in classes
+    // back. Set while no other thread creates effects on this host.
+    void setEffectConstructor(EffectConstructor constructor);
 
 private:
     static bool isBus(int32_t target) { return target >= 0 && target < kNumBuses; }
@@ -438,8 +442,7 @@ private:
 
     // Effect table and factory.
     static std::vector<EffectTableRow> copyEffectTable();
-    // The core goes to the effects that reach its modules.
-    static CInsertFX* constructEffect(uint32_t id, CQuorvel* owner);
+    EffectConstructor effectConstructor_ = &CFXManager::constructBuiltInEffect;
     std::vector<EffectTableRow> effectTable_ = copyEffectTable();
     std::vector<CInsertFX*> sideChainUsers_;
 };

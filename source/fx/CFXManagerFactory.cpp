@@ -1,7 +1,5 @@
 // The effect host's effect table copy and its effect factory.
 
-#include <map>
-#include <mutex>
 
 #include "source/fx/CFXManager.h"
 #include "source/fx/CInsertFX.h"
@@ -40,17 +38,6 @@ namespace {
 
 constexpr float kEngineRate = 44100.0f;
 
-struct TestConstructors {
-    std::mutex lock;
-    std::map<uint32_t, CFXManager::EffectConstructor> byId;
-};
-
-TestConstructors& testConstructors()
-{
-    static TestConstructors constructors;
-    return constructors;
-}
-
 }  // namespace
 
 std::vector<EffectTableRow> CFXManager::copyEffectTable()
@@ -68,16 +55,8 @@ const char* CFXManager::getEffectNameById(int32_t id) const
     return "";
 }
 
-CInsertFX* CFXManager::constructEffect(uint32_t id, CQuorvel* owner)
+CInsertFX* CFXManager::constructBuiltInEffect(uint32_t id, CQuorvel* owner)
 {
-    {
-        // An installed test constructor stands in for the built-in effect of its id.
-        TestConstructors& seam = testConstructors();
-        std::lock_guard<std::mutex> guard(seam.lock);
-        auto found = seam.byId.find(id);
-        if (found != seam.byId.end())
-            return found->second();
-    }
     switch (id) {
     case 0:
         return new CFXDelay();
@@ -156,14 +135,9 @@ CInsertFX* CFXManager::constructEffect(uint32_t id, CQuorvel* owner)
     return nullptr;
 }
 
-void CFXManager::installEffectConstructorForTest(uint32_t id, EffectConstructor constructor)
+void CFXManager::setEffectConstructor(EffectConstructor constructor)
 {
-    TestConstructors& seam = testConstructors();
-    std::lock_guard<std::mutex> guard(seam.lock);
-    if (constructor)
-        seam.byId[id] = std::move(constructor);
-    else
-        seam.byId.erase(id);
+    effectConstructor_ = constructor ? std::move(constructor) : EffectConstructor(&CFXManager::constructBuiltInEffect);
 }
 
 CInsertFX* CFXManager::createEffect(uint32_t id)
@@ -171,7 +145,7 @@ CInsertFX* CFXManager::createEffect(uint32_t id)
     // Unsigned, so -1 ends here too.
     if (id > uint32_t(kEffectLastId) && id != uint32_t(kEffectEqualizerAlias))
         return nullptr;
-    CInsertFX* effect = constructEffect(id, owner_);
+    CInsertFX* effect = effectConstructor_(id, owner_);
     if (!effect)
         return nullptr;
     effect->setOwner(owner_);

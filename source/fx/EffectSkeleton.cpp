@@ -22,6 +22,13 @@ void registerRows(Ostra::CPropertyManager& manager, const Ostra::EffectParameter
     }
 }
 
+void leaveRows(Ostra::ParameterProperty* const* properties, int32_t count, Ostra::ParameterChangeListener* listener)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (properties[i])
+            properties[i]->removeListener(listener);
+}
+
 float travelScaledValue(Ostra::ParameterProperty* property, const float* pair, float* travel)
 {
     const float depth = pair ? pair[0] : 0.0f;

@@ -25,6 +25,9 @@ constexpr float kSilence = 1e-10f;
 void registerRows(Ostra::CPropertyManager& manager, const Ostra::EffectParameterRow* rows, int32_t count,
                   Ostra::ParameterChangeListener* listener, Ostra::ParameterProperty** properties);
 
+// The listener stops hearing each given property; null entries are skipped.
+void leaveRows(Ostra::ParameterProperty* const* properties, int32_t count, Ostra::ParameterChangeListener* listener);
+
 // The value path of a parameter whose modulation depth scales the control's travel instead of
 // the range: the offset moves the normalised position, the depth pushes that position towards
 // 1 (positive) or 0 (negative), and the curve maps the result. Returns the plain value and

@@ -36,6 +36,21 @@ void SplitRanges::upperChanged()
         lower->setMax(upper->getValue() / kSplitRatio);
 }
 
+bool SplitRanges::take(int32_t id, float value)
+{
+    if (id == kLowerSplitId) {
+        lowerTarget = value;
+        lowerChanged();
+        return true;
+    }
+    if (id == kUpperSplitId) {
+        upperTarget = value;
+        upperChanged();
+        return true;
+    }
+    return false;
+}
+
 void applySwitch(bool* mute, bool* solo, int32_t band, bool isMute, bool on)
 {
     const int32_t soloed = int32_t(std::count(solo, solo + kNumBands, true));
@@ -71,6 +86,56 @@ void writeSwitches(Ostra::CPropertyManager& manager, int32_t firstMute, int32_t 
     for (int32_t band = 0; band < kNumBands; ++band)
         if (Ostra::ParameterProperty* property = manager.findPropertyById(firstSolo + band))
             property->setValue(solo[band] ? 1.0f : 0.0f);
+}
+
+void BandSwitches::change(Ostra::CPropertyManager& manager, int32_t id, bool on, bool onlyStore, bool ready)
+{
+    const bool isMute = id < firstSolo;
+    const int32_t k = isMute ? id - firstMute : id - firstSolo;
+    if (onlyStore) {
+        if (isMute) {
+            mute[k] = on;
+            gain[k] = on ? 0.0f : 1.0f;
+        } else {
+            solo[k] = on;
+        }
+        return;
+    }
+    if (writing || !ready)
+        return;
+    writing = true;
+    applySwitch(mute, solo, k, isMute, on);
+    for (int32_t band = 0; band < kNumBands; ++band)
+        gain[band] = mute[band] ? 0.0f : 1.0f;
+    writeSwitches(manager, firstMute, firstSolo, mute, solo);
+    writing = false;
+}
+
+bool BandSwitches::take(Ostra::CPropertyManager& manager, Ostra::ParameterProperty* property, bool onlyStore, bool ready)
+{
+    if (property->id < firstMute)
+        return false;
+    change(manager, property->id, property->getValue() >= 0.5f, onlyStore, ready);
+    return true;
+}
+
+void setUpThreeBands(CMultibandSplitter& splitter, double sampleRate)
+{
+    constexpr int kSlope = 12;
+    splitter.setSampleRate(sampleRate);
+    splitter.setSlope(kSlope, CMultibandSplitter::kFirstStage, 0);
+    splitter.setSlope(kSlope, CMultibandSplitter::kBandStage, 0);
+    splitter.setSlope(kSlope, CMultibandSplitter::kBandStage, 1);
+    splitter.reset();
+    splitter.setStageFlag(false, CMultibandSplitter::kBandStage, 1);
+}
+
+void retuneWhileFar(CMultibandSplitter& splitter, float current, float target, int stageKind)
+{
+    constexpr double kRetuneDistance = 0.5;  // squared
+    const double distance = double(current) - double(target);
+    if (distance * distance > kRetuneDistance)
+        tune(splitter, current, stageKind);
 }
 
 void tune(CMultibandSplitter& splitter, float frequency, int stageKind)

@@ -2,54 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 
-#include "CORE/TickCount.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
-#include "source/modmatrix/CLFOGenerator.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 #include "source/modmatrix/ModRelaxed.h"
+#include "source/modmatrix/SharedRandomGenerator.h"
 
 namespace {
-
-// A 32-bit linear congruential generator shared by every instance of the process. Two
-// instances may step it from two threads: each access is whole, and a lost step only repeats
-// a value.
-struct SharedGenerator {
-    std::once_flag seeded;
-    std::atomic<uint32_t> state{0};
-    std::atomic<uint32_t> multiplier{1};
-
-    void seedFromTick(uint32_t tick)
-    {
-        const uint32_t s = tick * kLFORandomMultipliers[tick & 63];
-        state.store(s, std::memory_order_relaxed);
-        multiplier.store(kLFORandomMultipliers[s & 63], std::memory_order_relaxed);
-    }
-    void ensureSeeded()
-    {
-        std::call_once(seeded, [this] { seedFromTick(Merra::getTickCount()); });
-    }
-    uint32_t current() const { return state.load(std::memory_order_relaxed); }
-    void step()
-    {
-        state.store(multiplier.load(std::memory_order_relaxed) * current() + 1u, std::memory_order_relaxed);
-    }
-};
-
-SharedGenerator& noteOnGenerator()
-{
-    static SharedGenerator generator;
-    return generator;
-}
-
-SharedGenerator& voiceGenerator()
-{
-    static SharedGenerator generator;
-    return generator;
-}
 
 int32_t loadNote(const int32_t& note) { return std::atomic_ref<int32_t>(const_cast<int32_t&>(note)).load(std::memory_order_relaxed); }
 void storeNote(int32_t& note, int32_t v) { std::atomic_ref<int32_t>(note).store(v, std::memory_order_relaxed); }
@@ -106,7 +67,7 @@ void CMidiModSourceController::processMidiEvent(const Ostra::MidiRecord& record)
         pitchBendTarget_ = record.valueA.valueFloat;
         break;
     case Ostra::MidiRecord::kNoteOn: {
-        SharedGenerator& generator = noteOnGenerator();
+        SharedRandomGenerator& generator = noteOnGenerator();
         for (auto& random : randoms_) {
             random[kGlobalSlot] = float(generator.current() >> 16) / 65535.0f;
             generator.step();
@@ -192,7 +153,7 @@ void CMidiModSourceController::setVoiceNote(int32_t voice, int32_t note)
 
 float CMidiModSourceController::rollVoiceRandoms(int32_t voice)
 {
-    SharedGenerator& generator = voiceGenerator();
+    SharedRandomGenerator& generator = voiceGenerator();
     generator.ensureSeeded();
     if (voice < 0 || voice >= kNumVoices)
         return 0.0f;
@@ -328,12 +289,16 @@ float CMidiModSourceController::getInverseValue(int32_t controller) const
 
 // ---- Generators -----------------------------------------------------------------------------
 
-void CMidiModSourceController::seedGeneratorsForTest(uint32_t tick)
+SharedRandomGenerator& CMidiModSourceController::noteOnGenerator()
 {
-    for (SharedGenerator* generator : {&noteOnGenerator(), &voiceGenerator()}) {
-        generator->ensureSeeded();
-        generator->seedFromTick(tick);
-    }
+    static SharedRandomGenerator generator;
+    return generator;
+}
+
+SharedRandomGenerator& CMidiModSourceController::voiceGenerator()
+{
+    static SharedRandomGenerator generator;
+    return generator;
 }
 
 // ---- Registration ---------------------------------------------------------------------------

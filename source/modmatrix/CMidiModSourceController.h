@@ -7,6 +7,7 @@
 
 class CModHandler;
 class CQuorvel;
+class SharedRandomGenerator;
 struct mod_source_t;
 
 // The values behind the matrix's MIDI and counting sources: velocity, key track and randoms
@@ -82,8 +83,9 @@ public:
     float getIncrement(int32_t k) const { return k >= 0 && k < kNumIncrements ? increments_[k] : 0.0f; }
     uint64_t getNoteCounter() const { return noteCounter_; }
 
-    // Test seam: puts both process-wide generators where a first use at this tick would.
-    static void seedGeneratorsForTest(uint32_t tick);
+    // The process-wide generators of the note-on and the voice-start randoms.
+    static SharedRandomGenerator& noteOnGenerator();
+    static SharedRandomGenerator& voiceGenerator();
 
 private:
     friend void registerMMXMidiSources(CQuorvel* core, CModHandler* handler, CMidiModSourceController* controller);

@@ -153,16 +153,21 @@ void CModEnvelope::freeSlot(int32_t slot)
         m_newest_voice = getNewestVoice();
 }
 
+void CModEnvelope::renderSharedSlot(int32_t frames)
+{
+    const int32_t shared = clampSlot(m_shared_slot);
+    if (slots_[shared].active)
+        renderSlot(shared, frames);
+    std::fill(std::begin(m_output), std::end(m_output), m_output[shared]);
+    std::fill(std::begin(m_raw), std::end(m_raw), m_raw[shared]);
+}
+
 void CModEnvelope::renderBlock(int32_t frames)
 {
     if (frames <= 0)
         return;
     if (isSelectionValid()) {
-        const int32_t shared = clampSlot(m_shared_slot);
-        if (slots_[shared].active)
-            renderSlot(shared, frames);
-        std::fill(std::begin(m_output), std::end(m_output), m_output[shared]);
-        std::fill(std::begin(m_raw), std::end(m_raw), m_raw[shared]);
+        renderSharedSlot(frames);
         return;
     }
     // Freeing a slot edits the list, so the voices are read first.
@@ -178,11 +183,7 @@ void CModEnvelope::renderBlock(int32_t frames)
 void CModEnvelope::renderForVoice(int32_t voice, int32_t frames)
 {
     if (isSelectionValid()) {
-        const int32_t shared = clampSlot(m_shared_slot);
-        if (slots_[shared].active)
-            renderSlot(shared, frames);
-        std::fill(std::begin(m_output), std::end(m_output), m_output[shared]);
-        std::fill(std::begin(m_raw), std::end(m_raw), m_raw[shared]);
+        renderSharedSlot(frames);
     } else {
         renderSlot(voice, frames);
     }
@@ -487,15 +488,10 @@ void CModEnvelope::registerAtModMatrix(CModHandler* handler)
 
     char group[32];
     std::snprintf(group, sizeof group, "Mod Envelope %i", i + 1);
-    const param_descriptor_t* table = descriptorTable();
-    for (int32_t k = 0; k < kNumParams; ++k) {
-        if (!table[k].isAutomatable)
-            continue;
-        const ParamModTargetSpec spec{this, i + 1, nullptr, targets_[k].relative, targets_[k].additive,
-                                      &targets_[k], k, onTargetChanged, k == kOffset, kModuleModEnvelope, i, k};
-        if (mod_target_t* target = createParamModTarget(table[k], spec))
-            handler->registerTarget(target, group);
-    }
+    registerAutomatableParamTargets(handler, group, descriptorTable(), kNumParams, [&](int32_t k) {
+        return ParamModTargetSpec{this, i + 1, nullptr, targets_[k].relative, targets_[k].additive,
+                                  &targets_[k], k, onTargetChanged, k == kOffset, kModuleModEnvelope, i, k};
+    });
 }
 
 // ---- State --------------------------------------------------------------------------------

@@ -124,6 +124,8 @@ private:
     static bool isSlot(int32_t slot) { return slot >= 0 && slot < kNumSlots; }
     float modulated(int32_t parameter, int32_t slot) const;
     void renderSlot(int32_t slot, int32_t frames);
+    // The shared modes: the one shared slot rendered, its values given to every voice.
+    void renderSharedSlot(int32_t frames);
     void renderForVoice(int32_t voice, int32_t frames);
     void restartSlot(int32_t slot, int32_t offset);
     void freeSlot(int32_t slot);

@@ -236,8 +236,13 @@ private:
     static void resetShape(CModMatrixShapeEnv* shape);
     // A new slot at the count; -1 when every slot is in use.
     int32_t appendSlot();
+    // assignSlotFromRecord without the table: the route table must be unpublished meanwhile.
+    int32_t placeSlotFromRecord(const mod_slot_description_t& description);
     bool canEditSlot(int32_t slot) const;
     int32_t slotForEdit(int32_t slot);
+    // The published routes freed and the slot made ready as slotForEdit does; when that fails
+    // (-1), the routes are published again at once.
+    int32_t beginSlotEdit(int32_t slot);
     static void takeSource(mod_source_t* source);
     static void releaseSource(mod_source_t* source);
     static void zeroTargetArrays(mod_target_t* target);

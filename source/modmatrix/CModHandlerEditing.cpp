@@ -107,6 +107,15 @@ int32_t CModHandler::slotForEdit(int32_t slot)
     return slot < slotCount_ ? slot : appendSlot();
 }
 
+int32_t CModHandler::beginSlotEdit(int32_t slot)
+{
+    freeRouteTable();
+    const int32_t n = slotForEdit(slot);
+    if (n < 0)
+        compileAndPublish();
+    return n;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Edits
 
@@ -114,12 +123,9 @@ void CModHandler::setSlotSource(int32_t slot, int32_t sourceIndex)
 {
     if (!canEditSlot(slot) || sourceIndex >= getNumSources())
         return;
-    freeRouteTable();
-    const int32_t n = slotForEdit(slot);
-    if (n < 0) {
-        compileAndPublish();
+    const int32_t n = beginSlotEdit(slot);
+    if (n < 0)
         return;
-    }
     mod_slot_t& s = slots_[n];
     mod_source_t* previous = s.source;
     s.source = sourceIndex < 0 ? nullptr : sources_[sourceIndex]->record;
@@ -135,12 +141,9 @@ void CModHandler::setSlotTarget(int32_t slot, int32_t targetIndex)
 {
     if (!canEditSlot(slot) || targetIndex >= getNumTargets())
         return;
-    freeRouteTable();
-    const int32_t n = slotForEdit(slot);
-    if (n < 0) {
-        compileAndPublish();
+    const int32_t n = beginSlotEdit(slot);
+    if (n < 0)
         return;
-    }
     mod_slot_t& s = slots_[n];
     mod_target_t* previous = s.target;
     if (targetIndex < 0) {

@@ -41,6 +41,16 @@ Record* replacementIn(const Entries& entries, const Record* old, const CBasicMod
 // when no digit follows.
 long numberAfterFirstCharacter(const char* name) { return name[0] ? std::strtol(name + 1, nullptr, 10) : 0; }
 
+// Whether the source or the target of one of the slots has an owner the test picks.
+template <typename OwnerTest>
+bool anySlotOwnedBy(const mod_slot_t* slots, int32_t count, OwnerTest picked)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if ((slots[i].source && picked(slots[i].source->owner)) || (slots[i].target && picked(slots[i].target->owner)))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -100,11 +110,7 @@ void CModHandler::dropSlotsOf(const CBasicModule* module)
     auto gone = [module](CBasicModule* owner) {
         return owner && (module ? owner == module : !owner->isActive());
     };
-    bool changes = false;
-    for (int32_t i = 0; i < slotCount_ && !changes; ++i)
-        changes = (slots_[i].source && gone(slots_[i].source->owner)) ||
-                  (slots_[i].target && gone(slots_[i].target->owner));
-    if (!changes)
+    if (!anySlotOwnedBy(slots_, slotCount_, gone))
         return;
     freeRouteTable();
     DroppedTargets dropped;
@@ -125,11 +131,8 @@ void CModHandler::moduleReplaced(CBasicModule* source, CBasicModule* destination
 {
     if (!source || source == destination || listsReleased_)
         return;
-    bool changes = false;
-    for (int32_t i = 0; i < slotCount_ && !changes; ++i)
-        changes = (slots_[i].source && slots_[i].source->owner == source) ||
-                  (slots_[i].target && slots_[i].target->owner == source);
-    if (!changes)
+    const auto ownedBySource = [source](const CBasicModule* owner) { return owner == source; };
+    if (!anySlotOwnedBy(slots_, slotCount_, ownedBySource))
         return;
     // The published routes would keep writing into the module whose settings moved away.
     freeRouteTable();

@@ -236,11 +236,18 @@ int32_t CModHandler::assignSlotFromRecord(const mod_slot_description_t& descript
     if (listsReleased_ || slotCount_ >= kNumSlots)
         return -1;
     freeRouteTable();
-    const int32_t n = appendSlot();
-    if (n < 0) {
-        compileAndPublish();
+    const int32_t n = placeSlotFromRecord(description);
+    compileAndPublish();
+    return n;
+}
+
+int32_t CModHandler::placeSlotFromRecord(const mod_slot_description_t& description)
+{
+    if (listsReleased_)
         return -1;
-    }
+    const int32_t n = appendSlot();
+    if (n < 0)
+        return -1;
     mod_slot_t& slot = slots_[n];
     slot.source = description.source;
     slot.curve = description.curve;
@@ -250,13 +257,10 @@ int32_t CModHandler::assignSlotFromRecord(const mod_slot_description_t& descript
     slot.mode = description.mode;
     setSlotInertia(n, description.inertia);
     computeEffectiveStrengths(n);
-    compileAndPublish();
-
+    // A slot on its own strength would feed itself.
     if (slot.target == slot.strengthTarget) {
-        freeRouteTable();
         slot.source = nullptr;
         slot.target = nullptr;
-        compileAndPublish();
     }
     if (slot.source)
         takeSource(slot.source);

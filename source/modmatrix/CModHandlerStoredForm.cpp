@@ -93,6 +93,9 @@ void CModHandler::readStoredForm(Core::CDataStore* store)
     if (!store)
         return;
     store->set_folder(kFolder);
+    // Compiled once after the last slot instead of after each: no table points into the slots
+    // meanwhile.
+    freeRouteTable();
     clearAllSlots();
     int32_t stored = 0;
     getStoredInt(store, "num_slots", &stored);
@@ -139,7 +142,7 @@ void CModHandler::readStoredSlot(Core::CDataStore* store, int32_t i)
                 description.mode = target->defaultSlotMode;
         }
 
-    const int32_t n = assignSlotFromRecord(description);
+    const int32_t n = placeSlotFromRecord(description);
     if (n < 0)
         return;
     CModMatrixShapeEnv* shape = slots_[n].shape;

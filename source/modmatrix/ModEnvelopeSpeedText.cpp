@@ -35,7 +35,7 @@ int32_t snapToCommonFactor(int32_t k)
 
 }  // namespace
 
-float parseSpeedText(const char* text, CQuorvelParam* parameter)
+double typedSpeedFactor(const char* text)
 {
     std::string copy = text ? text : "";
     std::replace(copy.begin(), copy.end(), ',', '.');
@@ -52,8 +52,12 @@ float parseSpeedText(const char* text, CQuorvelParam* parameter)
         if (h > 1.0)
             h = 1.0 / h;
     }
+    return h <= -1.0 ? 1.0 / -h : h;
+}
 
-    const int32_t k = snapToCommonFactor(truncatedThousandfold(h <= -1.0 ? 1.0 / -h : h));
+float parseSpeedText(const char* text, CQuorvelParam* parameter)
+{
+    const int32_t k = snapToCommonFactor(truncatedThousandfold(typedSpeedFactor(text)));
     double speed = k / 1000.0;
     if (std::abs(k - 111) < 3)
         speed = 0.111;

@@ -9,6 +9,10 @@ class CQuorvelParam;
 // parameter's conversion from a normalised value. Without a parameter the normalised value
 // itself is returned. Nothing is clamped: speeds beyond 1/10..10 leave 0..1.
 float parseSpeedText(const char* text, CQuorvelParam* parameter);
+// The speed factor a typed text names, before any snapping: its leading number (a comma for the
+// point; above -1 up to 0 counts as 1, -n as 1/n), or with a slash the fraction "1/n" (1 without
+// a number after the slash).
+double typedSpeedFactor(const char* text);
 
 // The speed text: "1/10" to "1/2" and "X2" to "X10" for the common factors, else two decimals.
 // text holds at least 16 bytes.

@@ -30,7 +30,7 @@ constexpr const char kShapePrefix[] = "#WT_PRESET:";
 constexpr size_t kShapePrefixLength = sizeof kShapePrefix - 1;
 constexpr int32_t kParamSampleStart = 75;
 constexpr int32_t kParamNumWaves = 133;
-constexpr int32_t kSourceTableFile = 3;
+using OscillatorKinds::kSourceWavetable;
 using OscillatorKinds::kTableGenerator;
 
 bool validTarget(int32_t osc, int32_t layer) { return osc >= 0 && osc < 8 && layer >= 0 && layer < 4; }
@@ -141,7 +141,7 @@ Core::CResult CQuorvelPreset::loadOscTableReference(int32_t osc, const char* nam
         return Core::CResult::error_result;
     customSample[osc][layer] = false;
     oscillator->setGeneratorMode(kTableGenerator);
-    oscillator->setWaveSourceKind(kSourceTableFile);
+    oscillator->setWaveSourceKind(kSourceWavetable);
     std::unique_ptr<IContentFile> file(ContentResolver::get().resolveContentReference(name));
     if (file) {
         oscillator->tableProcessor->loadWavetableFile(file.get());

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,13 @@ bool CQuorvelPreset::loadPresetTree(PresetLoadRequest* request)
     const LoadThreadMark mark(this);
     // Loads never overlap: the lock is held from here to the end.
     Core::Threads::lock(lock);
+    // What the load draws (the voices' variation seeds) and the renders after it start from the
+    // same states at every load.
+    std::optional<InstanceRandomBinding> draws;
+    if (owner) {
+        owner->getRandomGenerators().restart();
+        draws.emplace(owner->getRandomGenerators());
+    }
     const int32_t kind = request->kind;
     const int32_t outerKind = requestKind_.exchange(kind);
     CModuleDispatcher* dispatcher = owner ? owner->getDispatcher() : nullptr;
@@ -367,14 +375,14 @@ bool CQuorvelPreset::loadPresetTree(PresetLoadRequest* request)
             shuffleBefore_ = static_cast<float>(p->getNormalized());
     }
 
-    // Step 3. A render that began before the loading flag ends first.
+    // Step 3. A render that began before the loading flag ends first. The dispatcher's voices
+    // and notes were reset by beginSetChunk above (a dispatcher comes only with an owner), and
+    // nothing since could start one.
     if (owner) {
         Core::Threads::ScopedLock render(owner->getProcessingLock());
         owner->notify(Notify::HideEQTab);
         owner->clearSoloMute(0);
     }
-    if (dispatcher)
-        dispatcher->reset();
     std::memset(generatorBytes, 0, sizeof generatorBytes);
 
     // Step 4.

@@ -17,6 +17,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "support/ContentLocation.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace {
 
@@ -150,13 +151,13 @@ TEST_F(CExpansionManagerTest, ARescanTellsEveryCoreOnce)
     auto second = std::make_unique<CQuorvel>(nullptr);
     ASSERT_TRUE(manager().hasListener(first.get()));
     ASSERT_TRUE(manager().hasListener(second.get()));
-    const int32_t before = first->getDispatcher()->getCallLog().count(Notify::ExpansionsChanged);
-    EXPECT_EQ(second->getDispatcher()->getCallLog().count(Notify::ExpansionsChanged), before);
+    const int32_t before = testsupport::coreMessages(*first).count(Notify::ExpansionsChanged);
+    EXPECT_EQ(testsupport::coreMessages(*second).count(Notify::ExpansionsChanged), before);
 
     location.folderExpansion("Two.qvxp", "Name=Two\r\nUID=2\r\n");
     manager().rescan();
-    EXPECT_EQ(first->getDispatcher()->getCallLog().count(Notify::ExpansionsChanged), before + 1);
-    EXPECT_EQ(second->getDispatcher()->getCallLog().count(Notify::ExpansionsChanged), before + 1);
+    EXPECT_EQ(testsupport::coreMessages(*first).count(Notify::ExpansionsChanged), before + 1);
+    EXPECT_EQ(testsupport::coreMessages(*second).count(Notify::ExpansionsChanged), before + 1);
     EXPECT_NE(manager().findExpansionById(2), nullptr);
 
     CQuorvel* gone = first.get();

@@ -18,6 +18,7 @@
 #include "source/engine/CoreNotifications.h"
 #include "support/ContentLocation.h"
 #include "support/TestSupport.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace customerexpansiontest {
 
@@ -121,7 +122,7 @@ protected:
         manager().setSecondsClock(nullptr);
     }
 
-    int32_t notices() const { return core->getDispatcher()->getCallLog().count(Notify::ExpansionsChanged); }
+    int32_t notices() const { return testsupport::coreMessages(*core).count(Notify::ExpansionsChanged); }
 
     testsupport::ContentLocation location;
     std::unique_ptr<CQuorvel> core;

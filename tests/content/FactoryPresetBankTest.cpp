@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <cmath>
 #include <filesystem>
@@ -151,13 +150,7 @@ TEST_P(FactoryPresetFolderTest, EveryPresetLoadsSavesAgainPlaysCleanlyAndDiffers
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, FactoryPresetFolderTest, testing::ValuesIn(factory::presetFolders()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name;
-                             for (char c : info.param)
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
-                             return name;
-                         });
+                         factorytest::folderTestName);
 
 using FactoryPresetBrowsingTest = factorytest::ImportedFactoryLibrary;
 

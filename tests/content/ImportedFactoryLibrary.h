@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -33,6 +34,16 @@ inline SampleFigures measureSample(const float* samples, size_t frames)
             tail = std::max(tail, std::fabs(samples[n]));
     }
     return {dbfs(peak), dbfs(std::fabs(sum / double(std::max<size_t>(frames, 1)))), dbfs(tail)};
+}
+
+// A preset folder's name as a test name: its letters and digits.
+inline std::string folderTestName(const testing::TestParamInfo<std::string>& info)
+{
+    std::string name;
+    for (char c : info.param)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    return name;
 }
 
 class ImportedFactoryLibrary : public testing::Test {

@@ -17,13 +17,12 @@
 #include "Controls/Merra_MenuView.h"
 #include "Controls/Merra_TextEdit.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CFrameWin32.h"
 #include "lib/Merra_CHeadlessFrame.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/window/FakeWindowSystem.h"
-#include "platform/os/OsWindow.h"
 #include "support/EditorFixtures.h"
 #include "support/FakeGuiTick.h"
+#include "support/FakeWindowInput.h"
 #include "support/FilmStripPng.h"
 #include "support/PlainWindow.h"
 #include "support/TextEditFixtures.h"
@@ -46,9 +45,7 @@ protected:
     {
         guitest::fakeTick = 500000;
         Merra::installTickCountSource(&guitest::readFakeTick);
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
+        gui::installWindowSystem(std::make_unique<gui::FakeWindowSystem>());
         auto owned = std::make_unique<gui::FakeTextFields>();
         fields = owned.get();
         gui::installTextFieldMaker(std::move(owned));
@@ -82,9 +79,7 @@ protected:
                                                false, 1.0f);
         frame->addView(button);
 
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(frame->getPlatformFrame());
-        ASSERT_NE(window, nullptr);
-        native = static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle()));
+        native = testsupport::fakeWindowOf(*frame);
         ASSERT_NE(native, nullptr);
     }
     void TearDown() override
@@ -112,14 +107,7 @@ protected:
     }
     void send(gui::RawInput::Type type, const CPoint& at, uint32_t state, uint32_t button)
     {
-        gui::RawInput input;
-        input.type = type;
-        input.x = int(at.x), input.y = int(at.y);
-        input.state = state;
-        input.button = button;
-        input.timeMs = time += 700;  // never a double click
-        fake->script(native->handle(), input);
-        fake->pump();
+        events.send(*native, type, int(at.x), int(at.y), button, state);
     }
     // A click on the entry at the position of a menu's open pop-up, well after it opened.
     void chooseFromOpenMenu(Merra::CCustomOptionMenu* open, int32_t position)
@@ -135,11 +123,10 @@ protected:
         EXPECT_EQ(open->getOpenContainer(), nullptr) << "the choice closes the pop-up";
     }
 
-    gui::FakeWindowSystem* fake = nullptr;
     gui::FakeWindow* native = nullptr;
     gui::FakeTextFields* fields = nullptr;
+    testsupport::FakeWindowEvents events;
     int hostWindow = 0;
-    uint64_t time = 1000;
     editortest::RecordingHostCallback host;
     editortest::RecordingEditor editor{&host, 400, 200};
     viewtree::FakeParameter knobParameter, plainParameter, menuParameter, buttonParameter;

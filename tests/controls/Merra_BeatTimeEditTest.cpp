@@ -14,7 +14,7 @@
 #include "Controls/Merra_MenuView.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "support/EditorFixtures.h"
 #include "support/FakeGuiTick.h"
 #include "support/TextEditFixtures.h"

@@ -177,13 +177,14 @@ struct Ink {
     }
 };
 
-// Text ink of a software button: the black copy, away from the outline.
+// Text ink of a software button: the black copy, away from the outline. The copy shows only
+// at the right and lower edges of the white one, at fractional coverage.
 Ink blackInk(const displaytest::Canvas& canvas, const CRect& rect)
 {
     Ink ink;
     for (int y = int(rect.top) + 3; y < int(rect.bottom) - 3; ++y)
         for (int x = int(rect.left) + 3; x < int(rect.right) - 3; ++x)
-            if (near(canvas.at(x, y), 0, 0, 0, 30))
+            if (near(canvas.at(x, y), 0, 0, 0, 70))
                 ink.add(x, y);
     return ink;
 }

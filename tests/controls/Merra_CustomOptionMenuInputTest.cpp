@@ -13,13 +13,12 @@
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_MenuView.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CFrameWin32.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"
-#include "platform/os/OsWindow.h"
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
 #include "support/FakeGuiTick.h"
+#include "support/FakeWindowInput.h"
 #include "support/PlainWindow.h"
 #include "support/ViewTreeFixtures.h"
 
@@ -39,9 +38,7 @@ protected:
     {
         guitest::fakeTick = 500000;
         Merra::installTickCountSource(&guitest::readFakeTick);
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
+        gui::installWindowSystem(std::make_unique<gui::FakeWindowSystem>());
         Merra::installPlatformFrameFactory(&guitest::plainWindow);
         frame = std::make_unique<Merra::CFrame>(CRect(0, 0, 300, 200), &hostWindow, &editor);
         menu = new CCustomOptionMenu(CRect(20, 20, 120, 40), frame.get(), &listener, nullptr, 0);
@@ -49,9 +46,7 @@ protected:
         menu->getEntry(4)->setEnabled(false);
         menu->setSelectCallback([this](CMenuItem* item) { chosen.push_back(item->getTitle()); });
         frame->addView(menu);
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(frame->getPlatformFrame());
-        ASSERT_NE(window, nullptr);
-        native = static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle()));
+        native = testsupport::fakeWindowOf(*frame);
         ASSERT_NE(native, nullptr);
     }
     void TearDown() override
@@ -67,24 +62,12 @@ protected:
     void release(const CPoint& at) { send(gui::RawInput::kButtonRelease, at, gui::kXButton1Mask, 1); }
     void key(uint32_t keysym)
     {
-        gui::RawInput input;
-        input.type = gui::RawInput::kKeyPress;
-        input.keysym = keysym;
-        input.timeMs = time += 700;
-        fake->script(native->handle(), input);
-        fake->pump();
+        events.sendKey(*native, gui::RawInput::kKeyPress, keysym);
     }
     void wheel(const CPoint& at, bool up) { send(gui::RawInput::kButtonPress, at, 0, up ? 4 : 5); }
     void send(gui::RawInput::Type type, const CPoint& at, uint32_t state, uint32_t button)
     {
-        gui::RawInput input;
-        input.type = type;
-        input.x = int(at.x), input.y = int(at.y);
-        input.state = state;
-        input.button = button;
-        input.timeMs = time += 700;  // never a double click
-        fake->script(native->handle(), input);
-        fake->pump();
+        events.send(*native, type, int(at.x), int(at.y), button, state);
     }
     MenuView* topView() const
     {
@@ -97,10 +80,9 @@ protected:
         return CPoint(int((r.left + r.right) / 2), int((r.top + r.bottom) / 2));
     }
 
-    gui::FakeWindowSystem* fake = nullptr;
     gui::FakeWindow* native = nullptr;
+    testsupport::FakeWindowEvents events;
     int hostWindow = 0;
-    uint64_t time = 1000;
     editortest::RecordingHostCallback host;
     editortest::RecordingEditor editor{&host, 300, 200};
     viewtree::Log log;

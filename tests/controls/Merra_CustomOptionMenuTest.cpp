@@ -1,7 +1,8 @@
 // The custom option menu and its pop-up views: wheel stepping through the sub-menu path, class
 // identity and sub-menu copies; then, in a frame without a window, the pop-up's columns and
 // placement, scrolling and its arrows on pixels, the choice on release with its guard, outside
-// clicks, the sub-view cache, delayed sub-menus on the timer thread and the forced close.
+// clicks, the sub-view cache, delayed sub-menus handed from the timer thread to the GUI loop and
+// the forced close.
 #include "Controls/Merra_CustomOptionMenu.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "lib/Merra_IFrame.h"
+#include "lib/Merra_CTimerObject.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "support/DisplayCanvas.h"
 #include "support/FakeGuiTick.h"
 #include "support/TimerStepper.h"
@@ -30,6 +33,14 @@ using Merra::MenuView;
 namespace {
 
 using Log = std::vector<std::string>;
+
+bool hasLiveTimer(const Merra::CTimerObject* object)
+{
+    for (const Merra::TimerEntry& entry : Merra::getTimerEntries())
+        if (entry.object == object && !entry.dead)
+            return true;
+    return false;
+}
 
 CCustomOptionMenu* makeCustomMenu(const char* entries)
 {
@@ -403,7 +414,7 @@ TEST_F(MenuPopup, SubMenusFromTheCacheAndAnOutsideClickClosesTheWholeChain)
     EXPECT_EQ(frame->getNbViews(), 1);
 }
 
-TEST_F(MenuPopup, WithADelayTheSubMenuOpensFromTheTimerThread)
+TEST_F(MenuPopup, WithADelayTheTimerThreadHandsTheSubMenuToTheGuiLoop)
 {
     Merra::installTickCountSource(nullptr);
     testsupport::TimerStepper stepper;
@@ -418,10 +429,17 @@ TEST_F(MenuPopup, WithADelayTheSubMenuOpensFromTheTimerThread)
     frame->onMouseMoved(s, 0);
     EXPECT_EQ(view->getOpenSubView(), nullptr);
     int passes = 0;
-    while (!view->getOpenSubView() && passes < 100 && stepper.pass())
+    bool posted = false;
+    while (!posted && passes < 100 && stepper.pass()) {
         ++passes;
-    ASSERT_NE(view->getOpenSubView(), nullptr);
+        posted = !hasLiveTimer(view);
+    }
+    ASSERT_TRUE(posted);
     EXPECT_GE(stepper.now() - 100000u, 200u);
+    // The timer thread leaves the view tree alone: the opening waits for the GUI loop.
+    EXPECT_EQ(view->getOpenSubView(), nullptr);
+    gui::activeWindowSystem().pump();
+    ASSERT_NE(view->getOpenSubView(), nullptr);
     EXPECT_EQ(view->getHoverColour().red, 255);
     EXPECT_EQ(view->getHoverColour().green, 0);
     menu->closePopup();

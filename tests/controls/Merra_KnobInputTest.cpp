@@ -10,12 +10,11 @@
 #include "Controls/Merra_AnimKnob.h"
 #include "Controls/Merra_CKnob.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CFrameWin32.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"
-#include "platform/os/OsWindow.h"
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
+#include "support/FakeWindowInput.h"
 #include "support/FilmStripPng.h"
 #include "support/PlainWindow.h"
 #include "support/ViewTreeFixtures.h"
@@ -47,9 +46,7 @@ protected:
         knobParameter.hostIndex = 4;
         animKnob->setParameter(&animParameter);
         knob->setParameter(&knobParameter);
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(frame->getPlatformFrame());
-        ASSERT_NE(window, nullptr);
-        native = static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle()));
+        native = testsupport::fakeWindowOf(*frame);
         ASSERT_NE(native, nullptr);
     }
     void TearDown() override
@@ -70,13 +67,7 @@ protected:
     void wheel(int x, int y, bool up, uint32_t state = 0) { send(gui::RawInput::kButtonPress, x, y, state, up ? 4 : 5); }
     void send(gui::RawInput::Type type, int x, int y, uint32_t state, uint32_t button)
     {
-        gui::RawInput input;
-        input.type = type;
-        input.x = x, input.y = y;
-        input.state = state;
-        input.button = button;
-        input.timeMs = time += 700;  // never a double click
-        fake->script(native->handle(), input);
+        events.queue(*native, type, x, y, button, state);
     }
     // The frame drawn into a software canvas of its size.
     std::unique_ptr<displaytest::Canvas> paint()
@@ -88,8 +79,8 @@ protected:
 
     gui::FakeWindowSystem* fake = nullptr;
     gui::FakeWindow* native = nullptr;
+    testsupport::FakeWindowEvents events;
     int hostWindow = 0;
-    uint64_t time = 1000;
     editortest::RecordingHostCallback host;
     editortest::RecordingEditor editor{&host, 80, 40};
     viewtree::FakeParameter animParameter, knobParameter;

@@ -18,15 +18,14 @@
 #include "Controls/Merra_INPointChangeListener.h"
 #include "Controls/Merra_MenuView.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CFrameWin32.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "lib/Merra_DrawingHelpers.h"
 #include "libFX/CNPointEnvelope.h"
 #include "platform/gui/window/FakeWindowSystem.h"
-#include "platform/os/OsWindow.h"
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
 #include "support/FakeGuiTick.h"
+#include "support/FakeWindowInput.h"
 #include "support/FilmStripPng.h"
 #include "support/PlainWindow.h"
 
@@ -73,9 +72,7 @@ protected:
     {
         guitest::fakeTick = 500000;
         Merra::installTickCountSource(&guitest::readFakeTick);
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
+        gui::installWindowSystem(std::make_unique<gui::FakeWindowSystem>());
         Merra::installPlatformFrameFactory(&guitest::plainWindow);
         frame = std::make_unique<Merra::CFrame>(CRect(0, 0, 300, 200), &hostWindow, &editor);
         frame->setBackgroundColor(CColor(0, 0, 0, 255));
@@ -86,9 +83,7 @@ protected:
         frame->addView(display);
         display->setTimeZoom(1000.0f);
         display->syncFromEnvelope();
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(frame->getPlatformFrame());
-        ASSERT_NE(window, nullptr);
-        native = static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle()));
+        native = testsupport::fakeWindowOf(*frame);
         ASSERT_NE(native, nullptr);
     }
     void TearDown() override
@@ -134,14 +129,7 @@ protected:
     }
     void send(gui::RawInput::Type type, const CPoint& at, uint32_t state, uint32_t button, uint64_t step = 700)
     {
-        gui::RawInput input;
-        input.type = type;
-        input.x = int(at.x), input.y = int(at.y);
-        input.state = state;
-        input.button = button;
-        input.timeMs = time += step;  // 700: never a double click
-        fake->script(native->handle(), input);
-        fake->pump();
+        events.send(*native, type, int(at.x), int(at.y), button, state, step);
     }
     void doubleClick(const CPoint& at)
     {
@@ -158,10 +146,9 @@ protected:
         return canvas;
     }
 
-    gui::FakeWindowSystem* fake = nullptr;
     gui::FakeWindow* native = nullptr;
+    testsupport::FakeWindowEvents events;
     int hostWindow = 0;
-    uint64_t time = 1000;
     editortest::RecordingHostCallback host;
     editortest::RecordingEditor editor{&host, 300, 200};
     RecordingChangeListener listener;

@@ -14,7 +14,7 @@
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "support/ViewTreeFixtures.h"
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"

@@ -114,8 +114,11 @@ TEST(FileSystem, RemoveFile)
 // Moves on one file system and through the copying path that moves across file systems take.
 class MoveFile : public testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { os::setCopyOnMoveForTesting(GetParam()); }
-    void TearDown() override { os::setCopyOnMoveForTesting(false); }
+    bool move(const std::string& source, const std::string& target, bool overwrite)
+    {
+        return GetParam() ? os::moveFileByCopying(source.c_str(), target.c_str(), overwrite)
+                          : Core::move_file(source, target, overwrite);
+    }
     coretest::TemporaryFolder folder;
 };
 
@@ -123,13 +126,13 @@ TEST_P(MoveFile, OverwriteReplacesTheTarget)
 {
     const std::string source = folder.write("source", "new data");
     const std::string target = folder.write("target", "old data that is longer");
-    EXPECT_TRUE(Core::move_file(source, target, true));
+    EXPECT_TRUE(move(source, target, true));
     EXPECT_FALSE(fs::exists(source));
     EXPECT_EQ(coretest::readWholeFile(target), "new data");
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"target"}));
 
     const std::string second = folder.write("second", "2");
-    EXPECT_TRUE(Core::move_file(second, folder / "fresh", true));
+    EXPECT_TRUE(move(second, folder / "fresh", true));
     EXPECT_EQ(coretest::readWholeFile(folder / "fresh"), "2");
 }
 
@@ -137,12 +140,12 @@ TEST_P(MoveFile, WithoutOverwriteAnExistingTargetStays)
 {
     const std::string source = folder.write("source", "new data");
     const std::string target = folder.write("target", "old data");
-    EXPECT_FALSE(Core::move_file(source, target, false));
+    EXPECT_FALSE(move(source, target, false));
     EXPECT_EQ(coretest::readWholeFile(source), "new data");
     EXPECT_EQ(coretest::readWholeFile(target), "old data");
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"source", "target"}));
 
-    EXPECT_TRUE(Core::move_file(source, folder / "fresh", false));
+    EXPECT_TRUE(move(source, folder / "fresh", false));
     EXPECT_FALSE(fs::exists(source));
     EXPECT_EQ(coretest::readWholeFile(folder / "fresh"), "new data");
 }
@@ -150,13 +153,13 @@ TEST_P(MoveFile, WithoutOverwriteAnExistingTargetStays)
 TEST_P(MoveFile, FailuresKeepTheSource)
 {
     const std::string source = folder.write("source", "data");
-    EXPECT_FALSE(Core::move_file(source, folder / "no/such/folder/target", true));
-    EXPECT_FALSE(Core::move_file(folder / "missing", folder / "target", true));
+    EXPECT_FALSE(move(source, folder / "no/such/folder/target", true));
+    EXPECT_FALSE(move(folder / "missing", folder / "target", true));
     EXPECT_EQ(coretest::readWholeFile(source), "data");
     // Onto itself, also under another name of the same file: nothing is lost.
-    EXPECT_TRUE(Core::move_file(source, source, true));
-    EXPECT_TRUE(Core::move_file(source, folder.str() + "/./source", true));
-    EXPECT_FALSE(Core::move_file(source, source, false));
+    EXPECT_TRUE(move(source, source, true));
+    EXPECT_TRUE(move(source, folder.str() + "/./source", true));
+    EXPECT_FALSE(move(source, source, false));
     EXPECT_EQ(coretest::readWholeFile(source), "data");
 }
 

@@ -50,6 +50,22 @@ TEST(HttpCodecs, UrlDecodeTakesEscapesOnceAndLeavesBrokenOnesAsTheyStand)
     }
 }
 
+TEST(HttpCodecs, HexDigitValueKnowsBothCasesAndNothingBesideThem)
+{
+    const struct {
+        char digit;
+        int value;
+    } cases[] = {
+        {'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
+        // The neighbours of each range.
+        {'/', -1}, {':', -1}, {'`', -1}, {'g', -1}, {'@', -1}, {'G', -1}, {'\0', -1}, {'\xff', -1},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(int(static_cast<unsigned char>(row.digit)));
+        EXPECT_EQ(Core::http::hex_digit_value(row.digit), row.value);
+    }
+}
+
 TEST(HttpCodecs, Base64EncodePadsTheLastGroup)
 {
     const CodecCase cases[] = {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,9 +166,9 @@ public:
             frame->addView(table);
             return;
         }
-        auto* red = new Merra::CViewContainer(CRect(10, 10, 200, 100));
+        red = new Merra::CViewContainer(CRect(10, 10, 200, 100));
         red->setBackgroundColor(CColor(220, 30, 30, 255));
-        auto* green = new Merra::CViewContainer(CRect(210, 10, 400, 100));
+        green = new Merra::CViewContainer(CRect(210, 10, 400, 100));
         green->setBackgroundColor(CColor(30, 200, 60, 255));
         auto* blue = new Merra::CViewContainer(CRect(20, 20, 90, 60));
         blue->setBackgroundColor(CColor(40, 60, 230, 255));
@@ -178,6 +179,8 @@ public:
         frame->addView(picture);
     }
     std::unique_ptr<Merra::CBitmap> quadrants, white;
+    Merra::CViewContainer* red = nullptr;
+    Merra::CViewContainer* green = nullptr;
     PictureView* picture = nullptr;
     PrimitiveTableView* table = nullptr;
 };
@@ -291,18 +294,47 @@ TEST_P(OpenGLWindowDisplay, TheWindowShowsTheFrameAsTheCpuCanvasDrawsIt)
     ASSERT_EQ(shot.width, width);
     ASSERT_EQ(shot.height, height);
 
-    const std::vector<uint8_t> expected = drawOnCanvas(editor.getFrame(), width, height, zoom);
-    ASSERT_EQ(expected.size(), size_t(width) * size_t(height) * 4);
-    int mismatches = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* want = expected.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
-            if (std::memcmp(want, shot.at(x, y), 3) != 0 && ++mismatches <= 5)
-                ADD_FAILURE() << "(" << x << ", " << y << "): " << int(shot.at(x, y)[0]) << " "
-                              << int(shot.at(x, y)[1]) << " " << int(shot.at(x, y)[2]) << ", canvas "
-                              << int(want[0]) << " " << int(want[1]) << " " << int(want[2]);
-        }
-    EXPECT_EQ(mismatches, 0);
+    const auto mismatchesWithCanvas = [&](const testsupport::RgbaImage& picture) {
+        const std::vector<uint8_t> expected = drawOnCanvas(editor.getFrame(), width, height, zoom);
+        EXPECT_EQ(expected.size(), size_t(width) * size_t(height) * 4);
+        int mismatches = 0;
+        for (int y = 0; y < height && expected.size() == size_t(width) * size_t(height) * 4; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* want = expected.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+                if (std::memcmp(want, picture.at(x, y), 3) != 0 && ++mismatches <= 5)
+                    ADD_FAILURE() << "(" << x << ", " << y << "): " << int(picture.at(x, y)[0]) << " "
+                                  << int(picture.at(x, y)[1]) << " " << int(picture.at(x, y)[2]) << ", canvas "
+                                  << int(want[0]) << " " << int(want[1]) << " " << int(want[2]);
+            }
+        return mismatches;
+    };
+    EXPECT_EQ(mismatchesWithCanvas(shot), 0);
+
+    // A whole repaint in which only a part changes, then a repaint of one view: the window
+    // follows the canvas each time, the unchanged rest included.
+    const auto paintedAfter = [&](const std::function<void()>& change) {
+        const int64_t swaps = window->getSwapCount();
+        change();
+        EXPECT_TRUE(displaytest::pumpUntil(system, [&] {
+            dispatch(effEditIdle);
+            return window->getSwapCount() > swaps;
+        })) << "a paint after the change";
+        for (int k = 0; k < 3; ++k)
+            dispatch(effEditIdle);
+        return host.screenshot(frameWindow);
+    };
+    const testsupport::RgbaImage wholeRepaint = paintedAfter([&] {
+        editor.green->setBackgroundColor(CColor(90, 120, 200, 255));
+        editor.getFrame()->setDirty(true);
+    });
+    EXPECT_EQ(mismatchesWithCanvas(wholeRepaint), 0) << "after a whole repaint";
+    EXPECT_NE(std::memcmp(wholeRepaint.at(int(300 * zoom), int(90 * zoom)), shot.at(int(300 * zoom), int(90 * zoom)), 3), 0)
+        << "the changed part shows";
+    const testsupport::RgbaImage oneView = paintedAfter([&] {
+        editor.red->setBackgroundColor(CColor(200, 180, 40, 255));
+        editor.red->setDirty(true);
+    });
+    EXPECT_EQ(mismatchesWithCanvas(oneView), 0) << "after one view's repaint";
 
     // The picture is where the zoom puts it: the white PNG (255 stored as 254) and the red
     // container's left edge at 10 GUI units.
@@ -381,10 +413,10 @@ TEST(PrimitiveTableDisplay, TheOpenGLWindowShowsTheTableAsTheSoftwareContextDraw
     nextEditorShowsTable = false;
 }
 
-unsigned failingGlew()
-{
-    return 2;
-}
+// GLEW's code for a context of OpenGL 1.0 only.
+struct FailingGlewStarter final : gl::IGlewStarter {
+    unsigned start() override { return 2; }
+} failingGlew;
 
 TEST(OpenGLWindowDisplayFailure, AFailedGlewShowsItsCodeAndTheVersionAndNothingIsPainted)
 {
@@ -395,7 +427,7 @@ TEST(OpenGLWindowDisplayFailure, AFailedGlewShowsItsCodeAndTheVersionAndNothingI
         boxes.push_back(request);
         return int32_t(os::kAnswerOk);
     });
-    gl::setGlewInitForTesting(failingGlew);
+    gl::setGlewStarter(&failingGlew);
     nextZoom = 1.0;
     Ostra::installPluginInstanceFactory(makePaintCore);
     AEffect* effect = VSTPluginMain(quietHost);
@@ -405,7 +437,7 @@ TEST(OpenGLWindowDisplayFailure, AFailedGlewShowsItsCodeAndTheVersionAndNothingI
     };
     const Window hostWindow = host.createTopLevel(0, 0, 700, 400);
     ASSERT_EQ(dispatch(effEditOpen, 0, reinterpret_cast<void*>(hostWindow)), 1);
-    gl::setGlewInitForTesting(nullptr);
+    gl::setGlewStarter(nullptr);
     displaytest::keepGlDriversLoaded();
     auto* window = dynamic_cast<Merra::CFrameWin32_OpenGL*>(lastPaintCore->editor.getFrame()->getPlatformFrame());
     ASSERT_NE(window, nullptr);

@@ -56,10 +56,10 @@ std::string contents(const fs::path& path)
     return text.str();
 }
 
-unsigned failingGlewInit()
-{
-    return GLEW_ERROR_GLX_VERSION_11_ONLY;
-}
+// A driver that offers only GLX 1.1.
+struct FailingGlewStarter final : gl::IGlewStarter {
+    unsigned start() override { return GLEW_ERROR_GLX_VERSION_11_ONLY; }
+};
 
 class GlSurfaces : public ::testing::Test {
 protected:
@@ -73,7 +73,7 @@ protected:
         fs::remove(log);
     }
 
-    void TearDown() override { setGlewInitForTesting(nullptr); }
+    void TearDown() override { setGlewStarter(nullptr); }
 
     // A surface with GLEW and a debug GL2 canvas started, as the frame window starts them; the
     // context is current only during the start-up.
@@ -227,7 +227,8 @@ TEST_F(GlSurfaces, AFailedGlewStartUpReportsGlewsCodeAndText)
 {
     surface = GlSurface::open(*system, hostWindow, kWidth, kHeight);
     ASSERT_TRUE(surface->hasContext());
-    setGlewInitForTesting(failingGlewInit);
+    FailingGlewStarter failing;
+    setGlewStarter(&failing);
     ASSERT_TRUE(surface->makeCurrent());
     displaytest::keepGlDriversLoaded();
     EXPECT_FALSE(surface->initGlew());

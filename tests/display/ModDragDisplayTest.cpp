@@ -1,6 +1,7 @@
 // A modulation source dragged from its dropper onto a modulation-aware menu on a real display,
-// with XTest input into the editor's root frame: the menu's zone lights while the source is over
-// it and the release makes the route.
+// with XTest input into the editor's root frame: the drag line's label names the source as a
+// musician knows it, the menu's zone lights while the source is over it and the release makes
+// the route.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "editor/widgets/ModWidgetFixtures.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "lib/Merra_IFrame.h"
+#include "source/editor/CDragView.h"
 #include "source/editor/widgets/CCustomOptionMenuModable.h"
 #include "source/editor/widgets/CModulationSourceDropper.h"
 #include "support/PlainWindow.h"
@@ -55,7 +57,7 @@ protected:
     Merra::CCustomOptionMenuModable* menu = nullptr;
 };
 
-TEST_F(ModDragDisplay, ADragOutOfTheDropperLightsTheMenuAndTheReleaseRoutesTheSource)
+TEST_F(ModDragDisplay, ADragOutOfTheDropperIsLabelledByNameLightsTheMenuAndTheReleaseRoutesTheSource)
 {
     host.movePointer(frameWindow, 50, 160);
     host.button(1, true);
@@ -64,6 +66,9 @@ TEST_F(ModDragDisplay, ADragOutOfTheDropperLightsTheMenuAndTheReleaseRoutesTheSo
     ASSERT_TRUE(pumpUntil([&] { return dropper->isDragging(); }));
     host.movePointer(frameWindow, 250, 52);
     ASSERT_TRUE(pumpUntil([&] { return menu->hasHighlightedZone(); }));
+    ASSERT_NE(frame->getDragView(), nullptr);
+    EXPECT_TRUE(frame->getDragView()->isLineMode());
+    EXPECT_EQ(frame->getDragView()->getLabel(), "Midi Velocity") << "not the stored identifier MMX_MIDI_VELO";
     EXPECT_FALSE(routes(velocity, macroTarget(1)));
     host.button(1, false);
     ASSERT_TRUE(pumpUntil([&] { return !dropper->isDragging(); }));

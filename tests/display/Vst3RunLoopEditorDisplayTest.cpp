@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -32,9 +33,11 @@
 #include "source/editor/widgets/CModableKnob.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/parameters/CQuorvelParam.h"
+#include "source/presets/CQuorvelPreset.h"
 #include "support/PlainWindow.h"
 #include "support/PngFile.h"
 #include "support/ScratchConfig.h"
+#include "support/ScriptedFileDialog.h"
 #include "tools/quorvel-host/Vst3Host.h"
 #include "tools/quorvel-host/Vst3RunLoop.h"
 
@@ -85,6 +88,14 @@ public:
         frame->setSoftwareBuffers(renderer, backBuffer);
         frame->setDirty(true);
         waitForFirstPaint([&] { return frame->getDrawCount() > 0; });
+    }
+
+    // Opened, then zoomed to fit the screen.
+    void openFittingTheScreen()
+    {
+        open();
+        if (!testing::Test::HasFatalFailure())
+            zoomToFitTheScreen();
     }
 
     // Zoomed so that the whole window fits the test display's screen, where it can be read back.
@@ -586,10 +597,9 @@ TEST(Vst3RunLoopEditorDisplay, TheMainMenuShowsEveryEntryWholeWhileNotesPlayAfte
     testsupport::ScratchConfig config;
     const displaytest::InstalledFactoryLibrary library;
     Vst3RunLoopEditor run(display);
-    run.open();
+    run.openFittingTheScreen();
     if (HasFatalFailure())
         return;
-    run.zoomToFitTheScreen();
     const double zoom = run.screenshotScale();
     CDynamicTabView* tabs = run.editor->pages.centerTabs;
     ASSERT_NE(tabs, nullptr);
@@ -636,4 +646,97 @@ TEST(Vst3RunLoopEditorDisplay, TheMainMenuShowsEveryEntryWholeWhileNotesPlayAfte
         EXPECT_LT(nearBlackShare(shot, row), 0.4) << "a dark band over the row at " << rows[0];
         EXPECT_GT(textPixels(shot, row), 20) << "the text of the row at " << rows[0];
     }
+}
+
+namespace {
+
+// Every parameter of the sound, normalised.
+std::vector<double> soundOf(CQuorvel& core)
+{
+    std::vector<double> values;
+    for (int32_t i = 0; i < core.getNumCreatedParameters(); ++i)
+        values.push_back(core.getCreatedParameter(i)->getNormalized());
+    return values;
+}
+
+}  // namespace
+
+TEST(Vst3RunLoopEditorDisplay, SaveAsOnAnEditedInitSoundWritesAPresetThatLoadsBackEqual)
+{
+    displaytest::HostDisplay display;
+    QV_REQUIRE_DISPLAY(display);
+    testsupport::ScratchConfig config;
+    const displaytest::InstalledFactoryLibrary library;
+    testsupport::ScriptedFileDialog dialog;
+    Vst3RunLoopEditor run(display);
+    run.openFittingTheScreen();
+    if (HasFatalFailure())
+        return;
+    const double zoom = run.screenshotScale();
+    CQuorvel& core = *run.editor->getCore();
+    CQuorvelPreset& presets = *core.getPresetHolder();
+    ASSERT_STREQ(presets.presetName, "Init Preset") << "the editor opens on the init sound";
+    auto pointAt = [&](const Merra::CPoint& where) {
+        display.movePointer(run.editorWindow, int(zoom * where.x), int(zoom * where.y));
+        run.loop.runFor(100);
+    };
+    auto click = [&](const Merra::CPoint& where) {
+        pointAt(where);
+        display.button(1, true);
+        run.loop.runFor(50);
+        display.button(1, false);
+        run.loop.runFor(150);
+    };
+
+    // The master volume turned up by a drag: the host hears one gesture of its edits.
+    Ostra::IPluginParameter* volume = nullptr;
+    Merra::CModableKnob* knob = run.masterVolume(volume);
+    ASSERT_NE(knob, nullptr);
+    const quorvelhost::Vst3ComponentHandler& handler = run.host.componentHandler();
+    const size_t editsBefore = handler.edits.size();
+    const double initVolume = volume->getNormalized();
+    const Merra::CPoint centre = dialCentreOf(knob);
+    pointAt(centre);
+    display.button(1, true);
+    run.loop.runFor(50);
+    for (int step = 1; step <= 6; ++step) {
+        display.movePointer(run.editorWindow, int(zoom * centre.x), int(zoom * (centre.y - 8 * step)));
+        run.loop.runFor(20);
+    }
+    display.button(1, false);
+    run.loop.runFor(100);
+    const double editedVolume = volume->getNormalized();
+    ASSERT_GT(editedVolume, initVolume + 0.01) << "the drag turned it up";
+    ASSERT_GT(handler.edits.size(), editsBefore);
+    EXPECT_EQ(handler.edits.back().id, vst3::ParamID(volume->hostIndex));
+    EXPECT_NEAR(handler.edits.back().value, editedVolume, 1e-4) << "the host has the value the sound has";
+
+    // The menu button, then its "Save as..." row, the third of 23-pixel rows.
+    auto* button = findView<CSaveButton>(run.editor->getFrame());
+    ASSERT_NE(button, nullptr);
+    const Merra::CRect buttonArea = frameRectOf(button);
+    click(Merra::CPoint(buttonArea.left + buttonArea.getWidth() / 2, buttonArea.top + buttonArea.getHeight() / 2));
+    auto* menu = dynamic_cast<Merra::CViewContainer*>(run.editor->getFrame()->getModalView());
+    ASSERT_NE(menu, nullptr) << "the menu is open";
+    ASSERT_EQ(menu->getNbViews(), 1);
+    const Merra::CRect rows = frameRectOf(menu->getView(0));
+    const std::filesystem::path file = config.root() / "Night.qrvl";
+    dialog.answer = (config.root() / "Night").string();
+    click(Merra::CPoint(rows.left + rows.getWidth() / 2, rows.top + 46 + 23 / 2));
+
+    EXPECT_EQ(run.editor->getFrame()->getModalView(), nullptr) << "the menu closed";
+    ASSERT_EQ(dialog.requests.size(), 1u) << "the save dialog was asked";
+    EXPECT_EQ(dialog.requests[0].title, "Save Preset as...");
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_STREQ(presets.presetName, "Night");
+    const std::vector<double> saved = soundOf(core);
+
+    // Another edit, then the file: the sound it saved, volume and all, comes back.
+    volume->setNormalized(initVolume, 1);
+    ASSERT_TRUE(presets.loadPresetFile(file.string().c_str()));
+    presets.waitForPendingLoad();
+    run.loop.runFor(100);
+    EXPECT_NEAR(volume->getNormalized(), editedVolume, 1e-6);
+    EXPECT_TRUE(soundOf(core) == saved) << "every parameter as it was saved";
+    EXPECT_STREQ(presets.presetName, "Night");
 }

@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -250,6 +251,56 @@ TEST_F(X11Windows, ImagesAndBitmapsShowInTheWindow)
     bitmap.blit(window.get(), &elsewhere, nullptr);
     XSync(host.display(), False);
     EXPECT_EQ(host.pixel(child(), 50, 50), (std::vector<uint8_t>{0, 0, 0})) << "nothing drawn after release";
+}
+
+// What the host does to its windows and ours reaches the viewable state through the events of
+// our connection, at the next pump.
+TEST_F(X11Windows, TheViewableStateFollowsTheHostsMapsUnmapsAndReparents)
+{
+    Display* hostDisplay = host.display();
+    const auto after = [&](const std::function<void()>& hostAction, bool viewable) {
+        hostAction();
+        XSync(hostDisplay, False);
+        return displaytest::pumpUntil(*system, [&] { return window->isViewable() == viewable; });
+    };
+    ASSERT_TRUE(window->isViewable());
+    EXPECT_TRUE(after([&] { XUnmapWindow(hostDisplay, hostWindow); }, false)) << "the host's window unmapped";
+    EXPECT_TRUE(after([&] { XMapWindow(hostDisplay, hostWindow); }, true)) << "and mapped again";
+    EXPECT_TRUE(after([&] { XUnmapWindow(hostDisplay, child()); }, false)) << "our window unmapped by the host";
+    EXPECT_TRUE(after([&] { XMapWindow(hostDisplay, child()); }, true)) << "and mapped again";
+
+    // Moved into a holder that is not mapped yet: the new parents are watched too.
+    XSetWindowAttributes attributes{};
+    const Window holder = XCreateWindow(hostDisplay, hostWindow, 0, 0, 320, 220, 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, 0, &attributes);
+    EXPECT_TRUE(after([&] { XReparentWindow(hostDisplay, child(), holder, 0, 0); }, false)) << "in the holder";
+    EXPECT_TRUE(after([&] { XMapWindow(hostDisplay, holder); }, true)) << "the holder mapped";
+    EXPECT_TRUE(after([&] { XUnmapWindow(hostDisplay, holder); }, false)) << "the holder unmapped";
+    EXPECT_TRUE(after([&] { XMapWindow(hostDisplay, holder); }, true)) << "the holder mapped again";
+    EXPECT_TRUE(after([&] { XUnmapWindow(hostDisplay, hostWindow); }, false)) << "the holder's parent unmapped";
+    XMapWindow(hostDisplay, hostWindow);
+    XReparentWindow(hostDisplay, child(), hostWindow, 0, 0);
+    XSync(hostDisplay, False);
+    displaytest::pumpUntil(*system, [&] { return window->isViewable(); });
+    XDestroyWindow(hostDisplay, holder);
+    XSync(hostDisplay, False);
+}
+
+TEST_F(X11Windows, AnUnchangedViewableStateIsNotAskedOfTheServerAgain)
+{
+    Display* ours = static_cast<Display*>(system->display());
+    ASSERT_TRUE(window->isViewable());
+    const unsigned long before = XNextRequest(ours);
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_TRUE(window->isViewable());
+        system->pump();
+    }
+    EXPECT_EQ(XNextRequest(ours), before) << "no request while nothing was mapped or unmapped";
+
+    XUnmapWindow(host.display(), hostWindow);
+    XSync(host.display(), False);
+    ASSERT_TRUE(displaytest::pumpUntil(*system, [&] { return !window->isViewable(); }));
+    EXPECT_GT(XNextRequest(ours), before) << "asked again after the unmap";
 }
 
 }  // namespace

@@ -11,14 +11,13 @@
 
 #include "Controls/Merra_CDragContainer.h"
 #include "TabBarFixtures.h"
-#include "lib/Merra_CFrameWin32.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"
-#include "platform/os/OsWindow.h"
 #include "source/editor/CFrameHack.h"
 #include "source/editor/CModDragContainer.h"
 #include "source/modmatrix/ModRecords.h"
 #include "support/EditorFixtures.h"
+#include "support/FakeWindowInput.h"
 #include "support/PlainWindow.h"
 #include "support/TimerStepper.h"
 
@@ -62,35 +61,15 @@ private:
 
 }  // namespace
 
-// The fake window system and the software window for the test's lifetime.
-struct TabBarWindows {
-    TabBarWindows()
-    {
-        auto owned = std::make_unique<gui::FakeWindowSystem>();
-        system = owned.get();
-        gui::installWindowSystem(std::move(owned));
-        Merra::installPlatformFrameFactory(&guitest::plainWindow);
-    }
-    ~TabBarWindows()
-    {
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        gui::installWindowSystem(nullptr);
-    }
-    gui::FakeWindowSystem* system = nullptr;
-};
-
 // The editor's frame in a fake window with a tab view at (30, 40); input as window events.
 class CDynamicTabViewTabBarInput : public testing::Test {
 protected:
     void SetUp() override
     {
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(world.frame()->getPlatformFrame());
-        ASSERT_NE(window, nullptr);
-        native = static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle()));
-        ASSERT_NE(native, nullptr);
+        ASSERT_TRUE(input.attach(*world.frame()));
         ASSERT_DOUBLE_EQ(world.editor()->getZoomFactor(), 1.0) << "window pixels are frame units";
         ASSERT_NE(frameHack(), nullptr);
-        windows.system->pump();  // this thread is the GUI thread from here on
+        input.pump();  // this thread is the GUI thread from here on
     }
 
     CFrameHack* frameHack() { return dynamic_cast<CFrameHack*>(world.frame()); }
@@ -104,14 +83,7 @@ protected:
     void release(const CPoint& at) { send(gui::RawInput::kButtonRelease, at, gui::kXButton1Mask, 1); }
     void send(gui::RawInput::Type type, const CPoint& at, uint32_t state, uint32_t button)
     {
-        gui::RawInput input;
-        input.type = type;
-        input.x = int(at.x), input.y = int(at.y);
-        input.state = state;
-        input.button = button;
-        input.timeMs = time += 700;  // never a double click
-        windows.system->script(native->handle(), input);
-        windows.system->pump();
+        input.send(type, int(at.x), int(at.y), button, state);
     }
 
     // The editor's other pages run timers of their own (the mixer's meters): passes go on until
@@ -122,11 +94,10 @@ protected:
             ASSERT_TRUE(stepper.pass());
     }
 
-    TabBarWindows windows;
+    // The fake window system and the software window for the test's lifetime.
+    testsupport::FakeWindowInput input;
     testsupport::TimerStepper stepper;
     TabWorld world;
-    gui::FakeWindow* native = nullptr;
-    uint64_t time = 1000;
 };
 
 namespace {
@@ -234,7 +205,7 @@ TEST_F(CDynamicTabViewTabBarInput, ADragRestingOverTheBarSwitchesAfterMoreThan40
     stepper.advance(385);
     passTimersUntil(rested + 400);
     ASSERT_EQ(stepper.now() - rested, 400u) << "the bar's 15 ms pass";
-    windows.system->pump();
+    input.pump();
     EXPECT_EQ(w.view->getSelected(), 1);
 
     // A movement starts the wait again; 401 ms switch, once the GUI thread runs the hand-over.
@@ -244,7 +215,7 @@ TEST_F(CDynamicTabViewTabBarInput, ADragRestingOverTheBarSwitchesAfterMoreThan40
     passTimersUntil(rested + 401);
     ASSERT_EQ(stepper.now() - rested, 401u);
     EXPECT_EQ(w.view->getSelected(), 1) << "decided on the timer thread, not done there";
-    windows.system->pump();
+    input.pump();
     EXPECT_EQ(w.view->getSelected(), 2);
     EXPECT_FALSE(w.bar->isHoverActive());
 
@@ -253,7 +224,7 @@ TEST_F(CDynamicTabViewTabBarInput, ADragRestingOverTheBarSwitchesAfterMoreThan40
     rested = stepper.now();
     stepper.advance(386);
     passTimersUntil(rested + 401);
-    windows.system->pump();
+    input.pump();
     EXPECT_EQ(w.view->getSelected(), 0);
 
     ASSERT_EQ(w.view->threads.size(), 2u);

@@ -11,6 +11,8 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "TabBarFixtures.h"
+#include "lib/Merra_CFrame.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "source/editor/EditorFonts.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CFilterModule.h"
@@ -69,13 +71,18 @@ void rightClick(BarWorld& w, int32_t position)
     w.bar->onMouseDown(where, Merra::kRButton);
 }
 
-// Chooses the open menu's entry at the position (separators count) and closes the pop-up.
+// Chooses the open menu's entry at the position (separators count) under the frame lock, as
+// input runs, closes the pop-up and runs what the choice handed to the GUI loop.
 void choose(BarWorld& w, int32_t position)
 {
     Merra::CCustomOptionMenu* menu = w.bar->getMenu();
     ASSERT_NE(menu, nullptr);
-    menu->choose(position, nullptr);
-    menu->closePopup();
+    {
+        Merra::CFrameLock input(w.world.frame());
+        menu->choose(position, nullptr);
+        menu->closePopup();
+    }
+    gui::activeWindowSystem().pump();
 }
 
 const std::vector<std::string> kPresetMessages = {Notify::BeginSetPreset, Notify::EndSetPreset, Notify::PresetChanged};
@@ -302,7 +309,9 @@ TEST(CDynamicTabViewTabBar, PasteCopiesTheSettingsWhileTheCopiedModuleIsActive)
     EXPECT_EQ(w.bar->getCopySource(), world.module(kModuleFilter, 2));
     rightClick(w, 1);
     ASSERT_TRUE(menuLines(w.bar->getMenu())[1].enabled);
+    // Both lists: the senders are read by the messages' positions.
     log->messages.clear();
+    log->senders.clear();
     choose(w, 1);  // Paste
     EXPECT_FLOAT_EQ(filterValue(world, 1), 0.321f);
     EXPECT_EQ(presetMessagesOf(*log), (std::vector<std::string>{Notify::PresetChanged}));

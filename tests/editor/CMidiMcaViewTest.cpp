@@ -223,7 +223,9 @@ TEST_F(MidiMcaViewTest, ControllerCellsShowTheirNumberCentredInTheLabelColour)
         context->drawRect(CRect(0, 0, cell->width, cell->height), Merra::kDrawFilled);
         context->setFontColor(ink);
         context->setFont(&Merra::kFontOswald, 12, 0);
-        context->drawString(texts[row], CRect(0, 0, cell->width, cell->height), true, Merra::kCenterText);
+        // Into the cell's own rectangle, which may end inside a pixel of the canvas.
+        const CRect bounds = view->getCellBounds(row, 0);
+        context->drawString(texts[row], CRect(0, 0, bounds.getWidth(), bounds.getHeight()), true, Merra::kCenterText);
         reference->finish();
         EXPECT_TRUE(sameMcaPixels(*cell, *reference));
     }

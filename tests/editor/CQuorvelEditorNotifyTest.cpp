@@ -32,6 +32,7 @@
 #include "source/game/host/CZapfieldWrapper.h"
 #include "support/TimerStepper.h"
 #include "support/game/RecordingGame.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace quorveleditornotifytest {
 
@@ -156,12 +157,12 @@ TEST_F(CQuorvelEditorNotify, ActivationsDuringAPresetLoadRefreshNothing)
 {
     CModuleKeeper& keeper = *world->core().getModuleKeeper();
     CBasicModule* filter = keeper.getModule(kModuleFilter, 2);
-    const int32_t refreshes = editor()->getCallLog().count("updateAllParameters");
+    const int32_t refreshes = testsupport::editorCalls(*editor()).count("updateAllParameters");
     const int32_t presets = heard(Notify::PresetChanged);
     frame()->notify(nullptr, Notify::BeginSetPreset);
     keeper.setModuleActive(filter, true);
     keeper.setModuleActive(filter, false);
-    EXPECT_EQ(editor()->getCallLog().count("updateAllParameters"), refreshes);
+    EXPECT_EQ(testsupport::editorCalls(*editor()).count("updateAllParameters"), refreshes);
     EXPECT_EQ(heard(Notify::PresetChanged), presets);
 
     frame()->notify(nullptr, Notify::EndSetPreset);
@@ -170,7 +171,7 @@ TEST_F(CQuorvelEditorNotify, ActivationsDuringAPresetLoadRefreshNothing)
     // "Notify:PresetChanged" does again.
     const int32_t activations = heard(Notify::PresetChanged) - presets;
     EXPECT_GE(activations, 1);
-    EXPECT_EQ(editor()->getCallLog().count("updateAllParameters"), refreshes + 2 * activations);
+    EXPECT_EQ(testsupport::editorCalls(*editor()).count("updateAllParameters"), refreshes + 2 * activations);
 }
 
 TEST_F(CQuorvelEditorNotify, ThePresetRefreshSetsTheLocksAndTheKeyTrackNote)

@@ -35,12 +35,12 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/CQuorvel.h"
-#include "source/engine/CoreNotifications.h"
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 #include "support/ContentImportRequestRecorder.h"
 #include "support/DisplayCanvas.h"
+#include "support/FakeWindowInput.h"
 #include "support/InEditorWindowFixtures.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PlainWindow.h"
@@ -49,6 +49,7 @@
 #include "support/engine/EngineTestHarness.h"
 
 #include "source/editor/widgets/CQuorvelLookAndFeel.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace quorveleditortest {
 
@@ -156,9 +157,7 @@ protected:
         if (!editor)
             editor = makeEditor();
         editor->open(&hostWindow);
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(editor->getFrame()->getPlatformFrame());
-        ASSERT_NE(window, nullptr);
-        native = static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle()));
+        native = testsupport::fakeWindowOf(*editor->getFrame());
         ASSERT_NE(native, nullptr);
     }
     void click(const Merra::CRect& r)
@@ -168,16 +167,7 @@ protected:
         send(gui::RawInput::kButtonRelease, x, y, gui::kXButton1Mask);
         fake->pump();
     }
-    void send(gui::RawInput::Type type, int x, int y, uint32_t state)
-    {
-        gui::RawInput input;
-        input.type = type;
-        input.x = x, input.y = y;
-        input.state = state;
-        input.button = 1;
-        input.timeMs = time += 700;
-        fake->script(native->handle(), input);
-    }
+    void send(gui::RawInput::Type type, int x, int y, uint32_t state) { events.queue(*native, type, x, y, 1, state); }
     std::vector<CBasicMessageBox*> boxes() const
     {
         std::vector<CBasicMessageBox*> found;
@@ -193,7 +183,7 @@ protected:
     gui::FakeWindowSystem* fake = nullptr;
     gui::FakeWindow* native = nullptr;
     int hostWindow = 0;
-    uint64_t time = 1000;
+    testsupport::FakeWindowEvents events;
     std::unique_ptr<CQuorvelEditor> editor;
 };
 
@@ -542,7 +532,7 @@ class CQuorvelEditorLife : public testing::Test {
 protected:
     CQuorvel& core() { return engine.core(); }
     CQuorvelEditor& editor() { return *core().getQuorvelEditor(); }
-    int32_t closingMessages() { return editor().getCallLog().count(Notify::EditorWillBeClosed); }
+    int32_t closingMessages() { return testsupport::editorCalls(editor()).count(Notify::EditorWillBeClosed); }
 
     enginetest::EngineTestHarness engine;
     int parentWindow = 0;
@@ -550,14 +540,14 @@ protected:
 
 TEST_F(CQuorvelEditorLife, ClosingTellsTheViewsOnceWaitsForALoadAndEachOpeningIsFresh)
 {
-    editor().getCallLog().clear();
+    testsupport::editorCalls(editor()).clear();
     editor().close();
     EXPECT_EQ(closingMessages(), 0) << "no frame, no message";
 
     editor().setModWheelDisplay(0.7f);
     for (int cycle = 0; cycle < 2; ++cycle) {
         SCOPED_TRACE(cycle);
-        editor().getCallLog().clear();
+        testsupport::editorCalls(editor()).clear();
         core().getUndoManager()->clear();
         editor().open(&parentWindow);
         Merra::CFrame* frame = editor().getFrame();

@@ -22,7 +22,6 @@
 #include "source/engine/CoreNotifications.h"
 #include "support/EditorFixtures.h"
 #include "support/FakeGuiTick.h"
-#include "support/EditorFixtures.h"
 #include "support/FakeWindowInput.h"
 #include "support/PlainWindow.h"
 #include "TopBarFixtures.h"

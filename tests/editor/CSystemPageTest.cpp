@@ -12,13 +12,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Controls/Merra_CMenuItem.h"
 #include "framework/IdleList.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CTextLabel.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "platform/os/OsProcess.h"
 #include "source/content/CExpansionManager.h"
 #include "source/content/ContentImportDialog.h"
@@ -31,7 +33,9 @@
 #include "SystemPageFixtures.h"
 #include "support/ContentImportRequestRecorder.h"
 #include "support/EditorFixtures.h"
+#include "support/MessageRecorderView.h"
 #include "support/TestSupport.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace systempagetest {
 
@@ -70,7 +74,7 @@ void chooseTitle(CSystemPageItem* row, const char* title)
     FAIL() << "no entry " << title << " in " << row->getEntry()->displayName;
 }
 
-int32_t broadcastsTo(CQuorvel& core) { return core.getDispatcher()->getCallLog().count("Notify:ConfigChanged"); }
+int32_t broadcastsTo(CQuorvel& core) { return testsupport::coreMessages(core).count("Notify:ConfigChanged"); }
 
 class SystemPage : public testing::Test {
 protected:
@@ -508,6 +512,7 @@ TEST_F(SystemPageDialogs, AConfirmedContentFolderIsStoredShownAndRescannedACance
         const int32_t rescans = manager.getRescanCount();
         const int32_t told = broadcastsTo(world.core());
         select(location);
+        location->finishContentRescan();
         ASSERT_FALSE(dialogs.empty());
         EXPECT_TRUE(hasArgument("--directory"));
         EXPECT_EQ(CConfigStore::getValue("ContentLocation"), step.stored);
@@ -519,6 +524,36 @@ TEST_F(SystemPageDialogs, AConfirmedContentFolderIsStoredShownAndRescannedACance
     // The dialog starts in the stored folder, its '/' kept.
     EXPECT_TRUE(hasArgument("--filename=/music/Library/Quorvel/")) << dialogs.back().back();
     EXPECT_NE(before, CConfigStore::getValue("ContentLocation"));
+}
+
+TEST_F(SystemPageDialogs, TheContentRescanRunsOnAWorkerAndTheFrameHearsOfItOnTheGuiThread)
+{
+    CSystemPageItem* location = row("Factory Library location");
+    ASSERT_NE(location, nullptr);
+    gui::WindowSystem& windows = gui::activeWindowSystem();
+    windows.pump();  // this thread is the GUI thread
+    struct ThreadRecorder : testsupport::MessageRecorderView {
+        Merra::CMessageResult notify(Merra::CBaseObject* sender, const char* message) override
+        {
+            if (message == Notify::ExpansionsChanged)
+                threads.push_back(std::this_thread::get_id());
+            return MessageRecorderView::notify(sender, message);
+        }
+        std::vector<std::thread::id> threads;
+    };
+    auto* recorder = new ThreadRecorder;
+    world.frame->addView(recorder);
+    chosen = "/music/Elsewhere";
+    const int32_t rescans = CExpansionManager::getInstance().getRescanCount();
+
+    select(location);
+    location->finishContentRescan();
+    EXPECT_EQ(CExpansionManager::getInstance().getRescanCount(), rescans + 1);
+    EXPECT_EQ(recorder->count(Notify::ExpansionsChanged), 0) << "the worker's news waits for the loop";
+    for (int tries = 0; tries < 100 && recorder->threads.empty(); ++tries)
+        windows.pump();
+    ASSERT_EQ(recorder->threads.size(), 1u);
+    EXPECT_EQ(recorder->threads[0], std::this_thread::get_id());
 }
 
 TEST_F(SystemPageDialogs, TheInitPresetDialogStartsInTheStoredFilesFolder)

@@ -1,13 +1,16 @@
 // The tooltip box on the software context and the fake tick: its size from the texts, its place
 // under, above or beside the target inside the frame, the fill and the headline ink through the
-// fade in and out.
+// fade in and out, and the texts clear of the frame line at either zoom.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "CenterAreaFixtures.h"
 #include "ToolTipFixtures.h"
 
 using Merra::CColor;
+using Merra::CPoint;
 using Merra::CRect;
 using tooltiptest::TextParameter;
 using tooltiptest::TipWorld;
@@ -16,12 +19,12 @@ namespace {
 
 const CColor kTipBackdrop(30, 33, 38, 255);
 
-// The box fill over the backdrop at the fade's alpha.
-CColor expectedTipFill(int alpha)
+// The box fill over a page colour at the fade's alpha: the fill is drawn at 200/255 of it.
+CColor expectedTipFill(int alpha, const CColor& page = kTipBackdrop)
 {
     const double a = double(alpha * 200 / 255) / 255.0;
     auto mix = [a](int under, int over) { return uint8_t(std::lround(under * (1.0 - a) + over * a)); };
-    return CColor(mix(kTipBackdrop.red, 44), mix(kTipBackdrop.green, 44), mix(kTipBackdrop.blue, 48), 255);
+    return CColor(mix(page.red, 44), mix(page.green, 44), mix(page.blue, 48), 255);
 }
 
 // The software context, counting the text widths asked of it.
@@ -47,6 +50,23 @@ int widthsAskedByOnePaint(CFrameHack& frame)
     return asked;
 }
 
+// The bounds, in frame units, of the light text ink on the picture drawn at the zoom.
+CRect inkBounds(const testsupport::RgbaImage& image, double zoom)
+{
+    int left = image.width, top = image.height, right = -1, bottom = -1;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.at(x, y);
+            if (std::min({p[0], p[1], p[2]}) > 120) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+    return right < 0 ? CRect() : CRect(left / zoom, top / zoom, right / zoom, bottom / zoom);
+}
+
 void expectNearColour(const CColor& seen, const CColor& expected, int tolerance = 3)
 {
     EXPECT_NEAR(seen.red, expected.red, tolerance);
@@ -65,10 +85,11 @@ TEST(CToolTipWindowDraw, TheBoxSizesItselfToTheTextsAndSitsUnderTheTarget)
     ASSERT_EQ(w.tip->getDescription(), "one\ntwo\nthree");
     tooltiptest::paintFrame(*w.frame);
 
-    // 14 x (1 headline break + 3 lines) + 30 = 86 high before the snap takes one pixel off.
+    // 14 x (1 headline break + 3 lines) + 30 and a rim of 4 above and below the description = 94
+    // high before the snap takes one pixel off.
     const CRect& box = w.tip->getViewSize();
     EXPECT_EQ(box.top, 134.0) << "4 pixels below the target";
-    EXPECT_EQ(box.getHeight(), 85.0);
+    EXPECT_EQ(box.getHeight(), 93.0);
     EXPECT_GE(box.getWidth(), 11.0 * 2 + 22 - 1) << "the headline's longest line has 2 characters";
     EXPECT_NEAR((box.left + box.right + 1) / 2.0, 230.0, 1.0) << "centred under the target";
 }
@@ -156,4 +177,38 @@ TEST(CToolTipWindowDraw, FillAndHeadlineFadeInOverTwoHundredMillisecondsAndOut)
     auto gone = tooltiptest::paintCanvas(*w.frame, kTipBackdrop);
     expectNearColour(gone->at(fillX, fillY), kTipBackdrop, 0);
     EXPECT_EQ(tooltiptest::brightest(*gone, headline), kTipBackdrop.red);
+}
+
+TEST(CToolTipWindowDraw, TheBoxHoldsItsTextsClearOfItsFrameLineAtEitherZoom)
+{
+    TipWorld w("\"Cutoff\"=\"cutoff|the frequency where the filter starts to work\"\r\n");
+    TextParameter cutoff("Cutoff", "Cutoff", "2588.75Hz");
+    auto* control = w.addControl(CRect(200, 100, 260, 130), &cutoff);
+    w.tip->setTarget(control, false);
+    w.advance(200);  // faded in
+    // A red page: no light ink of its own.
+    const CColor page(230, 40, 40, 255);
+    w.frame->setBackgroundColor(page);
+    for (const double zoom : {1.0, 0.5}) {
+        SCOPED_TRACE(zoom);
+        w.tip->refresh();  // laid out again on this zoom's context
+        const testsupport::RgbaImage image = centerareatest::drawOnCanvas(
+            w.frame.get(), zoom, [&w](Merra::CDrawContext& context) { w.frame->draw(&context); });
+        const CRect box = w.tip->getViewSize();
+
+        // The frame line is 2 wide on the rect 2.5 inside the box; the ink keeps a pixel clear of it.
+        const CRect ink = inkBounds(image, zoom);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GT(ink.getWidth(), 150.0) << "the long description line is drawn";
+        EXPECT_GE(ink.left, box.left + 4.5);
+        EXPECT_LE(ink.right, box.right - 4.5);
+        EXPECT_GE(ink.top, box.top + 4.5);
+        EXPECT_LE(ink.bottom, box.bottom - 4.5);
+
+        // Inside the frame line, clear of the texts, the fill over the page.
+        for (const CPoint corner : {CPoint(box.left + 6, box.top + 6), CPoint(box.right - 7, box.bottom - 7)}) {
+            const uint8_t* fill = image.at(int(corner.x * zoom), int(corner.y * zoom));
+            expectNearColour(CColor(fill[0], fill[1], fill[2], 255), expectedTipFill(255, page), 2);
+        }
+    }
 }

@@ -12,7 +12,7 @@
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/EditorFonts.h"
 #include "source/editor/EditorNotifications.h"
@@ -24,6 +24,7 @@
 #include "support/MessageRecorderView.h"
 #include "support/ViewTreeFixtures.h"
 #include "TopBarFixtures.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace topmenupresetareatest {
 
@@ -178,10 +179,10 @@ TEST_F(PresetArea, ATypedNameIsOneUndoStepWithTheOldNameThenStored)
     typeName("Glass Keys");
     EXPECT_EQ(undo().getStepCount(), 1) << "the same name records nothing";
 
-    const int32_t changes = world.engine.dispatcher().getCallLog().count(Notify::PresetChanged);
+    const int32_t changes = testsupport::coreMessages(world.engine.core()).count(Notify::PresetChanged);
     undo().undoToStep(0);
     EXPECT_STREQ(presets().presetName, "Init Preset");
-    EXPECT_EQ(world.engine.dispatcher().getCallLog().count(Notify::PresetChanged), changes + 1);
+    EXPECT_EQ(testsupport::coreMessages(world.engine.core()).count(Notify::PresetChanged), changes + 1);
     EXPECT_STREQ(area->getNameField()->getText(), "Init Preset") << "the message reached the field";
     undo().applyStep(0);
     EXPECT_STREQ(presets().presetName, "Glass Keys");
@@ -217,13 +218,13 @@ TEST_F(PresetArea, TheNextButtonStaysDarkForOutsideValuesAndLightsWhilePressed)
     world.editor().parameterChanged(parameter, nullptr);
 
     gui::activeWindowSystem().pump();  // the outside value's step arrives, and is not counted
-    world.editor().getCallLog().clear();
+    testsupport::editorCalls(world.editor()).clear();
     clickNext(false);
     EXPECT_TRUE(next->isOn());
     EXPECT_TRUE(topbartest::nearColour(drawn(next, -1), on, 2));
     EXPECT_EQ(parameter->getNormalized(), 1.0);
     gui::activeWindowSystem().pump();
-    EXPECT_EQ(world.editor().getCallLog().count(Notify::NextPreset), 1) << "the next preset was asked for";
+    EXPECT_EQ(testsupport::editorCalls(world.editor()).count(Notify::NextPreset), 1) << "the next preset was asked for";
     CPoint centre(672 + 380, 16 + 20);
     frame->onMouseUp(centre, Merra::kLButton);
     EXPECT_FALSE(next->isOn());

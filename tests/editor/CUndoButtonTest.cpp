@@ -14,6 +14,7 @@
 #include "platform/gui/popup/PopupMenu.h"
 #include "source/editor/CFadingReadout.h"
 #include "source/editor/CFrameHack.h"
+#include "source/engine/modules/CModuleKeeper.h"
 #include "source/presets/CUndoManager.h"
 #include "support/InEditorWindowFixtures.h"
 
@@ -229,6 +230,41 @@ TEST_F(CUndoButtonTest, ThePressedFaceShowsWhilePressedAndAStepCanBeUndoneOrRedo
     EXPECT_EQ(face().green, 255) << "a redo is possible";
     release();
     fake->pump();
+}
+
+// The removal of the second oscillator is one step; its undo loads the sound as it was before it,
+// and that load is no edit of its own: the hint then names the step before the removal, and the
+// removal can be redone.
+TEST_F(CUndoButtonTest, UndoingAnOscillatorRemovalRestoresItAndLeavesTheHistoryAsItWas)
+{
+    CModuleKeeper* keeper = world->core().getModuleKeeper();
+    ASSERT_NE(keeper->activateFirstInactive(kModuleOscillator), nullptr);
+    CBasicModule* second = keeper->getModule(kModuleOscillator, 1);
+    ASSERT_TRUE(second && second->isActive());
+    edit(0, parameter(0)->getNormalized() > 0.5 ? 0.1 : 0.9);
+    keeper->removeModuleWithUndo(kModuleOscillator, 1);
+    keeper->deactivateModule(kModuleOscillator, 1);
+    world->core().removeOscSoloMuteSlot(1);
+    fake->pump();
+    ASSERT_FALSE(second->isActive());
+    ASSERT_EQ(undo().getStepCount(), 2);
+    world->send(gui::RawInput::kMotion, kX + 2, kY, 0, 0);
+    fake->pump();
+    EXPECT_EQ(hint(), "undo: Remove " + std::string(second->getName()));
+
+    click(1);
+    fake->pump();
+    world->send(gui::RawInput::kMotion, kX + 1, kY, 0, 0);
+    fake->pump();
+    EXPECT_TRUE(second->isActive()) << "the undo brings the oscillator back";
+    EXPECT_EQ(undo().getStepCount(), 2) << "the undo's load records no step";
+    EXPECT_EQ(undo().getCurrentIndex(), 0);
+    EXPECT_EQ(hint(), "undo: param. change: " + name(0)) << "the step before the removal is next";
+
+    popups->queueNone();
+    click(3);
+    ASSERT_EQ(popups->shown().size(), 1u);
+    EXPECT_EQ(text(popups->shown()[0].menu.items[0]), "redo Remove " + std::string(second->getName()));
 }
 
 }  // namespace cundobuttontest

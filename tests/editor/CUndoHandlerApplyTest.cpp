@@ -378,7 +378,7 @@ TEST(CUndoHandlerApply, APayloadOneByteShortChangesNothingWhenUndoneOrRedone)
         cut.pop_back();
         ASSERT_NE(pushPayload(world.handler(), step->kind, step->name, cut), nullptr);
         CUndoManager& undo = world.engine.undo();
-        world.engine.dispatcher().getCallLog().clear();
+        testsupport::coreMessages(world.core()).clear();
         undo.undoToStep(undo.getCurrentIndex());
         world.presets().waitForPendingLoad();
         EXPECT_EQ(row.read(world), after) << "undone";

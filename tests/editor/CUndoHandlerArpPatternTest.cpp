@@ -17,6 +17,7 @@
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/presets/CUndoManager.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace undoarppatterntest {
 
@@ -86,10 +87,10 @@ TEST(CUndoHandlerArpPattern, FourListsOfSeventyEventsUndoAndRedoWithEveryEventBa
 
     for (int32_t round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        engine.dispatcher().getCallLog().clear();
+        testsupport::coreMessages(engine.core()).clear();
         engine.undo().undoToStep(0);
         EXPECT_EQ(patternValuesOf(arp), before);
-        EXPECT_EQ(engine.dispatcher().getCallLog().count(Notify::ARPChanged), 1);
+        EXPECT_EQ(testsupport::coreMessages(engine.core()).count(Notify::ARPChanged), 1);
         engine.undo().applyStep(0);
         EXPECT_EQ(patternValuesOf(arp), after);
     }

@@ -12,6 +12,7 @@
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace undopresetnametest {
 
@@ -31,7 +32,7 @@ protected:
         engine.undo().getStepName(index, &name);
         return name ? name : "";
     }
-    int32_t presetMessages() { return engine.dispatcher().getCallLog().count(Notify::PresetChanged); }
+    int32_t presetMessages() { return testsupport::coreMessages(engine.core()).count(Notify::PresetChanged); }
 
     enginetest::EngineTestHarness engine;
 };

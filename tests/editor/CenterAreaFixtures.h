@@ -14,6 +14,8 @@
 
 #include "EditorResponseFixtures.h"
 #include "TopBarFixtures.h"
+#include "lib/Merra_CAggRenderer.h"
+#include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
@@ -75,6 +77,23 @@ inline testsupport::RgbaImage drawFrameOnCanvas(Merra::CFrame* frame, double zoo
     });
 }
 
+// The frame as the software context draws it, into pixels of the frame's size.
+inline testsupport::RgbaImage drawFrameOnSoftware(Merra::CFrame* frame)
+{
+    testsupport::RgbaImage image;
+    image.width = int(frame->getViewSize().getWidth());
+    image.height = int(frame->getViewSize().getHeight());
+    image.pixels.assign(size_t(image.width) * size_t(image.height) * 4, 0);
+    Merra::CAggRenderer renderer;
+    renderer.attach(image.pixels.data(), uint32_t(image.width), uint32_t(image.height), image.width * 4);
+    Merra::CDrawContext_AGG context(nullptr, nullptr, nullptr);
+    context.setRenderer(&renderer);
+    context.setClipRect(Merra::CRect(0, 0, image.width, image.height));
+    frame->setDirty(true);
+    frame->draw(&context);
+    return image;
+}
+
 // With QUORVEL_TEST_PNG_DIR set, the frame at the zoom goes to "<dir>/<name>.png", to be looked at.
 inline void writeFramePngIfAsked(Merra::CFrame* frame, const char* name, double zoom)
 {
@@ -88,7 +107,7 @@ protected:
     {
         location.installFactoryLibrary();
         topbartest::loadBuiltFactorySkin(skin);
-        auto system = std::make_unique<gui::FakeWindowSystem>();
+        std::unique_ptr<gui::FakeWindowSystem> system = makeWindowSystem();
         fake = system.get();
         gui::installWindowSystem(std::move(system));
         Merra::installPlatformFrameFactory(&guitest::plainWindow);
@@ -101,6 +120,9 @@ protected:
         Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
         gui::installWindowSystem(nullptr);
     }
+
+    // The window system the editor opens on.
+    virtual std::unique_ptr<gui::FakeWindowSystem> makeWindowSystem() { return std::make_unique<gui::FakeWindowSystem>(); }
 
     CQuorvel& core() { return world->core(); }
     CQuorvelEditor* editor() { return world->editor(); }

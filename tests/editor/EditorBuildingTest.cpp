@@ -46,6 +46,7 @@
 #include "support/BuiltinResource.h"
 #include "support/ContentLocation.h"
 #include "support/EditorFixtures.h"
+#include "support/InEditorWindowFixtures.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -340,6 +341,52 @@ TEST_F(EditorBuilding, TheMeterShowsTheLargerOfLiveAndHeldLevelsAfterAnIdlePass)
     block(0.0f, 0.0f);
     editor()->idle();
     EXPECT_FLOAT_EQ(meter->getLeftBar()->getLevel(), shown(live(0))) << "taken once";
+}
+
+// The output meter lies beside the master volume and the preset button, clear of both: a loud
+// block lights the whole length of both bars in the window's picture.
+TEST_F(EditorBuilding, TheOutputMeterShowsWholeBesideTheTopBarsButtons)
+{
+    Merra::CStereoVUView* meter = editor()->pages.meter;
+    ASSERT_NE(meter, nullptr);
+    const Merra::CRect meterRect = meter->getViewSize();
+    for (int32_t i = 0; i < frame()->getNbViews(); ++i) {
+        Merra::CView* view = frame()->getView(i);
+        // The page-sized layers (the overlays, the tooltip's area) lie over everything.
+        const bool pageSized = view->getViewSize().getHeight() >= frame()->getViewSize().getHeight() / 2;
+        if (view == meter || !view->isVisible() || pageSized)
+            continue;
+        Merra::CRect shared = view->getViewSize();
+        shared.bound(meterRect);
+        EXPECT_TRUE(shared.isEmpty()) << view->getClassName() << " from x " << view->getViewSize().left << " to "
+                                      << view->getViewSize().right << " lies over the meter";
+    }
+
+    editor()->idle();
+    const auto silent = windowtest::paintFrame(*frame(), displaytest::Backend::kSoftware);
+    CMasterMixer* mixer = world->core().getDispatcher()->getMasterMixer();
+    std::vector<float> left(64, 0.0f), right(64, 0.0f);
+    left[3] = 1.0f;
+    right[5] = 1.0f;
+    float* channels[2 * 17] = {left.data(), right.data()};
+    mixer->processMeters(channels, 64);
+    editor()->idle();
+    const auto loud = windowtest::paintFrame(*frame(), displaytest::Backend::kSoftware);
+    for (Merra::CVUBar* bar : {meter->getLeftBar(), meter->getRightBar()}) {
+        Merra::CRect r = bar->getViewSize();
+        r.offset(Merra::CPoint(meterRect.left, meterRect.top));
+        int columnsLit = 0;
+        for (int x = int(r.left); x < int(r.right); ++x) {
+            bool changed = false;
+            for (int y = int(r.top); y < int(r.bottom); ++y)
+            {
+                const Merra::CColor a = silent->at(x, y), b = loud->at(x, y);
+                changed = changed || a.red != b.red || a.green != b.green || a.blue != b.blue;
+            }
+            columnsLit += changed;
+        }
+        EXPECT_GE(columnsLit, int(r.getWidth() * 0.9)) << "of " << r.getWidth() << " columns";
+    }
 }
 
 }  // namespace

@@ -11,17 +11,15 @@
 #include <vector>
 
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CFrameWin32.h"
-#include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"
-#include "platform/os/OsWindow.h"
 #include "skin/SkinModelTestSupport.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "support/EditorFixtures.h"
-#include "support/PlainWindow.h"
+#include "support/FakeWindowInput.h"
 #include "support/ContentLocation.h"
 #include "support/ScratchConfig.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace editorresponsetest {
 
@@ -58,8 +56,7 @@ public:
     void open()
     {
         editor()->open(&hostWindow_);
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(frame()->getPlatformFrame());
-        native_ = window ? static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle())) : nullptr;
+        native_ = testsupport::fakeWindowOf(*frame());
     }
     CQuorvel& core() { return *core_; }
     CQuorvelEditor* editor() { return core_->getQuorvelEditor(); }
@@ -68,13 +65,7 @@ public:
 
     void send(gui::RawInput::Type type, int x, int y, uint32_t state, uint32_t button = 1)
     {
-        gui::RawInput input;
-        input.type = type;
-        input.x = x, input.y = y;
-        input.state = state;
-        input.button = button;
-        input.timeMs = time_ += 700;  // never a double click
-        fake_->script(native_->handle(), input);
+        events_.queue(*native_, type, x, y, button, state);
     }
     void press(int x, int y) { send(gui::RawInput::kButtonPress, x, y, 0); }
     void move(int x, int y) { send(gui::RawInput::kMotion, x, y, gui::kXButton1Mask, 0); }
@@ -95,7 +86,7 @@ private:
     std::unique_ptr<CQuorvel> core_;
     int hostWindow_ = 0;
     gui::FakeWindow* native_ = nullptr;
-    uint64_t time_ = 1000;
+    testsupport::FakeWindowEvents events_;
 };
 
 // The fake window system, the scratch settings and the skin of the editor tests.
@@ -105,27 +96,25 @@ protected:
     {
         // No installation guide covers the pages.
         location.installFactoryLibrary();
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&guitest::plainWindow);
+        windows = std::make_unique<testsupport::FakeWindowInput>();
+        fake = windows->system();
         world = std::make_unique<EditorWorld>(fake);
         ASSERT_NE(world->native(), nullptr);
     }
     void TearDown() override
     {
         world.reset();
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        gui::installWindowSystem(nullptr);
+        windows.reset();
     }
     CQuorvelEditor* editor() { return world->editor(); }
     Merra::CFrame* frame() { return world->frame(); }
     // How often the message reached the editor's hook so far.
-    int32_t heard(const char* message) { return editor()->getCallLog().count(message); }
+    int32_t heard(const char* message) { return testsupport::editorCalls(*editor()).count(message); }
 
     testsupport::ContentLocation location;
     const testsupport::ScratchConfig& config = location.config();
     skinmodeltest::InstalledModel skin{"default_tab_style.default_tab_width=75\n"};
+    std::unique_ptr<testsupport::FakeWindowInput> windows;
     gui::FakeWindowSystem* fake = nullptr;
     std::unique_ptr<EditorWorld> world;
 };

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "CenterAreaFixtures.h"
+#include "Controls/Merra_ActionButton.h"
 #include "EditorTabWalk.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorFonts.h"
+#include "source/editor/browsers/CPresetBrowser.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
 #include "source/editor/osc/COscDisplayContainer.h"
 #include "source/editor/osc/CWaveTableBrowser.h"
@@ -354,6 +356,40 @@ TEST_F(LabelLayoutTest, EveryOptionBarCaptionIsDrawnWholeInItsBox)
         editortabwalk::TabWalk([this] { fake->pump(); }, checkShownBars).run(frame());
     }
     EXPECT_GE(checked, 8) << "the granular, pitch and modulation envelope bars were not found";
+}
+
+}  // namespace labellayouttest
+
+namespace labellayouttest {
+
+// Each module preset browser shown on any tab, granular page included, gives its name a field
+// between its menu button and its arrows that holds a name of a dozen letters.
+TEST_F(LabelLayoutTest, EveryPresetBrowserGivesItsNameAFieldBetweenItsButtons)
+{
+    std::set<CPresetBrowser*> checked;
+    const auto checkShown = [&](const std::string& where) {
+        std::vector<CPresetBrowser*> browsers;
+        collectShown(frame(), browsers);
+        for (CPresetBrowser* browser : browsers) {
+            Merra::Merra_TextEdit* name = browser->getNameField();
+            if (!name || !browser->isVisibleInHierarchy() || !checked.insert(browser).second)
+                continue;
+            SCOPED_TRACE(rectText(centerareatest::rectInFrame(browser)) + " on " + where);
+            const CRect field = name->getViewSize();
+            EXPECT_GE(field.getWidth(), 80.0);
+            if (auto* menu = browser->getMenuButton(); menu && menu->getViewSize().left < field.left)
+                EXPECT_GE(field.left, menu->getViewSize().right);
+            if (auto* previous = browser->getPrevButton())
+                EXPECT_LE(field.right, previous->getViewSize().left);
+            if (auto* next = browser->getNextButton())
+                EXPECT_LE(next->getViewSize().right, browser->getViewSize().getWidth());
+        }
+    };
+    for (const int32_t mode : {OscillatorKinds::kTableGenerator, OscillatorKinds::kGranular}) {
+        showOscillatorKind(mode, OscillatorKinds::kSourceShape);
+        editortabwalk::TabWalk([this] { fake->pump(); }, checkShown).run(frame());
+    }
+    EXPECT_GE(checked.size(), 6u) << "the pages' preset browsers were not found";
 }
 
 }  // namespace labellayouttest

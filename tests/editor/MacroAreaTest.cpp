@@ -14,7 +14,7 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "Controls/Merra_TextEdit.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/textfield/TextField.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CSkinFile.h"
@@ -100,7 +100,8 @@ int inkContrast(const testsupport::RgbaImage& image, const Merra::CRect& r)
     return brightest - darkest;
 }
 
-// How many columns of the rectangle hold ink: a pixel far from the face colour at its left end.
+// How many columns of the rectangle hold ink: a pixel far from the face colour at its left end,
+// also where a dim word's anti-aliased edge covers only part of a pixel.
 int inkColumns(const testsupport::RgbaImage& image, const Merra::CRect& r)
 {
     const uint8_t* face = image.at(int(r.left) + 8, int((r.top + r.bottom) / 2));
@@ -109,7 +110,7 @@ int inkColumns(const testsupport::RgbaImage& image, const Merra::CRect& r)
         bool ink = false;
         for (int y = int(r.top) + 4; y < int(r.bottom) - 4 && !ink; ++y) {
             const uint8_t* p = image.at(x, y);
-            ink = std::abs(p[0] - face[0]) + std::abs(p[1] - face[1]) + std::abs(p[2] - face[2]) > 120;
+            ink = std::abs(p[0] - face[0]) + std::abs(p[1] - face[1]) + std::abs(p[2] - face[2]) > 60;
         }
         columns += ink;
     }

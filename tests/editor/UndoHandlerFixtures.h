@@ -24,6 +24,8 @@
 #include "source/presets/CUndoManager.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/editor/RecordingEditorLayer.h"
+#include "support/engine/DispatcherCalls.h"
 
 namespace undohandlertest {
 
@@ -95,11 +97,11 @@ inline std::string savedModuleState(CBasicModule* module)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// The core's messages (and the dispatcher's routing rebuild) since the last clear, checked to be
+// The core's messages (and the dispatcher's routing rebuilds) since the last clear, checked to be
 // exactly the listed ones, each once, in this order.
 inline void expectMessagesInOrder(CQuorvel& core, const std::vector<const char*>& expected)
 {
-    StandInCallLog& log = core.getDispatcher()->getCallLog();
+    testsupport::CallRecord& log = testsupport::coreMessages(core);
     int64_t previous = -1;
     for (const char* message : expected) {
         SCOPED_TRACE(message);
@@ -113,7 +115,7 @@ inline void expectMessagesInOrder(CQuorvel& core, const std::vector<const char*>
 // The handler's step kinds' messages: none of them since the last clear.
 inline void expectNoHandlerMessages(CQuorvel& core)
 {
-    StandInCallLog& log = core.getDispatcher()->getCallLog();
+    testsupport::CallRecord& log = testsupport::coreMessages(core);
     for (const char* message : {Notify::PresetChanged, Notify::ARPChanged, Notify::TGPatternChanged,
                                 Notify::OscSampleChanged, Notify::CHORDChanged, Notify::ShaperSplitOrModeChanged})
         EXPECT_EQ(log.count(message), 0) << message;
@@ -126,8 +128,18 @@ inline void expectUndoAndRedo(CQuorvel& core, const std::function<std::string()>
                               const std::string& after, const std::vector<const char*>* messages)
 {
     CUndoManager& undo = *core.getUndoManager();
-    StandInCallLog& log = core.getDispatcher()->getCallLog();
+    testsupport::CallRecord& log = testsupport::coreMessages(core);
+    // The dispatcher's routing rebuilds go into the record as "rebuildRoutingTable" where they
+    // fall between the messages.
+    const auto rebuilds = [&core] { return testsupport::dispatcherCalls(*core.getDispatcher()).count("rebuildRoutingTable"); };
+    int32_t rebuildsNoted = 0;
+    const auto noteRebuilds = [&] {
+        for (const int32_t now = rebuilds(); rebuildsNoted < now; ++rebuildsNoted)
+            log.record("rebuildRoutingTable");
+    };
+    testsupport::recordingServices(core).watchCoreMessages(noteRebuilds);
     const auto checkMessages = [&] {
+        noteRebuilds();
         if (!messages)
             return;
         if (messages->empty())
@@ -136,15 +148,18 @@ inline void expectUndoAndRedo(CQuorvel& core, const std::function<std::string()>
             expectMessagesInOrder(core, *messages);
     };
     log.clear();
+    rebuildsNoted = rebuilds();
     undo.undoToStep(undo.getCurrentIndex());
     core.getPresetHolder()->waitForPendingLoad();
     EXPECT_EQ(read(), before) << "undone";
     checkMessages();
     log.clear();
+    rebuildsNoted = rebuilds();
     undo.applyStep(undo.getCurrentIndex() + 1);
     core.getPresetHolder()->waitForPendingLoad();
     EXPECT_EQ(read(), after) << "redone";
     checkMessages();
+    testsupport::recordingServices(core).watchCoreMessages(nullptr);
 }
 
 // The same for the step as recorded and once more for a copy read back from a spill file.

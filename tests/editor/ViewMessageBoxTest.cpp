@@ -9,12 +9,11 @@
 
 #include "lib/Merra_CBasicMessageBox.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CFrameWin32.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"
-#include "platform/os/OsWindow.h"
 #include "source/editor/ViewMessageBox.h"
 #include "support/EditorFixtures.h"
+#include "support/FakeWindowInput.h"
 #include "support/InEditorWindowFixtures.h"
 #include "support/PlainWindow.h"
 
@@ -32,9 +31,7 @@ protected:
         gui::installWindowSystem(std::move(system));
         Merra::installPlatformFrameFactory(&guitest::plainWindow);
         frame = std::make_unique<Merra::CFrame>(CRect(0, 0, 1000, 800), &hostWindow, &editor);
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(frame->getPlatformFrame());
-        ASSERT_NE(window, nullptr);
-        native = static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle()));
+        native = testsupport::fakeWindowOf(*frame);
         ASSERT_NE(native, nullptr);
     }
     void TearDown() override
@@ -50,16 +47,7 @@ protected:
         send(gui::RawInput::kButtonRelease, x, y, gui::kXButton1Mask);
         fake->pump();
     }
-    void send(gui::RawInput::Type type, int x, int y, uint32_t state)
-    {
-        gui::RawInput input;
-        input.type = type;
-        input.x = x, input.y = y;
-        input.state = state;
-        input.button = 1;
-        input.timeMs = time += 700;
-        fake->script(native->handle(), input);
-    }
+    void send(gui::RawInput::Type type, int x, int y, uint32_t state) { events.queue(*native, type, x, y, 1, state); }
     // The box on top of the frame, or null.
     CBasicMessageBox* topBox() const
     {
@@ -71,7 +59,7 @@ protected:
     gui::FakeWindowSystem* fake = nullptr;
     gui::FakeWindow* native = nullptr;
     int hostWindow = 0;
-    uint64_t time = 1000;
+    testsupport::FakeWindowEvents events;
     editortest::RecordingEditor editor{nullptr, 1000, 800};
     std::unique_ptr<Merra::CFrame> frame;
 };

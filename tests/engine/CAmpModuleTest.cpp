@@ -15,6 +15,7 @@
 #include "source/presets/StoredValue.h"
 #include "support/TestSupport.h"
 #include "support/engine/VoiceModuleRig.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 using enginetest::VoiceModuleRig;
 
@@ -325,7 +326,7 @@ TEST(CAmpModule, StateRoundTripsAndFillsTheCoreSide)
     EXPECT_EQ(other.amp(1).spikeCurve, -0.5f);
     EXPECT_STREQ(other.services().getAmpLabel(1), "Lead");
     EXPECT_EQ(other.services().getAmpEnvelopeIndex(1), 5);
-    EXPECT_GE(other.noticeCount("Notify:AmpExternalChanged"), 1);
+    EXPECT_GE(testsupport::coreMessages(other.engine().core()).count("Notify:AmpExternalChanged"), 1);
 
     // Without its settings the amplifier follows its own envelope under its own name; curves
     // that are not numbers count as missing.

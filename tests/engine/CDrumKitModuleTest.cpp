@@ -20,6 +20,7 @@
 #include "support/engine/DrumKitSamples.h"
 #include "support/engine/EngineTestHarness.h"
 #include "CoreProcessTestSupport.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace {
 
@@ -534,9 +535,9 @@ TEST(CDrumKitModuleReset, EmptiesUnlockedSlotsAndRestoresEveryParameter)
     // A long bass drum is playing when the reset arrives: it stops with its slot.
     drums.dispatcher().startDrumVoice(60, 1.0f, 0, 0.0f, 0.0f, 1.0f, 0, -1);
     ASSERT_GT(peakOf(drums.block(), 0, DrumEngine::kBlock), 0.02f);
-    const int32_t updates = drums.core().getQuorvelEditor()->getCallLog().count("updateAllParameters");
+    const int32_t updates = testsupport::editorCalls(*drums.core().getQuorvelEditor()).count("updateAllParameters");
     kit.resetToDefaults();
-    EXPECT_EQ(drums.core().getQuorvelEditor()->getCallLog().count("updateAllParameters"), updates + 1);
+    EXPECT_EQ(testsupport::editorCalls(*drums.core().getQuorvelEditor()).count("updateAllParameters"), updates + 1);
     drums.block();
     EXPECT_LT(peakOf(drums.block(), 0, DrumEngine::kBlock), 1e-4f);
 

@@ -16,6 +16,7 @@
 #include "source/presets/StoredValue.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(FilterModuleTest, StartsAsTheOnePoleLowPassWithItsInitialValues)
     EXPECT_FLOAT_EQ(parameters[M::kCutoffEnvAmount], 0.5f);
     EXPECT_FLOAT_EQ(parameters[M::kResoMode], 1.0f / 11.0f);
     EXPECT_EQ(harness.core().getFilterEnvelopeAssignment(0), 4);
-    EXPECT_GE(harness.dispatcher().getCallLog().count("Notify:FilterExternalChanged"), 1);
+    EXPECT_GE(testsupport::coreMessages(harness.core()).count("Notify:FilterExternalChanged"), 1);
 }
 
 TEST_F(FilterModuleTest, TypeValueSelectsTheRowAndItsBankKey)

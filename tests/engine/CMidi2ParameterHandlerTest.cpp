@@ -21,6 +21,7 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/presets/CConfigStore.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ TEST_F(MidiMapTest, NextPresetFiresOncePerRisePastOneHalf)
     for (int32_t value : {0, 127, 127, 64, 127, 20, 100})
         send({controller(64, value)});
     gui::activeWindowSystem().pump();
-    EXPECT_EQ(editor.getCallLog().count("Notify:NextPreset"), 2);
+    EXPECT_EQ(testsupport::editorCalls(editor).count("Notify:NextPreset"), 2);
     editor.close();
 }
 

@@ -30,6 +30,7 @@
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/engine/DispatcherCalls.h"
 
 using enginetest::EngineTestHarness;
 
@@ -215,7 +216,7 @@ TEST_F(CModuleDispatcherTest, ReplacingAFilterRetargetsWithoutDuplicates)
     fillTable(oscTable(1), {{4, 2}, {4, 1}, {5, 0}, {4, 1}});
     fillTable(oscTable(2), {{4, 1}});  // its oscillator is inactive: left alone
     fillTable(drumTable(4), {{4, 1}, {7, 0}});
-    const int32_t rebuildsBefore = dispatcher().getCallLog().count("rebuildRoutingTable");
+    const int32_t rebuildsBefore = testsupport::dispatcherCalls(dispatcher()).count("rebuildRoutingTable");
 
     dispatcher().moduleReplaced(dispatcher().getFilterModule(1), dispatcher().getFilterModule(2), "NULL");
 
@@ -223,7 +224,7 @@ TEST_F(CModuleDispatcherTest, ReplacingAFilterRetargetsWithoutDuplicates)
     EXPECT_EQ(moduleRoutesOf(oscTable(1)), (Routes{{4, 2}, {5, 0}}));
     EXPECT_EQ(moduleRoutesOf(oscTable(2)), (Routes{{4, 1}}));
     EXPECT_EQ(moduleRoutesOf(drumTable(4)), (Routes{{4, 2}, {7, 0}}));
-    EXPECT_EQ(dispatcher().getCallLog().count("rebuildRoutingTable"), rebuildsBefore + 1);
+    EXPECT_EQ(testsupport::dispatcherCalls(dispatcher()).count("rebuildRoutingTable"), rebuildsBefore + 1);
 }
 
 TEST_F(CModuleDispatcherTest, ReplacingAnArpeggiatorLeavesTheDrumSlotsAlone)
@@ -237,12 +238,12 @@ TEST_F(CModuleDispatcherTest, ReplacingAnArpeggiatorLeavesTheDrumSlotsAlone)
 
 TEST_F(CModuleDispatcherTest, ReplacingAModuleWithoutRoutesOrOnlyRemovalsRebuildsNothing)
 {
-    const int32_t before = dispatcher().getCallLog().count("rebuildRoutingTable");
+    const int32_t before = testsupport::dispatcherCalls(dispatcher()).count("rebuildRoutingTable");
     dispatcher().moduleReplaced(dispatcher().getLFO(0), dispatcher().getLFO(1), "NULL");
     fillTable(oscTable(0), {{8, 0}, {8, 1}});
     dispatcher().moduleReplaced(dispatcher().getShaperModule(0), dispatcher().getShaperModule(1), "NULL");
     EXPECT_EQ(routesOf(oscTable(0)), (Routes{{8, 1}}));
-    EXPECT_EQ(dispatcher().getCallLog().count("rebuildRoutingTable"), before) << "no route got a new index";
+    EXPECT_EQ(testsupport::dispatcherCalls(dispatcher()).count("rebuildRoutingTable"), before) << "no route got a new index";
 }
 
 TEST_F(CModuleDispatcherTest, RemovingTheLastActiveModuleOfATypeChangesNoRoute)
@@ -263,7 +264,7 @@ TEST_F(CModuleDispatcherTest, DeactivatingAnInsertEffectRetiresItsOutputRoutes)
     oscTable(0)[1].level = 0.7f;
     fillTable(oscTable(6), {{7, 2}});  // inactive oscillators are retired too
     fillTable(drumTable(9), {{7, 2}});
-    const int32_t before = dispatcher().getCallLog().count("rebuildRoutingTable");
+    const int32_t before = testsupport::dispatcherCalls(dispatcher()).count("rebuildRoutingTable");
     CBasicModule* bus = engine.keeper().getModule(kModuleFX, 2);
     ASSERT_NE(bus, nullptr);
     dispatcher().moduleDeactivated(bus, "NULL");
@@ -273,7 +274,7 @@ TEST_F(CModuleDispatcherTest, DeactivatingAnInsertEffectRetiresItsOutputRoutes)
     EXPECT_EQ(moduleRoutesOf(oscTable(6)), Routes{});
     EXPECT_NE(findRouteEntry(kRouteDefaultOutput, oscTable(6)), nullptr);
     EXPECT_EQ(moduleRoutesOf(drumTable(9)), Routes{});
-    EXPECT_GT(dispatcher().getCallLog().count("rebuildRoutingTable"), before);
+    EXPECT_GT(testsupport::dispatcherCalls(dispatcher()).count("rebuildRoutingTable"), before);
 }
 
 TEST_F(CModuleDispatcherTest, DeactivatingAnOscillatorStopsItsVoicesAndLeavesTheLocksFree)
@@ -319,7 +320,7 @@ TEST_F(CModuleDispatcherTest, EverySubBlockAdvancesTheActiveOscillatorsSharedSeq
     EXPECT_EQ(idle->envSequencer->voices[CEnvelopeSequencer::kSharedVoice].phase, 0.0) << "inactive: not advanced";
 }
 
-TEST_F(CModuleDispatcherTest, OneWorkJobPer132FramesOnlyWhenAnActiveOscillatorHasWork)
+TEST_F(CModuleDispatcherTest, OneTableJobPer132FramesInsideTheRenderOnlyWhenAnActiveOscillatorHasWork)
 {
     Destinations out;
     COscillator* oscillator = dispatcher().getOscillator(0);
@@ -328,7 +329,7 @@ TEST_F(CModuleDispatcherTest, OneWorkJobPer132FramesOnlyWhenAnActiveOscillatorHa
     oscillator->setActive(true);
     for (int32_t i = 0; i < 10; ++i)
         dispatcher().renderBlock(out.pointers, 64);
-    EXPECT_EQ(dispatcher().getWorkTriggers(), 0) << "without work the worker sleeps";
+    EXPECT_EQ(dispatcher().getWorkTriggers(), 0) << "without work no job runs";
     EXPECT_EQ(dispatcher().getFramesSinceWake(), 64) << "the count restarts at each due wake";
 
     oscillator->requestBackgroundWork();
@@ -347,8 +348,7 @@ TEST_F(CModuleDispatcherTest, OneWorkJobPer132FramesOnlyWhenAnActiveOscillatorHa
     dispatcher().renderBlock(out.pointers, 4);
     EXPECT_EQ(dispatcher().getWorkTriggers(), 1);
     EXPECT_EQ(dispatcher().getFramesSinceWake(), 0);
-    for (int32_t tries = 0; tries < 1000 && dispatcher().getWorkJobsDone() < 1; ++tries)
-        Core::Threads::sleep_ms(1);
+    // Done by the time the sub-block returns, whatever another thread is doing.
     EXPECT_EQ(dispatcher().getWorkJobsDone(), 1);
     EXPECT_FALSE(oscillator->hasBackgroundWork()) << "the job took the work";
     for (int32_t i = 0; i < 132; ++i)
@@ -357,7 +357,7 @@ TEST_F(CModuleDispatcherTest, OneWorkJobPer132FramesOnlyWhenAnActiveOscillatorHa
     oscillator->requestBackgroundWork();
     for (int32_t i = 0; i < 132; ++i)
         dispatcher().renderBlock(out.pointers, 1);
-    EXPECT_EQ(dispatcher().getWorkTriggers(), 2) << "one frame at a time wakes it after 132 as well";
+    EXPECT_EQ(dispatcher().getWorkTriggers(), 2) << "one frame at a time runs it after 132 as well";
 }
 
 TEST_F(CModuleDispatcherTest, OneFrameAdvancesTheClocksByOneFrameAndWritesOneSample)
@@ -466,43 +466,6 @@ TEST_F(CModuleDispatcherTest, ResetLeavesNoActiveVoices)
     EXPECT_EQ(enginetest::checkPoolInvariants(engine.pool()), "");
 }
 
-// Triggers one "WORK" job and holds the worker lock, so the job has started and cannot end until
-// the caller unlocks it.
-bool startAWorkJobThatCannotEnd(CModuleDispatcher& dispatcher, Destinations& out)
-{
-    dispatcher.getOscillator(0)->setActive(true);
-    dispatcher.getOscillator(0)->requestBackgroundWork();
-    Core::Threads::lock(*dispatcher.getWorkerLock());
-    dispatcher.renderBlock(out.pointers, 64);
-    dispatcher.renderBlock(out.pointers, 64);
-    dispatcher.renderBlock(out.pointers, 4);
-    for (int waited = 0; dispatcher.getWorkJobsStarted() == 0 && waited < 10000; ++waited)
-        Core::Threads::sleep_ms(1);
-    return dispatcher.getWorkTriggers() == 1 && dispatcher.getWorkJobsStarted() == 1;
-}
-
-// A core whose dispatcher is deleted while a "WORK" job runs: the deletion waits for the job.
-TEST(CModuleDispatcherLifetimeTest, DeletingACoreDuringAWorkJobWaitsForIt)
-{
-    auto engine = std::make_unique<EngineTestHarness>();
-    CModuleDispatcher& dispatcher = engine->dispatcher();
-    Destinations out;
-    // A job not yet picked up would be dropped by the deletion, which then need not wait.
-    ASSERT_TRUE(startAWorkJobThatCannotEnd(dispatcher, out));
-
-    std::atomic<bool> deleted{false};
-    std::thread deleter([&] {
-        engine.reset();
-        deleted = true;
-    });
-    Core::Threads::sleep_ms(30);
-    EXPECT_FALSE(deleted.load()) << "the deletion waits while the job cannot end";
-    EXPECT_EQ(dispatcher.getWorkJobsDone(), 0);
-    Core::Threads::unlock(*dispatcher.getWorkerLock());
-    deleter.join();
-    EXPECT_TRUE(deleted.load());
-}
-
 // Voice renders exclude the worker's rebuilds: a render that finds the worker lock held waits
 // for it, and the wait is counted.
 TEST(CModuleDispatcherLifetimeTest, AVoiceRenderWaitsForTheWorkerLockAndCountsTheWait)
@@ -529,17 +492,18 @@ TEST(CModuleDispatcherLifetimeTest, AVoiceRenderWaitsForTheWorkerLockAndCountsTh
     EXPECT_EQ(dispatcher.getRendersThatWaitedForWorker(), 1);
 }
 
-// A job that cannot end (the editor holds the worker lock) does not stall the render: the due
-// wake waits for a later sub-block, and the next job starts once the first has ended.
-TEST(CModuleDispatcherLifetimeTest, ARunningWorkJobPutsTheNextWakeOffInsteadOfBlockingTheRender)
+// An edit holding the worker lock (an oscillator setter on the editor's thread) does not stall
+// the render: the due table job moves to the first sub-block after the edit.
+TEST(CModuleDispatcherLifetimeTest, AnEditHoldingTheWorkerLockPutsTheTableJobOffInsteadOfBlockingTheRender)
 {
     EngineTestHarness engine;
     CModuleDispatcher& dispatcher = engine.dispatcher();
     Destinations out;
     COscillator* oscillator = dispatcher.getOscillator(0);
-    ASSERT_TRUE(startAWorkJobThatCannotEnd(dispatcher, out));
-
+    oscillator->setActive(true);
     oscillator->requestBackgroundWork();
+
+    Core::Threads::lock(*dispatcher.getWorkerLock());
     std::atomic<int32_t> rendered{0};
     std::thread audio([&] {
         for (int32_t b = 0; b < 8; ++b) {
@@ -552,17 +516,15 @@ TEST(CModuleDispatcherLifetimeTest, ARunningWorkJobPutsTheNextWakeOffInsteadOfBl
     const int32_t renderedWhileHeld = rendered.load();
     Core::Threads::unlock(*dispatcher.getWorkerLock());
     audio.join();
-    EXPECT_EQ(renderedWhileHeld, 8) << "the render waited for the running job";
-    EXPECT_EQ(dispatcher.getWorkTriggers(), 1) << "no second job while the first runs";
-    EXPECT_EQ(dispatcher.getFramesSinceWake(), 132) << "the wake stays due";
+    EXPECT_EQ(renderedWhileHeld, 8) << "the render waited for the edit";
+    EXPECT_EQ(dispatcher.getWorkJobsDone(), 0);
+    EXPECT_EQ(dispatcher.getFramesSinceWake(), 132) << "the job stays due";
+    EXPECT_TRUE(oscillator->hasBackgroundWork());
 
-    for (int waited = 0; dispatcher.getWorkJobsDone() < 1 && waited < 10000; ++waited)
-        Core::Threads::sleep_ms(1);
-    ASSERT_EQ(dispatcher.getWorkJobsDone(), 1);
-    oscillator->requestBackgroundWork();
     dispatcher.renderBlock(out.pointers, 1);
-    EXPECT_EQ(dispatcher.getWorkTriggers(), 2) << "the put-off wake comes at the next sub-block";
+    EXPECT_EQ(dispatcher.getWorkJobsDone(), 1) << "the put-off job runs in the next sub-block";
     EXPECT_EQ(dispatcher.getFramesSinceWake(), 0);
+    EXPECT_FALSE(oscillator->hasBackgroundWork());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "source/content/expansionbrowser/CExpansionBrowser.h"
 #include "support/MessageRecorderView.h"
 #include "support/ScratchConfig.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace {
 
@@ -78,21 +79,21 @@ TEST(CPrevNextDummyParameter, TheEditorOwnsBothAndTheirStepsGoToTheExpansionBrow
     auto* heard = new testsupport::MessageRecorderView();
     ASSERT_NE(editor.getExpansionBrowser(), nullptr);
     editor.getExpansionBrowser()->addView(heard);
-    editor.getCallLog().clear();
+    testsupport::editorCalls(editor).clear();
     next->setNormalized(1.0, 4);
     EXPECT_TRUE(next->isLatched());
     gui::activeWindowSystem().pump();
     EXPECT_EQ(heard->count(Notify::NextPreset), 1) << "closed: the page";
-    EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 0) << "closed: no frame";
+    EXPECT_EQ(testsupport::editorCalls(editor).count(Notify::NextPreset), 0) << "closed: no frame";
     int parent = 0;
     editor.open(&parent);
     next->setNormalized(0.0, 4);
     next->setNormalized(1.0, 4);
     previous->setNormalized(1.0, 4);
-    EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 0) << "posted, not sent";
+    EXPECT_EQ(testsupport::editorCalls(editor).count(Notify::NextPreset), 0) << "posted, not sent";
     gui::activeWindowSystem().pump();
-    EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 1);
-    EXPECT_EQ(editor.getCallLog().count(Notify::PreviousPreset), 1);
+    EXPECT_EQ(testsupport::editorCalls(editor).count(Notify::NextPreset), 1);
+    EXPECT_EQ(testsupport::editorCalls(editor).count(Notify::PreviousPreset), 1);
     // Open, the page lies in the browser's CONTENT tab and hears the frame's step once more.
     EXPECT_EQ(heard->count(Notify::NextPreset), 2) << "open: only through the frame";
     editor.close();
@@ -109,14 +110,14 @@ TEST(CPrevNextDummyParameter, WithTheWindowClosedTheStepGoesToTheExpansionBrowse
     ASSERT_NE(page, nullptr);
     auto* recorder = new testsupport::MessageRecorderView();
     page->addView(recorder);
-    editor.getCallLog().clear();
+    testsupport::editorCalls(editor).clear();
     editor.getDummyParameter(0)->setNormalized(1.0, 4);
     editor.getDummyParameter(1)->setNormalized(1.0, 4);
     EXPECT_EQ(recorder->count(Notify::NextPreset), 0) << "posted, not sent";
     gui::activeWindowSystem().pump();
     EXPECT_EQ(recorder->count(Notify::NextPreset), 1);
     EXPECT_EQ(recorder->count(Notify::PreviousPreset), 1);
-    EXPECT_EQ(editor.getCallLog().count(Notify::NextPreset), 0) << "no frame heard it";
+    EXPECT_EQ(testsupport::editorCalls(editor).count(Notify::NextPreset), 0) << "no frame heard it";
 
     // A step still on its way when the editor goes is dropped.
     editor.getDummyParameter(0)->setNormalized(0.0, 4);

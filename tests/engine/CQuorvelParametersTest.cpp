@@ -27,6 +27,8 @@
 #include "source/modmatrix/CModHandler.h"
 #include "CoreProcessTestSupport.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/editor/RecordingEditorLayer.h"
+#include "support/engine/DispatcherCalls.h"
 
 namespace {
 
@@ -197,7 +199,7 @@ TEST_F(CQuorvelParametersTest, AChangeReachesTheHostItsOwnSetterAndTheEditorInTh
         std::vector<int32_t> refreshSeen;
         int32_t calls() const
         {
-            return current->setter ? dispatcher->getCallLog().count(current->setter) : oscillatorApplications;
+            return current->setter ? testsupport::dispatcherCalls(*dispatcher).count(current->setter) : oscillatorApplications;
         }
     } watch;
     watch.dispatcher = &dispatcher();
@@ -225,7 +227,7 @@ TEST_F(CQuorvelParametersTest, AChangeReachesTheHostItsOwnSetterAndTheEditorInTh
         ASSERT_GE(p->hostIndex, 0);
         std::map<std::string, int32_t> before;
         for (const char* name : kSetterNames)
-            before[name] = dispatcher().getCallLog().count(name);
+            before[name] = testsupport::dispatcherCalls(dispatcher()).count(name);
         const int32_t applicationsBefore = watch.oscillatorApplications;
         host.automations.clear();
         watch.refreshSeen.clear();
@@ -239,12 +241,12 @@ TEST_F(CQuorvelParametersTest, AChangeReachesTheHostItsOwnSetterAndTheEditorInTh
         EXPECT_EQ(host.automations[0].setterCallsSeen, callsBefore) << "automate comes first";
         EXPECT_EQ(watch.calls(), callsBefore + 1);
         if (c.setter) {
-            EXPECT_EQ(dispatcher().getCallLog().lastArgument(c.setter), c.loggedInstance);
+            EXPECT_EQ(testsupport::dispatcherCalls(dispatcher()).lastArgument(c.setter), c.loggedInstance);
             EXPECT_EQ(watch.oscillatorApplications, applicationsBefore);
         }
         for (const char* name : kSetterNames) {
             if (!c.setter || std::strcmp(name, c.setter) != 0) {
-                EXPECT_EQ(dispatcher().getCallLog().count(name), before[name]) << name << " was not asked";
+                EXPECT_EQ(testsupport::dispatcherCalls(dispatcher()).count(name), before[name]) << name << " was not asked";
             }
         }
         ASSERT_EQ(watch.refreshSeen.size(), 1u);
@@ -256,9 +258,9 @@ TEST_F(CQuorvelParametersTest, AChangeReachesTheHostItsOwnSetterAndTheEditorInTh
     editor->setRefreshObserver(nullptr, nullptr);
 
     // A closed editor is not asked.
-    const int32_t refreshes = editor->getCallLog().count("parameterChanged");
+    const int32_t refreshes = testsupport::editorCalls(*editor).count("parameterChanged");
     param(6, 0, 0)->setNormalized(0.4, 0);
-    EXPECT_EQ(editor->getCallLog().count("parameterChanged"), refreshes);
+    EXPECT_EQ(testsupport::editorCalls(*editor).count("parameterChanged"), refreshes);
 }
 
 TEST_F(CQuorvelParametersTest, TheBuildAppliedEveryModulesRows)
@@ -280,7 +282,7 @@ TEST_F(CQuorvelParametersTest, TheBuildAppliedEveryModulesRows)
     // The init preset's load at construction re-applies the preset state once more per refresh.
     const int32_t refreshes = core->getPresetRefreshes();
     for (const Expected& e : expected)
-        EXPECT_EQ(dispatcher().getCallLog().count(e.setter),
+        EXPECT_EQ(testsupport::dispatcherCalls(dispatcher()).count(e.setter),
                   e.rows * (1 + (e.reappliedAfterALoad ? refreshes : 0)) + e.hostSetsPerLoad * refreshes)
             << e.setter;
 }
@@ -310,14 +312,14 @@ TEST_F(CQuorvelParametersTest, SlotGainsLiveInTheEffectSlot)
     EXPECT_STREQ(gain.getInternalName()->get(), "FX_ 2_GAIN");
     EXPECT_EQ(gain.getKind(), kParamKindSlotGain);
     EXPECT_DOUBLE_EQ(gain.getNormalized(), 0.5) << "a slot starts at 0 dB; the parameter leaves it";
-    const int32_t refreshes = core->getQuorvelEditor()->getCallLog().count("parameterChanged");
+    const int32_t refreshes = testsupport::editorCalls(*core->getQuorvelEditor()).count("parameterChanged");
     host.automations.clear();
     gain.setNormalized(0.25, 0);
     EXPECT_FLOAT_EQ(effects->getSlotGain(2, 3), 0.25f);
     EXPECT_DOUBLE_EQ(gain.getNormalized(), 0.25);
     EXPECT_FLOAT_EQ(effects->getSlotGain(2, 2), 0.5f);
     EXPECT_TRUE(host.automations.empty()) << "the core's parameter entry is not called";
-    EXPECT_EQ(core->getQuorvelEditor()->getCallLog().count("parameterChanged"), refreshes);
+    EXPECT_EQ(testsupport::editorCalls(*core->getQuorvelEditor()).count("parameterChanged"), refreshes);
     EXPECT_FLOAT_EQ(effects->getSlotGain(8, 0), 0.0f);
     effects->setSlotGain(-1, 0, 1.0f);  // ignored
 }

@@ -16,6 +16,7 @@
 #include "source/engine/HeldBlockFade.h"
 #include "source/fx/CFXManager.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 using enginetest::EngineTestHarness;
 using enginetest::HostBlocks;
@@ -415,7 +416,7 @@ namespace {
 
 TEST_F(CQuorvelProcessTest, ATempoChangeTellsAnOpenEditorOnce)
 {
-    auto tempoNotices = [&] { return engine.dispatcher().getCallLog().count("Notify:HostTempoChanged"); };
+    auto tempoNotices = [&] { return testsupport::coreMessages(engine.core()).count("Notify:HostTempoChanged"); };
     HostBlocks blocks(64);
     blocks.process(core(), 64, 130.0f);
     EXPECT_EQ(tempoNotices(), 0) << "a closed editor hears nothing";

@@ -5,6 +5,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 using enginetest::EngineTestHarness;
 
@@ -59,7 +60,7 @@ TEST(CQuorvelServicesTest, TheOscillatorsAskTheCore)
     ASSERT_NE(position, nullptr);
     EXPECT_STREQ(position->getInternalName()->get(), "OSC_ 2_GrainPosition");
     services.notify("Notify:OSCExternalFMChanged");
-    EXPECT_EQ(engine.dispatcher().getCallLog().count("Notify:OSCExternalFMChanged"), 1);
+    EXPECT_EQ(testsupport::coreMessages(engine.core()).count("Notify:OSCExternalFMChanged"), 1);
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "CORE/Lock.h"
+#include "CORE/SoundStartSignal.h"
 #include "VoicePoolTestSupport.h"
 #include "support/PageWriteCounter.h"
 #include "support/TestSupport.h"
+#include "support/engine/DispatcherCalls.h"
 #include "support/engine/EngineTestHarness.h"
 
 using namespace enginetest;
@@ -121,7 +123,7 @@ TEST(CVoicePool, NinthNoteAtLimitEightStealsTheOldestReleasedVoiceOfTheActiveLis
     EXPECT_EQ(engine.pool().getActiveCount(), 9);
     EXPECT_EQ(engine.pool().getCountedVoices(), 8);
     EXPECT_EQ(positions(engine.pool().getReserveList()).back(), victim->poolPosition);
-    EXPECT_EQ(engine.dispatcher().getCallLog().lastArgument("finishVoice"), victim->poolPosition);
+    EXPECT_EQ(testsupport::dispatcherCalls(engine.dispatcher()).lastArgument("finishVoice"), victim->poolPosition);
 
     // The victim fades for 264 frames, then leaves the active list and stays in the reserve.
     play(engine, {render(), render(), render(), render()});
@@ -217,6 +219,28 @@ TEST(CVoicePool, FreshVoiceIsReusedWithoutAFadeInItsPlace)
     EXPECT_EQ(engine.pool().getActiveList().find(second), 1) << "keeps its place";
     EXPECT_EQ(engine.pool().getActiveCount(), 3);
     EXPECT_EQ(engine.pool().getGeneratorList(0).count, 0u) << "the starter adds it again";
+}
+
+// Displays that rest while nothing sounds wake on this count: every voice handed out counts, a
+// stolen or reused one too, and only once it is in the active list.
+TEST(CVoicePool, EveryVoiceHandedOutCountsASoundStartWithTheVoiceAlreadyActive)
+{
+    EngineTestHarness engine;
+    static CVoicePool* watched = nullptr;
+    static int32_t activeAtWake = -1;
+    watched = &engine.pool();
+    const uint32_t before = Core::getSoundStartCount();
+    Core::armSoundStartWaker([] { activeAtWake = watched->getActiveCount(); });
+    play(engine, {start(0, 60, 1)});
+    const uint32_t afterPlay = Core::getSoundStartCount();
+    EXPECT_EQ(afterPlay, before + 1);
+    EXPECT_EQ(activeAtWake, 1) << "the waker finds the voice";
+
+    engine.pool().AllocateVoice(0, 1, 0);  // the slot is full: this one steals
+    EXPECT_EQ(Core::getSoundStartCount(), afterPlay + 1);
+    EXPECT_EQ(engine.pool().AllocateVoice(CVoicePool::kNumGeneratorLists, 1, 0), nullptr);
+    EXPECT_EQ(Core::getSoundStartCount(), afterPlay + 1) << "no voice, no start";
+    Core::armSoundStartWaker(nullptr);
 }
 
 TEST(CVoicePool, PairVoicesMayGoOneAboveTheLimitButNeverAbove64)
@@ -407,7 +431,7 @@ TEST(CVoicePool, EndingAVoiceTakesItOutOfItsOscillatorAndItsPlayIndex)
     play(engine, {render()});
     EXPECT_EQ(engine.dispatcher().getGeneratorPlayIndex(2), -1);
     EXPECT_EQ(engine.oscillator(2).getNumActiveVoices(), 0);
-    EXPECT_EQ(engine.dispatcher().getCallLog().count("finishVoice"), 2);
+    EXPECT_EQ(testsupport::dispatcherCalls(engine.dispatcher()).count("finishVoice"), 2);
 }
 
 TEST(CVoicePool, NoteQueriesAndTargetedEnds)

@@ -15,15 +15,23 @@
 #include "source/editor/CoreEditorInstall.h"
 #include "source/engine/CoreEditorRegistry.h"
 #include "source/engine/CoreNotifications.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 using namespace enginetest;
 
 namespace {
 
-// The editor layer's makers taken out for the life of the object, and put back after.
+// The editor layer's makers taken out for the life of the object; the test programs' recording
+// layer comes back after.
 struct WithoutEditorLayer {
     WithoutEditorLayer() { CoreEditorRegistry::install(nullptr, nullptr); }
-    ~WithoutEditorLayer() { installCoreEditor(); }
+    ~WithoutEditorLayer() { testsupport::installRecordingEditorLayer(); }
+};
+
+// The product's own makers for the life of the object.
+struct WithProductEditorLayer {
+    WithProductEditorLayer() { installCoreEditor(); }
+    ~WithProductEditorLayer() { testsupport::installRecordingEditorLayer(); }
 };
 
 // The main pair of key 60 held over 20 blocks of 256, with the wheels moved and a preset
@@ -48,6 +56,7 @@ std::vector<float> renderWithEditorTraffic(CQuorvel& core)
 
 TEST(CoreEditorRegistry, TheEditorLayerMakesEachCoresEditorAndUndoHandler)
 {
+    WithProductEditorLayer product;
     CQuorvel core(nullptr);
     CQuorvelEditor* editor = core.getQuorvelEditor();
     ASSERT_NE(editor, nullptr);

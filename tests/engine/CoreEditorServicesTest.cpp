@@ -21,6 +21,7 @@
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CUndoManager.h"
 #include "support/MessageRecorderView.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
     CQuorvel& core() { return engine.core(); }
     CModuleDispatcher& dispatcher() { return engine.dispatcher(); }
     CQuorvelEditor& editor() { return *core().getQuorvelEditor(); }
-    const StandInCallLog& editorLog() { return editor().getCallLog(); }
+    const testsupport::CallRecord& editorLog() { return testsupport::editorCalls(editor()); }
     void openEditor() { editor().open(&parentWindow); }
     Merra::CBaseObject* coreAsSender() { return static_cast<Merra::IMidiNotificationSender*>(&core()); }
     void play(std::initializer_list<Ostra::MidiRecord> records)

@@ -22,6 +22,7 @@
 #include "source/fx/CFXManager.h"
 #include "source/modmatrix/CMidiModSourceController.h"
 #include "source/modmatrix/CModEnvelope.h"
+#include "support/engine/DispatcherCalls.h"
 
 using namespace enginetest;
 
@@ -39,7 +40,7 @@ protected:
     ~DispatcherOperations() override { dispatcher().setVoiceModules(nullptr); }
 
     CModuleDispatcher& dispatcher() { return voices.dispatcher(); }
-    StandInCallLog& calls() { return dispatcher().getCallLog(); }
+    testsupport::CallRecord& calls() { return testsupport::dispatcherCalls(dispatcher()); }
     void holdKey(int32_t key, int32_t velocity = 100) { dispatcher().noteOn(key, float(velocity) / 127.0f, 0, 0); }
     // The keys the active voices of generator g sound, in list order.
     std::vector<int32_t> soundingKeys(int32_t g)

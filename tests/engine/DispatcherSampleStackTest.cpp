@@ -470,8 +470,9 @@ TEST_F(DispatcherSampleStack, AnUnloopedSampleHeldPastItsEndFallsSilent)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_EQ(load(0, row.loopSwitchedOff ? looped : tone, 0, 2).code, 0);
-        if (row.secondSlot)
+        if (row.secondSlot) {
             ASSERT_EQ(load(0, tone, 1, 2).code, 0);
+        }
         if (row.loopSwitchedOff) {
             sample_zone_t* zone = dispatcher().getStackSample(0, 0)->zones.empty() ? nullptr : dispatcher().getStackSample(0, 0)->zones[0];
             ASSERT_NE(zone, nullptr);

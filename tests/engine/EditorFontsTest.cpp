@@ -1,7 +1,10 @@
 // The editor's font descriptions and the one-time run-time start-up the core performs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "framework/BuiltinArchives.h"
 #include "platform/zplane/FFTKitSelector.h"
@@ -89,25 +92,38 @@ TEST(EditorFonts, APackWithoutTheFacesStillBuildsTheDescriptions)
     }
 }
 
-TEST(RuntimeInit, ASecondCallDoesNothing)
+std::atomic<int> startUpSteps{0};
+
+void countStartUpStep() { startUpSteps.fetch_add(1); }
+
+TEST(RuntimeInit, TheStepRunsOnceOverRepeatedCallsFromSeveralThreads)
 {
-    Merra::resetRuntimeInitForTesting();
-    zplane::clearRecordedSelections();
-    Merra::initRuntimeOnce();
-    Merra::initRuntimeOnce();
-    EXPECT_EQ(zplane::recordedSelections(), std::vector<int32_t>{-1});
+    startUpSteps.store(0);
+    Merra::OneTimeStartUp startUp(&countStartUpStep);
+    EXPECT_FALSE(startUp.hasRun());
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 4; ++i)
+        callers.emplace_back([&startUp] { startUp.run(); });
+    startUp.run();
+    for (std::thread& caller : callers)
+        caller.join();
+    startUp.run();
+    EXPECT_EQ(startUpSteps.load(), 1);
+    EXPECT_TRUE(startUp.hasRun());
 }
 
-TEST(RuntimeInit, ANewCoreMakesTheFirstCallAndASecondCoreNone)
+TEST(RuntimeInit, ACoreMakesTheProcessStartUpWhoseKitHearsOneAutomaticChoice)
 {
-    Merra::resetRuntimeInitForTesting();
-    zplane::clearRecordedSelections();
-    {
-        enginetest::EngineTestHarness first;
-        EXPECT_EQ(zplane::recordedSelections(), std::vector<int32_t>{-1});
-    }
+    enginetest::EngineTestHarness first;
+    EXPECT_TRUE(Merra::isRuntimeInitialised());
+    EXPECT_EQ(zplane::selectedImplementation(), -1);
+    // A choice made after the start-up stays: later cores and calls do not select again.
+    constexpr int32_t kOtherChoice = 3;
+    zplane::selectImplementation(kOtherChoice);
     enginetest::EngineTestHarness second;
-    EXPECT_EQ(zplane::recordedSelections(), std::vector<int32_t>{-1});
+    Merra::initRuntimeOnce();
+    EXPECT_EQ(zplane::selectedImplementation(), kOtherChoice) << "one call in the whole process";
+    zplane::selectImplementation(-1);
 }
 
 }  // namespace

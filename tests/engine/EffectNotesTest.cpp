@@ -83,13 +83,13 @@ TEST_F(EffectNotes, NotesReachEveryEffectWithTheirSources)
 
 TEST_F(EffectNotes, TheFirstDrumSlotDrivesTheSideChainsEvenWithTheKitOff)
 {
-    CFXManager::installEffectConstructorForTest(5, [] {
+    fx().setEffectConstructor([](uint32_t, CQuorvel*) {
         auto* probe = new ProbeEffect();
         probe->wantsSideChain = true;
         return probe;
     });
     auto* user = static_cast<ProbeEffect*>(fx().createEffect(5));
-    CFXManager::installEffectConstructorForTest(5, {});
+    fx().setEffectConstructor({});
     ASSERT_NE(user, nullptr);
     placeEffect(fx(), 2, 0, user, 5);
     ProbeEffect* other = put(0, 0);

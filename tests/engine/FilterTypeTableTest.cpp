@@ -70,6 +70,37 @@ TEST(FilterTypeTable, OnlyTheKeyCombOffersDampingModes)
     EXPECT_STREQ(PostProcessNames[2], "COMB");
 }
 
+TEST(FilterTypeTable, ModeLabelIsTheFirstLineOfTheValuesOption)
+{
+    struct Row {
+        const char* name;
+        int32_t list;
+        float value;
+        size_t capacity;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"first line only", 0, 0.0f, 64, "Reso additive"},
+        {"just under a step counts as the step", 0, 0.985f, 64, "Reso balanced"},
+        {"below a step stays on the one before", 0, 0.97f, 64, "Reso additive"},
+        {"above the list takes its last option", 0, 7.0f, 64, "Reso balanced"},
+        {"below the list takes its first", 1, -3.0f, 64, "DAMP 1x"},
+        {"a single-line option", 1, 9.0f, 64, "DAMP 10x"},
+        {"cut to the capacity", 0, 1.0f, 5, "Reso"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        char text[64];
+        std::memset(text, 'x', sizeof text);
+        copyFilterModeLabel(row.list, row.value, text, row.capacity);
+        EXPECT_STREQ(text, row.expected);
+    }
+    // A list without options leaves the text as it was.
+    char untouched[8] = "keep";
+    copyFilterModeLabel(2, 0.0f, untouched, sizeof untouched);
+    EXPECT_STREQ(untouched, "keep");
+}
+
 TEST(FilterTypeTable, MenusListTheKeyCombBetweenCombAndRate)
 {
     const int32_t comb = findFilterTypeById("COMB");

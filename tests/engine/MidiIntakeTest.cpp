@@ -23,6 +23,7 @@
 #include "source/modmatrix/CMidiModSourceController.h"
 #include "source/presets/CConfigStore.h"
 #include "support/AllocationCounter.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 using namespace enginetest;
 
@@ -79,7 +80,7 @@ protected:
     {
         core().setKeyboardDisplay(&keys);
         core().addMidiListener(&listener);
-        editor().getCallLog().clear();
+        testsupport::editorCalls(editor()).clear();
     }
     void TearDown() override
     {
@@ -172,21 +173,21 @@ TEST_F(MidiIntake, WheelDisplaysFollowTheirControllers)
         SCOPED_TRACE(c.name);
         if (c.wheelController >= 0)
             sources().setMappedToModWheel(c.wheelController, true);
-        editor().getCallLog().clear();
+        testsupport::editorCalls(editor()).clear();
         send({c.record});
-        EXPECT_EQ(editor().getCallLog().count("setModWheelDisplay"), c.modWheelCalls);
-        EXPECT_EQ(editor().getCallLog().lastArgument("setModWheelDisplay"), c.modWheelValue);
+        EXPECT_EQ(testsupport::editorCalls(editor()).count("setModWheelDisplay"), c.modWheelCalls);
+        EXPECT_EQ(testsupport::editorCalls(editor()).lastArgument("setModWheelDisplay"), c.modWheelValue);
     }
 
     // Pitch bend reaches the display also while a state loads, through the editor's path.
     core().beginSetChunk();
     listener.count = 0;
     core().injectMidiEvent(decoded(0, 0xE0, 0, 0));
-    EXPECT_EQ(editor().getCallLog().lastArgument("setPitchBendDisplay"), 0) << "-1 shows as 0";
+    EXPECT_EQ(testsupport::editorCalls(editor()).lastArgument("setPitchBendDisplay"), 0) << "-1 shows as 0";
     EXPECT_EQ(listener.count, 0);
     core().endSetChunk();
     send({midi(0, 0xE0, 0x7F, 0x7F)});
-    EXPECT_EQ(editor().getCallLog().lastArgument("setPitchBendDisplay"), 1000);
+    EXPECT_EQ(testsupport::editorCalls(editor()).lastArgument("setPitchBendDisplay"), 1000);
     EXPECT_NEAR(editor().getPitchBendDisplay(), 1.0f, 1e-3f);
 }
 
@@ -249,7 +250,7 @@ TEST_F(MidiIntake, OnScreenKeyboardPlaysUntransposedAndReleasesPastThePedal)
     editor().open(&parent);
     // The editor's own keyboard took the key display: the recording one comes back.
     core().setKeyboardDisplay(&keys);
-    editor().getCallLog().clear();
+    testsupport::editorCalls(editor()).clear();
     listener.count = 0;
     core().playKeyboardNote(60, 0.8f);
     ASSERT_EQ(voices.activeVoices(), 1);
@@ -258,9 +259,9 @@ TEST_F(MidiIntake, OnScreenKeyboardPlaysUntransposedAndReleasesPastThePedal)
     EXPECT_EQ(listener.count, 0);
     // The dispatcher's key display tells of the key; the core adds no message of its own, as it
     // does for a MIDI note.
-    const int32_t fromKeyboard = editor().getCallLog().count("postMidiStateChanged");
+    const int32_t fromKeyboard = testsupport::editorCalls(editor()).count("postMidiStateChanged");
     send({midi(0, 0x90, 50, 100)});
-    EXPECT_EQ(editor().getCallLog().count("postMidiStateChanged"), 2 * fromKeyboard + 1);
+    EXPECT_EQ(testsupport::editorCalls(editor()).count("postMidiStateChanged"), 2 * fromKeyboard + 1);
     send({midi(0, 0x80, 50, 0)});
     EXPECT_EQ(keys.calls, (std::vector<std::string>{"on 0 60", "on 0 62", "off 0 62"}));
     EXPECT_EQ(chordKeys(), 1);

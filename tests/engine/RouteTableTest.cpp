@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "source/engine/modules/ModuleType.h"
+
 namespace {
 
 using Routes = std::vector<std::pair<int32_t, int32_t>>;
@@ -44,6 +46,28 @@ TEST(RouteTableTest, FindsTheFirstRouteOfAKindAndTheEnd)
     EXPECT_EQ(findRouteEntryWithIndex(kRouteFilter, 2, table.records, &position), &table.records[2]);
     EXPECT_EQ(position, 2);
     EXPECT_EQ(findRouteEntryWithIndex(kRouteFilter, 3, table.records), nullptr);
+}
+
+TEST(RouteTableTest, ModuleTypesNameTheRouteKindsOfTheirModules)
+{
+    const std::pair<int32_t, int32_t> rows[] = {
+        {kModuleAmp, kRouteAmp},
+        {kModuleFilter, kRouteFilter},
+        {kModuleMasterFilter, kRouteFilter},
+        {kModuleArpeggiator, kRouteArpeggiator},
+        {kModuleTranceGate, kRouteTranceGate},
+        {kModulePitch, kRoutePitch},
+        {kModuleShaper, kRouteShaper},
+        {kModuleFX, kRouteOutput},
+        {kModuleSendFX, kRouteSend},
+        // Modules that no route names.
+        {kModuleOscillator, kRouteEnd},
+        {kModuleLFO, kRouteEnd},
+        {kModuleModEnvelope, kRouteEnd},
+        {-1, kRouteEnd},
+    };
+    for (const auto& [type, kind] : rows)
+        EXPECT_EQ(routeKindOfModuleType(type), kind) << "module type " << type;
 }
 
 TEST(RouteTableTest, RemovalMovesTheRestUpAndZeroesTheLastRecord)

@@ -20,6 +20,8 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/presets/CorePresetModules.h"
+#include "support/editor/RecordingEditorLayer.h"
+#include "support/engine/DispatcherCalls.h"
 
 using namespace enginetest;
 
@@ -107,7 +109,7 @@ const char* const kPresetMessages[] = {
 };
 
 // Empty when the editor heard the eleven messages, the latest of each in their order.
-std::string presetMessagesInOrder(const StandInCallLog& log)
+std::string presetMessagesInOrder(const testsupport::CallRecord& log)
 {
     int64_t previous = -1;
     for (const char* message : kPresetMessages) {
@@ -148,14 +150,14 @@ TEST(StateChunk, BeginClearsKeysAndVoicesAndTellsTheEditorTheKeysChangedFirst)
     int32_t keys[128] = {};
     core.getHeldKeys(keys);
     ASSERT_NE(keys[60], 0);
-    instance.editor().getCallLog().clear();
+    testsupport::editorCalls(instance.editor()).clear();
 
     core.beginSetChunk();
     EXPECT_EQ(core.getDispatcher()->getVoicePool()->getActiveCount(), 0);
     EXPECT_EQ(core.getDispatcher()->getHeldKeyCount(), 0);
     core.getHeldKeys(keys);
     EXPECT_TRUE(std::all_of(std::begin(keys), std::end(keys), [](int32_t k) { return k == 0; }));
-    const StandInCallLog& log = instance.editor().getCallLog();
+    const testsupport::CallRecord& log = testsupport::editorCalls(instance.editor());
     ASSERT_GE(log.lastPosition("postMidiStateChanged"), 0);
     EXPECT_GT(log.lastPosition(Notify::BeginSetPreset), log.lastPosition("postMidiStateChanged"));
     EXPECT_TRUE(core.isLoading());
@@ -167,11 +169,11 @@ TEST(StateChunk, SetChunkTellsTheEditorInOrderAndRevealsOnlyAnImmediateLoad)
 {
     Instance instance;
     const std::vector<uint8_t> blob = instance.chunk();
-    const StandInCallLog& log = instance.editor().getCallLog();
+    const testsupport::CallRecord& log = testsupport::editorCalls(instance.editor());
     for (int32_t kind : {1, 0}) {
         SCOPED_TRACE(kind);
         instance.core->getPresetHolder()->loadKind = kind;
-        instance.editor().getCallLog().clear();
+        testsupport::editorCalls(instance.editor()).clear();
         instance.restore(blob);
         EXPECT_EQ(presetMessagesInOrder(log), "");
         EXPECT_GE(log.count("updateAllParameters"), 1);
@@ -296,15 +298,15 @@ TEST(StateChunk, AnEmptyBlobLoadsNothingYetReappliesAndNotifies)
     Instance instance;
     CQuorvel& core = *instance.core;
     instance.ampVolume()->setNormalized(0.25, 0);
-    StandInCallLog& calls = core.getDispatcher()->getCallLog();
+    testsupport::CallRecord& calls = testsupport::dispatcherCalls(*core.getDispatcher());
     calls.clear();
-    instance.editor().getCallLog().clear();
+    testsupport::editorCalls(instance.editor()).clear();
     const int32_t loadsBefore = core.getPresetRefreshes();
 
     instance.restore({});
     EXPECT_FLOAT_EQ(float(instance.ampVolume()->getNormalized()), 0.25f) << "nothing loaded";
     EXPECT_EQ(calls.count("setAmpParam"), 4 * 8) << "re-applied once";
     EXPECT_EQ(core.getPresetRefreshes(), loadsBefore + 1);
-    EXPECT_EQ(presetMessagesInOrder(instance.editor().getCallLog()), "");
+    EXPECT_EQ(presetMessagesInOrder(testsupport::editorCalls(instance.editor())), "");
     EXPECT_FALSE(core.isLoading());
 }

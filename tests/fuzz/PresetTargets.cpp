@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -178,8 +179,7 @@ public:
         for (const RowRefresh& refresh : kRowRefreshes)
             for (int32_t index = 0; index < refresh.instances; ++index)
                 if (reached(refresh.module, index) || switched.test(bitOf(refresh.module, index)))
-                    for (int32_t row = 0; row < refresh.rows; ++row)
-                        (dispatcher_.*refresh.apply)(index, row);
+                    applyRows(refresh, index);
         // Routes live in the oscillators and the drum kit; the matrix reads every module's
         // activity and its own slots.
         const bool routesRead = reachedAny(PresetModule::kOscillator) || reachedAny(PresetModule::kDrumKit);
@@ -224,6 +224,16 @@ public:
     int32_t getDrumSyncTrigger() override { return engine_.getDrumSyncTrigger(); }
 
 private:
+    // An oscillator's rows as one pass, as the engine's refresh applies them.
+    void applyRows(const RowRefresh& refresh, int32_t index)
+    {
+        std::optional<COscillator::WholeRowPass> pass;
+        if (COscillator* oscillator = refresh.module == PresetModule::kOscillator ? dispatcher_.getOscillator(index)
+                                                                                   : nullptr)
+            pass.emplace(*oscillator);
+        for (int32_t row = 0; row < refresh.rows; ++row)
+            (dispatcher_.*refresh.apply)(index, row);
+    }
     bool inputHolds(PresetModule module, int32_t index)
     {
         const std::set<std::string>& folders = folders_[{module, index}];

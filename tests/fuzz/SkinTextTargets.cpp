@@ -1,6 +1,6 @@
 // Fuzz target of the skin text reader: a text and its include files cut from one input, then
-// every typed read of every key and every item read of the keys items are found under, in both
-// orders of kinds so that each kind meets the others' cache entries.
+// every typed read of every key, in both orders of kinds so that each kind meets the others'
+// cache entries, and every item read of the keys items are found under.
 #include <set>
 #include <string>
 #include <vector>
@@ -96,6 +96,8 @@ private:
     bool plainKeyRead_ = false;
 };
 
+// The item reads come in the first pass only: they meet the same cache entries of the typed
+// reads in either order, so a second pass would read every item the same way again.
 void readSkinText(const uint8_t* data, size_t size, bool coloursFirst)
 {
     const skintest::FuzzParts parts = skintest::splitFuzzInput(data, size);
@@ -105,7 +107,7 @@ void readSkinText(const uint8_t* data, size_t size, bool coloursFirst)
     ItemKeys items(entries);
     for (const Merra::CSkinReader::entry_t& entry : entries) {
         readEveryKind(reader, entry.key.c_str(), coloursFirst);
-        if (items.worthReading(entry.key))
+        if (coloursFirst && items.worthReading(entry.key))
             readEveryItem(reader, entry.key.c_str());
         (void)Merra::CSkinReader::parseLabelEntry(entry.key.c_str());
         (void)Merra::CSkinReader::parseLabelEntry(entry.value.c_str());

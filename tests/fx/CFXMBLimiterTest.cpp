@@ -68,10 +68,9 @@ protected:
     {
         for (int32_t band = 0; band < 3; ++band) {
             SCOPED_TRACE(band);
-            const MB::Band& record = effect->getBandRecord(band);
             EXPECT_EQ(effect->isMuted(band), flags.mute[band]);
             EXPECT_EQ(effect->isSoloed(band), flags.solo[band]);
-            EXPECT_EQ(record.muteGain, flags.mute[band] ? 0.0f : 1.0f);
+            EXPECT_EQ(effect->getMuteGain(band), flags.mute[band] ? 0.0f : 1.0f);
             EXPECT_EQ(effect->getProperty(MB::kMute1 + band)->getValue(), flags.mute[band] ? 1.0f : 0.0f);
             EXPECT_EQ(effect->getProperty(MB::kSolo1 + band)->getValue(), flags.solo[band] ? 1.0f : 0.0f);
         }

@@ -137,10 +137,14 @@ public:
 
 class EffectFactory : public fxtest::ContentLocationTest {
 protected:
-    ~EffectFactory() override
+    // The seam effect for the numbers given, the built-in classes for the others.
+    static CFXManager::EffectConstructor seamFor(std::vector<uint32_t> ids)
     {
-        CFXManager::installEffectConstructorForTest(5, {});
-        CFXManager::installEffectConstructorForTest(24, {});
+        return [ids](uint32_t id, CQuorvel* owner) -> CInsertFX* {
+            if (std::find(ids.begin(), ids.end(), id) != ids.end())
+                return new SeamEffect;
+            return CFXManager::constructBuiltInEffect(id, owner);
+        };
     }
 };
 
@@ -163,7 +167,7 @@ TEST_F(EffectFactory, EveryEffectIsSetUpBeforeItsDefaultPresetLoads)
 {
     CQuorvel core(nullptr);
     CFXManager* manager = core.getDispatcher()->getFXManager();
-    CFXManager::installEffectConstructorForTest(5, [] { return new SeamEffect; });
+    manager->setEffectConstructor(seamFor({5}));
     auto* effect = static_cast<SeamEffect*>(manager->createEffect(5));
     ASSERT_NE(effect, nullptr);
     EffectRef<SeamEffect> held(effect);
@@ -174,7 +178,7 @@ TEST_F(EffectFactory, EveryEffectIsSetUpBeforeItsDefaultPresetLoads)
     EXPECT_EQ(effect->lockAtPreset, manager->getLock());
 
     // Users of the side chain join the host's list in creation order.
-    CFXManager::installEffectConstructorForTest(24, [] { return new SeamEffect; });
+    manager->setEffectConstructor(seamFor({5, 24}));
     EffectRef<CInsertFX> second(manager->createEffect(24));
     ASSERT_NE(second.get(), nullptr);
     EXPECT_EQ(manager->getSideChainUsers(), (std::vector<CInsertFX*>{effect, second.get()}));
@@ -186,14 +190,16 @@ TEST_F(EffectFactory, EveryEffectIsSetUpBeforeItsDefaultPresetLoads)
 TEST_F(EffectFactory, NumbersWithoutARowOrAClassGiveNull)
 {
     CFXManager manager(nullptr);
-    // A seam never reaches numbers outside the table.
-    CFXManager::installEffectConstructorForTest(35, [] { return new SeamEffect; });
+    // An own constructor never reaches numbers outside the table.
+    manager.setEffectConstructor(seamFor({35, 15999, 16001, uint32_t(-1)}));
     for (uint32_t id : {35u, 15999u, 16001u, uint32_t(-1)}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(manager.createEffect(id), nullptr);
     }
-    CFXManager::installEffectConstructorForTest(35, {});
+    manager.setEffectConstructor({});
     EXPECT_TRUE(manager.getSideChainUsers().empty());
+    EffectRef<CInsertFX> builtIn(manager.createEffect(32));
+    EXPECT_NE(dynamic_cast<CFXClipper*>(builtIn.get()), nullptr) << "the built-in classes again";
 }
 
 TEST_F(EffectFactory, TheHostKeepsItsOwnCopyOfTheTable)

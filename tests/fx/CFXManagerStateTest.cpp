@@ -17,6 +17,7 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/fx/CFXBusModule.h"
 #include "support/FXEditorOf.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ TEST_F(CFXManagerStateTest, FourByteKeysOfAnotherSizeCountAsMissing)
 
 TEST_F(CFXManagerStateTest, TheIdTextIsTheStableKeyAndAnIdWithoutAnEffectLeavesTheSlotEmpty)
 {
-    ScopedEffectConstructor equaliser(19, [] { return new ProbeEffect(); });
+    ScopedEffectConstructor equaliser(fx(), 19, [] { return new ProbeEffect(); });
     struct Row {
         const char* name;
         int32_t id;  // stored "FX_SLOT_3_FX_ID"; 0x7fffffff stores none
@@ -227,7 +228,7 @@ TEST_F(CFXManagerStateTest, TheIdTextIsTheStableKeyAndAnIdWithoutAnEffectLeavesT
 
 TEST_F(CFXManagerStateTest, TheEqualisersSecondNumberStoresItsFirstNumberAndText)
 {
-    ScopedEffectConstructor equaliser(19, [] { return new ProbeEffect(); });
+    ScopedEffectConstructor equaliser(fx(), 19, [] { return new ProbeEffect(); });
     fx().assignEffect(1, 0, 16000);
     ASSERT_NE(fx().getEffect(1, 0), nullptr);
     EXPECT_EQ(slot(1, 0).effectId, 19);
@@ -295,7 +296,7 @@ TEST_F(CFXManagerStateTest, TheStoredEditorSlotIsSelectedAndShownInTheListView)
 
 TEST_F(CFXManagerStateTest, AStoredBypassReachesTheSlotOnlyAndItsLatencyStillCounts)
 {
-    ScopedEffectConstructor limiter(16, [] { return new LatencyEffect(100); });
+    ScopedEffectConstructor limiter(fx(), 16, [] { return new LatencyEffect(100); });
     Core::CDataStore store;
     store.set_text("FX_SLOT_0_FX_ID_STRING", "ID_FX_LIMITER");
     putInt(store, "FX_SLOT_0_BYPASS", 1);
@@ -415,13 +416,13 @@ TEST_F(CFXManagerStateTest, ABusCopyKeepsOrDropsTheRouteAsTheBusesAsk)
 {
     clipper(0, 1, -7.0f);
     fx().setBusRoute(3, 20);
-    const int32_t before = core.getDispatcher()->getCallLog().count(Notify::PresetChanged);
+    const int32_t before = testsupport::coreMessages(core).count(Notify::PresetChanged);
     fx().getBusModule(3)->copyFrom(fx().getBusModule(0));
     EXPECT_EQ(fx().getBusRoute(3), 20) << "a copy of the master bus keeps the bus's own route";
     ASSERT_NE(fx().getEffect(3, 1), nullptr);
     EXPECT_NE(fx().getEffect(3, 1), fx().getEffect(0, 1));
     EXPECT_NEAR(clipThreshold(fx().getEffect(3, 1)), -7.0f, 1e-4f);
-    EXPECT_EQ(core.getDispatcher()->getCallLog().count(Notify::PresetChanged), before + 1);
+    EXPECT_EQ(testsupport::coreMessages(core).count(Notify::PresetChanged), before + 1);
 
     clipper(3, 6, -2.0f);
     fx().getBusModule(0)->copyFrom(fx().getBusModule(3));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,17 +25,22 @@ namespace fxstate {
 
 constexpr int32_t kClipper = 32;
 
-// Makes the factory build the test's effect for an effect number while it lives.
+// Makes the host build the test's effect for an effect number while it lives, the built-in
+// classes for the others.
 class ScopedEffectConstructor {
 public:
-    ScopedEffectConstructor(uint32_t id, CFXManager::EffectConstructor constructor) : id_(id)
+    ScopedEffectConstructor(CFXManager& host, uint32_t id, std::function<CInsertFX*()> constructor) : host_(host)
     {
-        CFXManager::installEffectConstructorForTest(id, std::move(constructor));
+        host_.setEffectConstructor([id, constructor = std::move(constructor)](uint32_t wanted, CQuorvel* owner) {
+            return wanted == id ? constructor() : CFXManager::constructBuiltInEffect(wanted, owner);
+        });
     }
-    ~ScopedEffectConstructor() { CFXManager::installEffectConstructorForTest(id_, {}); }
+    ~ScopedEffectConstructor() { host_.setEffectConstructor({}); }
+    ScopedEffectConstructor(const ScopedEffectConstructor&) = delete;
+    ScopedEffectConstructor& operator=(const ScopedEffectConstructor&) = delete;
 
 private:
-    uint32_t id_;
+    CFXManager& host_;
 };
 
 inline void putInt(Core::CDataStore& store, const char* key, int32_t value)

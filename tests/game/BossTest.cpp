@@ -53,7 +53,7 @@ protected:
 
 TEST_F(BossFixture, EntersAtTheRightShowingDashesWithItsBossBoxes)
 {
-    Zapfield::setGameRandForTest({0, 3});
+    gametest::setGameRand({0, 3});
     Boss boss = make(600);
     EXPECT_FALSE(GameState::getInstance().bossArrived);
     EXPECT_EQ(boss.label, "---");
@@ -91,9 +91,9 @@ TEST_F(BossFixture, TheFirstChordIsNeverTheGroupsLastAndComesFromTheWavesGroup)
         GameState::getInstance().keyLayout = row.layout;
         // From wave 36 the enemy part draws no fire delay, so the chord takes the first draw.
         if (row.wave < 36)
-            Zapfield::setGameRandForTest({0, row.draw});
+            gametest::setGameRand({0, row.draw});
         else
-            Zapfield::setGameRandForTest({row.draw});
+            gametest::setGameRand({row.draw});
         Boss boss = make();
         const int group = std::min(row.wave / 5, 4);
         const int size = int(Zapfield::bossChordsUS[size_t(group)].size());

@@ -28,7 +28,7 @@ protected:
     {
         hero.position = {10.0f, 174.0f};
         // The constructor draws the first lane delay.
-        Zapfield::setGameRandForTest({0});
+        gametest::setGameRand({0});
         control = std::make_unique<EnemyControl>(&hero);
         control->onSpawningDone = [this] { calls.push_back("done"); };
         control->onEnemyCollided = [this](Enemy* e) { calls.push_back("collided " + e->label); };
@@ -48,7 +48,7 @@ protected:
     // from wave 36.
     Enemy* spawn(int index, int lane)
     {
-        Zapfield::setGameRandForTest({index, lane, 0});
+        gametest::setGameRand({index, lane, 0});
         EXPECT_TRUE(control->spawnEnemy());
         return control->enemies.back();
     }
@@ -67,7 +67,7 @@ TEST_F(EnemyControlFixture, TheFirstEnemyComesAtTheNextUpdateAtX849)
 {
     control->startSpawning();
     // Name index, lane, fire delay, then the next spawn delay.
-    Zapfield::setGameRandForTest({2, 4, 0, 0});
+    gametest::setGameRand({2, 4, 0, 0});
     control->onTimer(16);
     EXPECT_EQ(calls, (std::vector<std::string>{"spawned E 4"}));
     EXPECT_EQ(spawnedX, (std::vector<float>{849.0f}));
@@ -99,14 +99,14 @@ TEST_F(EnemyControlFixture, TheNextEnemyComesAfterTheDrawnDelayScaledByTheFactor
         control->stopAndDeleteAll();
         control->setPacing(row.factor);
         control->startSpawning();
-        Zapfield::setGameRandForTest({0, 5, 0, row.draw});
+        gametest::setGameRand({0, 5, 0, row.draw});
         control->onTimer(1);
         ASSERT_EQ(control->enemies.size(), 1u);
         EXPECT_EQ(control->spawnDelay, row.delay);
         for (int ms = 1; ms < row.delay; ++ms)
             control->onTimer(1);
         EXPECT_EQ(control->enemies.size(), 1u);
-        Zapfield::setGameRandForTest({0, 7, 0, 0});
+        gametest::setGameRand({0, 7, 0, 0});
         control->onTimer(1);
         EXPECT_EQ(control->enemies.size(), 2u);
     }
@@ -141,7 +141,7 @@ TEST_F(EnemyControlFixture, TheSpeedGrowsWithTheWaveUpTo450)
 TEST_F(EnemyControlFixture, TheTwentyFirstAttemptSpawnsNothingAndEndsTheWaveOnce)
 {
     control->startSpawning();
-    Zapfield::setGameRandForTest({}, 12345);
+    gametest::setGameRand({}, 12345);
     for (int t = 0; t < 80000; t += 100)
         control->onTimer(100);
     const long spawned = std::count_if(calls.begin(), calls.end(),
@@ -159,7 +159,7 @@ TEST_F(EnemyControlFixture, AFullWaveSpawnsNothing)
 {
     gameState().enemiesSpawned = 20;
     control->startSpawning();
-    Zapfield::setGameRandForTest({0});
+    gametest::setGameRand({0});
     control->onTimer(16);
     EXPECT_EQ(calls, (std::vector<std::string>{"done"}));
     EXPECT_FALSE(control->hasEnemies());
@@ -228,7 +228,7 @@ TEST_F(EnemyControlFixture, FromWaveIndexFiveAPickedEnemyChangesLane)
         // The pick, then the draws of the case.
         std::vector<int> script = {0};
         script.insert(script.end(), row.draws.begin(), row.draws.end());
-        Zapfield::setGameRandForTest(script);
+        gametest::setGameRand(script);
         control->onTimer(1);
         EXPECT_EQ(enemy->getLane(), row.newLane);
         EXPECT_EQ(control->laneDelay, row.laneDelay);
@@ -241,7 +241,7 @@ TEST_F(EnemyControlFixture, NoLaneChangeBeforeWaveIndexFiveNorWhileMovingNorWith
     gameState().wave = 4;
     Enemy* enemy = spawn(0, 3);
     control->laneDelay = 0;
-    Zapfield::setGameRandForTest({0, 0, 0});
+    gametest::setGameRand({0, 0, 0});
     control->onTimer(16);
     EXPECT_EQ(enemy->getLane(), 3);
     EXPECT_EQ(Zapfield::gameRand(), 0);  // nothing drawn
@@ -251,7 +251,7 @@ TEST_F(EnemyControlFixture, NoLaneChangeBeforeWaveIndexFiveNorWhileMovingNorWith
     gameState().wave = 5;
     control->laneTime = 0;
     enemy->moveDown();
-    Zapfield::setGameRandForTest({0, 999});
+    gametest::setGameRand({0, 999});
     control->onTimer(1);
     EXPECT_EQ(enemy->getLane(), 4);
     EXPECT_EQ(control->laneDelay, 999 + 500);

@@ -247,7 +247,7 @@ TEST_F(EnemyFixture, FiresFromWaveTenAfterItsDelayThenAtItsWavesInterval)
     };
     for (const FireCase& row : cases) {
         Zapfield::GameState::getInstance().wave = row.wave;
-        Zapfield::setGameRandForTest(row.script);
+        gametest::setGameRand(row.script);
         Enemy* enemy = make(400, 0, 0);
         if (row.wave >= 36) {
             EXPECT_EQ(Zapfield::gameRand(), 555);

@@ -17,6 +17,7 @@
 #include "source/game/screens/StartScreen.h"
 #include "support/RawTcpServer.h"
 #include "support/game/GameDrawCallbacks.h"
+#include "support/game/GameTestScopes.h"
 #include "support/game/SceneBench.h"
 
 namespace entrycountryscreentest {
@@ -172,9 +173,9 @@ TEST_F(EntryCountryScreenTest, TheSubmissionIsNameScoreAndCountryCodedIntoTheSav
     wheel(kWheelRest);
     ASSERT_EQ(selected(), "ITALY");
 
-    Zapfield::setGameRandForTest(kCoderNumbers);
+    gametest::setGameRand(kCoderNumbers);
     const std::string code = Zapfield::ScoreCoder::encode("ABC_12345_ITALY");
-    Zapfield::setGameRandForTest(kCoderNumbers);
+    gametest::setGameRand(kCoderNumbers);
     RawTcpServer server({RawTcpServer::send(httptest::okReply("1"))});
     EXPECT_EQ(submitTo(server), "GET //saveScore.php?data=" + code + " HTTP/1.1\nHost: H\n\r\n");
     EXPECT_EQ(bench.countOf("playSound audio/sounds/AcceptEnd.wav 1"), 1);
@@ -182,9 +183,9 @@ TEST_F(EntryCountryScreenTest, TheSubmissionIsNameScoreAndCountryCodedIntoTheSav
     // An empty name and one of spaces go as they are.
     for (const std::string name : {"", "  A  "}) {
         state.playerName = name;
-        Zapfield::setGameRandForTest(kCoderNumbers);
+        gametest::setGameRand(kCoderNumbers);
         const std::string coded = Zapfield::ScoreCoder::encode(name + "_12345_ITALY");
-        Zapfield::setGameRandForTest(kCoderNumbers);
+        gametest::setGameRand(kCoderNumbers);
         bench.note();
         EXPECT_EQ(bench.host.requests.back().path, "//saveScore.php?data=" + coded) << '"' << name << '"';
     }

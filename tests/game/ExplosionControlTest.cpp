@@ -54,7 +54,7 @@ TEST_F(ExplosionControlFixture, CountZeroMakesNothing)
 TEST_F(ExplosionControlFixture, LifetimesRunFromSixTenthsToJustUnderOnePointSixTimesTheRequest)
 {
     // Angle, magnitude, size, lifetime per spark; then the generator for the rest.
-    Zapfield::setGameRandForTest({0, 32767, 3, 0, 8192, 16384, 0, 499, 0, 0, 0, 500});
+    gametest::setGameRand({0, 32767, 3, 0, 8192, 16384, 0, 499, 0, 0, 0, 500});
     explosions.addExplosion(kBlastCentre, kBlastOrange, 200, 500, 100);
     ASSERT_EQ(explosions.particles.size(), 200u);
     const Star& first = *explosions.particles[0];
@@ -78,7 +78,7 @@ TEST_F(ExplosionControlFixture, LifetimesRunFromSixTenthsToJustUnderOnePointSixT
 
 TEST_F(ExplosionControlFixture, SparksSlowDownAndAgeWithTheWorldSpeed)
 {
-    Zapfield::setGameRandForTest({0, 32767, 0, 0});
+    gametest::setGameRand({0, 32767, 0, 0});
     explosions.addExplosion(kBlastCentre, kBlastOrange, 1, 100, 100);
     Zapfield::GameState::getInstance().worldSpeed = 0.5f;
     explosions.onTimer(100);

@@ -15,7 +15,7 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "online/HttpTestSupport.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "source/game/host/CZapfieldWrapper.h"
 #include "source/game/host/GameHttpRequest.h"

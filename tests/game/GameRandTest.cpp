@@ -33,10 +33,10 @@ TEST(GameRandTest, OtherStatesFollowTheSameStep)
     } rows[] = {{0, 38}, {2, 45}, {0xFFFFFFFFu, 35}, {123456789, 13259}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.state);
-        Zapfield::setGameRandForTest({}, row.state);
+        gametest::setGameRand({}, row.state);
         EXPECT_EQ(Zapfield::gameRand(), row.first);
     }
-    Zapfield::setGameRandForTest({});
+    gametest::setGameRand({});
 }
 
 TEST(GameRandTest, AScriptComesFirstThenTheGeneratorFromItsState)

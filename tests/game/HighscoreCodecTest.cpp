@@ -185,9 +185,9 @@ TEST(HighscoreCodecTest, ShiftsRepeatEveryNineCharactersAndUnknownCharactersCode
         EXPECT_EQ(coded[i], coded[i + 9]) << i;
     EXPECT_NE(coded.substr(0, 9), std::string(9, coded[0])) << "nine different shifts";
 
-    Zapfield::setGameRandForTest({1, 2, 3, 4, 5});
+    gametest::setGameRand({1, 2, 3, 4, 5});
     const std::string lower = HighscoreCodec().encodeSubmission("bob*");
-    Zapfield::setGameRandForTest({1, 2, 3, 4, 5});
+    gametest::setGameRand({1, 2, 3, 4, 5});
     EXPECT_EQ(lower, HighscoreCodec().encodeSubmission("AAAA"));
 }
 

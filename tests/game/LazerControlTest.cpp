@@ -57,12 +57,12 @@ protected:
     Enemy* addEnemy(const std::string& label, HitBox box)
     {
         // The enemy draws its fire delay.
-        Zapfield::setGameRandForTest({0});
+        gametest::setGameRand({0});
         auto* enemy = new Enemy(Chord{label, 2, 3}, 700, 5, 0, 4, &heroShip);
         enemy->hitBoxes = {box};
         control.enemies.push_back(enemy);
         control.addChild(enemy);
-        Zapfield::setGameRandForTest({});
+        gametest::setGameRand({});
         return enemy;
     }
 
@@ -187,7 +187,7 @@ TEST_F(LazerControlFixture, WithHitsAnyEveryEnemyMatchesAndTheColourIsDrawnEachT
         draws.push_back(pitch);
         draws.insert(draws.end(), zeros.begin(), zeros.end());
     }
-    Zapfield::setGameRandForTest(draws);
+    gametest::setGameRand(draws);
     std::vector<Zapfield::CColor> colors;
     for (int tick = 0; tick < 3; ++tick) {
         laser.onTimer(16);
@@ -240,7 +240,7 @@ TEST_F(LazerControlFixture, ASparkPairPerContactFromTheScriptedDraws)
     addEnemy("Cmaj", {300.0f, 190.0f, 70.0f, 20.0f});
     laser.start({&heroShip}, laserChords("Cmaj", 0));
     // Height 3, direction (0.5, 0.5), sizes 4 and 2, lifetimes 399 and 100.
-    Zapfield::setGameRandForTest({3, 0, 32767, 3, 299, 1, 0});
+    gametest::setGameRand({3, 0, 32767, 3, 299, 1, 0});
     laser.onTimer(16);
     ASSERT_EQ(laser.particles.size(), 2u);
     EXPECT_EQ(laser.children, (std::vector<Object2D*>{laser.particles[0], laser.particles[1]}));

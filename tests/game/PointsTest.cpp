@@ -38,7 +38,7 @@ TEST_F(PointsFixture, ATextRisesFlickersAndGoesOnTheTickItsAgeReachesItsTime)
     for (int i = 0; i < 62; ++i)
         script.push_back(i * 7 % 16);
     script.push_back(1234);
-    Zapfield::setGameRandForTest(script);
+    gametest::setGameRand(script);
     for (int tick = 1; tick <= 62; ++tick) {
         points.onTimer(16);
         ASSERT_EQ(points.texts.size(), 1u) << tick;
@@ -72,7 +72,7 @@ TEST_F(PointsFixture, TheLastTickStillMovesTheText)
 TEST_F(PointsFixture, ALongTickMovesOnceAndRemovesWithoutAFlicker)
 {
     points.add("500", {100.0f, 100.0f}, 1000);
-    Zapfield::setGameRandForTest({7});
+    gametest::setGameRand({7});
     points.onTimer(1000);
     EXPECT_TRUE(points.texts.empty());
     EXPECT_EQ(Zapfield::gameRand(), 7);
@@ -94,7 +94,7 @@ TEST_F(PointsFixture, TextsAtOnePlaceEachTakeTheirOwnColour)
 {
     points.add("100", {100.0f, 100.0f}, 500);
     points.add("100", {100.0f, 100.0f}, 500);
-    Zapfield::setGameRandForTest({4, 9});
+    gametest::setGameRand({4, 9});
     points.onTimer(16);
     ASSERT_EQ(points.texts.size(), 2u);
     EXPECT_EQ(points.texts[0]->color, Zapfield::palette[4]);

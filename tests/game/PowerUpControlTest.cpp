@@ -24,7 +24,7 @@ std::map<std::string, int> choicesOverDraws(const std::string* names, const int*
 {
     std::map<std::string, int> chosen;
     for (int r = 0; r < draws; ++r) {
-        Zapfield::setGameRandForTest({r});
+        gametest::setGameRand({r});
         ++chosen[PowerUpControl::pickRandomName(names, weights, count)];
     }
     return chosen;
@@ -52,7 +52,7 @@ protected:
         ghostBelow.position = {10.0f, 300.0f};
         ghostAbove.position = {10.0f, 100.0f};
         hero.position = {10.0f, 200.0f};
-        Zapfield::setGameRandForTest({0});
+        gametest::setGameRand({0});
         control = std::make_unique<PowerUpControl>(std::vector<core2D::Object2D*>{&ghostBelow, &ghostAbove, &hero});
         control->onCollect = [this](std::string name) { collected.push_back(name); };
     }
@@ -89,12 +89,12 @@ TEST_F(PowerUpControlFixture, AFreshControlsFirstCarrierComesAfterFiveToNineEnem
 {
     for (const int draw : {0, 4, 32767, 9}) {
         SCOPED_TRACE(draw);
-        Zapfield::setGameRandForTest({draw});
+        gametest::setGameRand({draw});
         control = std::make_unique<PowerUpControl>(std::vector<core2D::Object2D*>{&hero});
         const int interval = draw % 5 + 5;
         EXPECT_EQ(control->carrierInterval, interval);
         // The carrier's name, then the next interval.
-        Zapfield::setGameRandForTest({3, 32767});
+        gametest::setGameRand({3, 32767});
         std::vector<std::string> expected(size_t(interval - 1), "");
         expected.push_back("SHIELD");
         EXPECT_EQ(assign(interval), expected);
@@ -114,7 +114,7 @@ TEST_F(PowerUpControlFixture, TheNextIntervalFollowsTheSquareRootOfADraw)
         SCOPED_TRACE(row.draw);
         control->carrierCount = control->carrierInterval - 1;
         control->lastName.clear();
-        Zapfield::setGameRandForTest({3, row.draw});
+        gametest::setGameRand({3, row.draw});
         assign(1);
         EXPECT_EQ(control->carrierInterval, row.interval);
     }
@@ -124,7 +124,7 @@ TEST_F(PowerUpControlFixture, TwoCarriersInARowNeverShareAName)
 {
     control->carrierInterval = 1;
     // SHIELD, interval 2; then SHIELD again (refused), SLOW DOWN, interval 2.
-    Zapfield::setGameRandForTest({3, 0, 3, 5, 0});
+    gametest::setGameRand({3, 0, 3, 5, 0});
     EXPECT_EQ(assign(3), (std::vector<std::string>{"SHIELD", "", "SLOW DOWN"}));
     EXPECT_EQ(control->lastName, "SLOW DOWN");
 }
@@ -133,7 +133,7 @@ TEST_F(PowerUpControlFixture, DoublePointsIsCarriedOncePerGameUntilReset)
 {
     control->carrierInterval = 1;
     // DOUBLE POINTS; then DOUBLE POINTS twice (refused) and EXTRA LIVE.
-    Zapfield::setGameRandForTest({20, 0, 20, 21, 0, 0, 20, 0});
+    gametest::setGameRand({20, 0, 20, 21, 0, 0, 20, 0});
     EXPECT_EQ(assign(4), (std::vector<std::string>{"DOUBLE POINTS", "", "EXTRA LIVE", ""}));
     EXPECT_EQ(control->doublePointsGiven, 1);
     control->reset();
@@ -151,11 +151,11 @@ TEST_F(PowerUpControlFixture, NoSmartBombWhileThePlayerHoldsThree)
 {
     control->carrierInterval = 1;
     carrierState().bombs = 3;
-    Zapfield::setGameRandForTest({29, 0, 0});
+    gametest::setGameRand({29, 0, 0});
     EXPECT_EQ(assign(1), (std::vector<std::string>{"EXTRA LIVE"}));
     carrierState().bombs = 2;
     control->carrierCount = 1;
-    Zapfield::setGameRandForTest({29, 0});
+    gametest::setGameRand({29, 0});
     EXPECT_EQ(assign(1), (std::vector<std::string>{"SMART BOMB"}));
 }
 
@@ -251,7 +251,7 @@ TEST_F(PowerUpControlFixture, ABossWaveReleasesEveryTwentyFiveSecondsKeepingTheR
 
     carrierState().bossWave = true;
     // BOMB at y 268, then LAZER BEAM at y 80.
-    Zapfield::setGameRandForTest({0, 188, 15, 189});
+    gametest::setGameRand({0, 188, 15, 189});
     control->onTimer(60000);
     ASSERT_EQ(control->powerUps.size(), 1u);
     EXPECT_EQ(control->powerUps[0]->name, "BOMB");

@@ -144,7 +144,7 @@ TEST_F(PowerUpFixture, AnEmptyNameNeitherMovesNorDraws)
     inert.draw(&recorder, 16);
     EXPECT_TRUE(recorder.calls.empty());
 
-    Zapfield::setGameRandForTest({0, 0});
+    gametest::setGameRand({0, 0});
     SuperPower super("", 300, 100);
     super.onTimer(100);
     EXPECT_FLOAT_EQ(super.position.x, 769.0f) << "a super power still moves";
@@ -154,7 +154,7 @@ TEST_F(PowerUpFixture, AnEmptyNameNeitherMovesNorDraws)
 
 TEST_F(PowerUpFixture, SuperPowerEntersAtTheRightEdgeAndSwingsBetween74And274)
 {
-    Zapfield::setGameRandForTest({5, 9});
+    gametest::setGameRand({5, 9});
     std::unique_ptr<PowerUp> created(Zapfield::createPowerUp("SUPER POWER", 10, 20));
     auto* super = dynamic_cast<SuperPower*>(created.get());
     ASSERT_NE(super, nullptr);
@@ -182,7 +182,7 @@ TEST_F(PowerUpFixture, SuperPowerEntersAtTheRightEdgeAndSwingsBetween74And274)
 
 TEST_F(PowerUpFixture, SuperPowerCyclesSixteenColoursWithTheLabelThreeBehind)
 {
-    Zapfield::setGameRandForTest({0, 0});
+    gametest::setGameRand({0, 0});
     SuperPower super("SUPER POWER", 0, 0);
     super.moving = false;
     // Inside the raster, which ends at x 779.

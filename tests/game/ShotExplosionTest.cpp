@@ -73,7 +73,7 @@ TEST_F(ShotExplosionFixture, TheDrawsSetPlaceDirectionAndLifetimeInTurn)
     explosion.addSource(source.get());
     std::vector<int> draws = {0, 0, 0, 0, 32767, 32767, 32767, 299};
     draws.resize(200, 0);
-    Zapfield::setGameRandForTest(draws);
+    gametest::setGameRand(draws);
     explosion.onTimer(0);
     ASSERT_EQ(explosion.particles.size(), 50u);
     const Star& first = *explosion.particles[0];
@@ -95,7 +95,7 @@ TEST_F(ShotExplosionFixture, ASparkExpiringOutOfOrderIsTheOneErased)
     std::vector<int> draws;
     for (int i = 0; i < 50; ++i)
         draws.insert(draws.end(), {16383, 16383, 16383, i == 10 ? 0 : 299});
-    Zapfield::setGameRandForTest(draws);
+    gametest::setGameRand(draws);
     explosion.onTimer(16);
     const std::vector<Star*> made = explosion.particles;
     ASSERT_EQ(made.size(), 50u);

@@ -37,7 +37,7 @@ protected:
                     picture.setPixel(x, y, kPictureColor);
         }
         // The super power draws its wave.
-        Zapfield::setGameRandForTest({0, 0});
+        gametest::setGameRand({0, 0});
     }
 
     gametest::PaletteScope paletteScope;

@@ -96,7 +96,7 @@ TEST_F(TailFixture, PausesAboveAThousandSparksAndMakesUpTheStepsLater)
     // One source listed 1001 times makes 1001 sparks in one step, each living 30 ms.
     for (int i = 0; i < 1001; ++i)
         tail.addSource(&red);
-    Zapfield::setGameRandForTest(tailSparkDraws(1001, kTailStill, 0));
+    gametest::setGameRand(tailSparkDraws(1001, kTailStill, 0));
     tail.onTimer(2);
     ASSERT_EQ(tail.particles.size(), 1001u);
     EXPECT_EQ(tail.emittedTime, 2);
@@ -139,7 +139,7 @@ TEST_F(TailFixture, ASizeTwentySourceScattersFromElevenAboveToNineBelow)
     std::vector<int> draws = tailSparkDraws(1, 0, 0);
     const std::vector<int> lowest = tailSparkDraws(1, 32767, 79);
     draws.insert(draws.end(), lowest.begin(), lowest.end());
-    Zapfield::setGameRandForTest(draws);
+    gametest::setGameRand(draws);
     tail.onTimer(4);
     ASSERT_EQ(tail.particles.size(), 2u);
     EXPECT_NEAR(tail.particles[0]->position.y, 139.0f, 1e-3);
@@ -165,7 +165,7 @@ TEST_F(TailFixture, ResetDeletesTheSparksAndForgetsTheSources)
 TEST_F(TailFixture, SparksLeaveWhenTheirLifetimeEnds)
 {
     tail.addSource(&red);
-    Zapfield::setGameRandForTest(tailSparkDraws(1, kTailStill, 5));
+    gametest::setGameRand(tailSparkDraws(1, kTailStill, 5));
     tail.onTimer(2);
     ASSERT_EQ(tail.particles.size(), 1u);
     ASSERT_EQ(tail.particles[0]->lifetime, 35);

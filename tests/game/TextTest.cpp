@@ -71,14 +71,14 @@ TEST_F(TextFixture, ANullColourFlickersAmongTheFirstSixteenForGood)
     EXPECT_EQ(label.color, Zapfield::palette[1]) << "no flicker before";
     label.setColor(nullptr);
     EXPECT_TRUE(label.flicker);
-    Zapfield::setGameRandForTest({3, 31, 16});
+    gametest::setGameRand({3, 31, 16});
     for (int expected : {3, 15, 0}) {
         label.onTimer(16);
         EXPECT_EQ(label.color, Zapfield::palette[expected]);
     }
     label.setColor(&red);
     EXPECT_TRUE(label.flicker);
-    Zapfield::setGameRandForTest({9});
+    gametest::setGameRand({9});
     label.onTimer(16);
     EXPECT_EQ(label.color, Zapfield::palette[9]);
 }
@@ -107,7 +107,7 @@ TEST_F(TextFixture, TextMoveFlickersAndUpdatesItsChildrenToo)
     Zapfield::Star child(2, {10.0f, 10.0f}, {1, 1, 1, 255}, {1.0f, 0.0f}, 100.0f, -1, false);
     hint.addChild(&child);
     hint.setColor(nullptr);
-    Zapfield::setGameRandForTest({6});
+    gametest::setGameRand({6});
     hint.onTimer(100);
     EXPECT_EQ(hint.color, Zapfield::palette[6]);
     EXPECT_NEAR(child.position.x, 20.0f, 1e-4);

@@ -13,7 +13,7 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "lib/Merra_CScrollViewScrollbar.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "support/DataBrowserFixtures.h"
 #include "support/DisplayCanvas.h"
 

@@ -1,12 +1,9 @@
 // The software and the OpenGL draw context draw the same pixels: a table of primitives (shapes
 // at fractional places, clips at the surface's edges, rounded corners, every draw mode, lines,
-// ellipses, bitmap paints with source offsets, bitmaps, gradients), each drawn on both over the
-// same background, and no channel of any pixel differs by more than one level.
-// Text is the exception: the software context draws FreeType's hinted glyphs of the font size on
-// whole pixels, the OpenGL one the unhinted outlines at 1.2 times the size from descender to
-// ascender (about 6 % wider with the standard font). Its case checks where the ink lies: the same
-// rows within a pixel, the anchored edge within a pixel (two for right-aligned text, anchored a
-// pixel further left on the software context) and widths within 10 %.
+// ellipses, bitmap paints with source offsets, bitmaps, gradients, text), each drawn on both over
+// the same background, and no channel of any pixel differs by more than one level. Right-aligned
+// text is anchored a pixel further left on the software context: its picture is the OpenGL one
+// moved a pixel left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,64 +95,32 @@ TEST_P(DrawContextsAgree, WithinOneLevelPerChannel)
     EXPECT_GT(changed, 40) << "the primitive drew";
 }
 
-// The ink of one line of text: columns and rows of pixels that stand out from the background.
-struct Ink {
-    int left = kWidth, right = -1, top = kHeight, bottom = -1;
-};
-
-Ink inkIn(const testsupport::RgbaImage& image, int top, int bottom)
+TEST(DrawContextsAgreeOnText, RightAlignedTextLiesOnePixelFurtherLeftOnTheSoftwareContext)
 {
-    Ink ink;
-    for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const uint8_t* p = image.at(x, y);
-            if (std::abs(int(p[0]) - kBackground.red) + std::abs(int(p[1]) - kBackground.green) +
-                    std::abs(int(p[2]) - kBackground.blue) >
-                120) {
-                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
-                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
-            }
-        }
-    return ink;
-}
-
-TEST(DrawContextsAgreeOnText, TheInkLiesInTheSamePlaceAtAboutTheSameWidth)
-{
-    const Primitive text{"text", [](CDrawContext& c, Merra::CBitmap&) {
-         c.setFont(nullptr, 12.0, 0);
-         c.setFontColor(CColor(255, 255, 255, 255));
-         c.drawString("Quorvel 1.5", CRect(2, 2, 94, 20), true, Merra::kLeftText);
-         c.setFont(nullptr, 16.0, 1);
-         c.setFontColor(CColor(255, 200, 80, 255));
-         c.drawString("CUTOFF", CRect(2, 22, 94, 42), true, Merra::kCenterText);
-         c.setFont(nullptr, 10.0, 0);
-         c.setFontColor(CColor(120, 220, 255, 255));
-         c.drawString("-12.5 dB", CRect(2, 44, 94, 62), true, Merra::kRightText);
-    }};
+    const Primitive text{"right-aligned text", [](CDrawContext& c, Merra::CBitmap&) {
+                             c.setFontColor(CColor(255, 255, 255, 255));
+                             c.setFont(nullptr, 12.0, 0);
+                             c.drawString("-12.5 dB", CRect(2, 2, 90, 22), true, Merra::kRightText);
+                             c.setFont(nullptr, 15.0, 1);
+                             c.drawString("Quorvel", CRect(10.5, 30, 80.5, 60), true, Merra::kRightText);
+                             c.setFont(nullptr, 12.0, 0);
+                         }};
     const Pictures pictures = drawOnBoth(text);
-    struct Line {
-        int top, bottom;
-        Merra::CTextAlignment alignment;
-    };
-    const Line lines[] = {{0, 22, Merra::kLeftText}, {22, 44, Merra::kCenterText}, {44, 64, Merra::kRightText}};
-    for (const Line& line : lines) {
-        SCOPED_TRACE(line.top);
-        const Ink software = inkIn(pictures.software, line.top, line.bottom);
-        const Ink opengl = inkIn(pictures.opengl, line.top, line.bottom);
-        ASSERT_GE(software.right, software.left) << "the software context wrote the line";
-        ASSERT_GE(opengl.right, opengl.left) << "the OpenGL context wrote the line";
-        EXPECT_NEAR(software.top, opengl.top, 1);
-        EXPECT_NEAR(software.bottom, opengl.bottom, 1);
-        if (line.alignment == Merra::kLeftText)
-            EXPECT_NEAR(software.left, opengl.left, 1);
-        else if (line.alignment == Merra::kCenterText)
-            EXPECT_NEAR(software.left + software.right, opengl.left + opengl.right, 2);
-        else
-            EXPECT_NEAR(software.right, opengl.right, 2);
-        const double ratio = double(opengl.right - opengl.left + 1) / double(software.right - software.left + 1);
-        EXPECT_GT(ratio, 0.9);
-        EXPECT_LT(ratio, 1.1);
-    }
+    int differing = 0, inked = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x + 1 < kWidth; ++x) {
+            const uint8_t* s = pictures.software.at(x, y);
+            const uint8_t* g = pictures.opengl.at(x + 1, y);
+            inked += s[0] > 200;
+            int worst = 0;
+            for (int k = 0; k < 4; ++k)
+                worst = std::max(worst, std::abs(int(s[k]) - int(g[k])));
+            if (worst > 1 && ++differing <= 6)
+                ADD_FAILURE() << "(" << x << ", " << y << ") software " << int(s[0]) << ", OpenGL " << int(g[0])
+                              << " a pixel to the right";
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 40) << "the text drew";
 }
 
 INSTANTIATE_TEST_SUITE_P(Primitives, DrawContextsAgree, testing::ValuesIn(drawtest::primitives()),

@@ -81,14 +81,17 @@ TEST(CDrawContext_AGGFontBlur, ABlurredBlackPassLeavesADarkHaloAroundTheSharpWhi
     std::vector<std::pair<int, int>> dark, ink;
     halo.sort(dark, ink);
     EXPECT_GT(dark.size(), 50u);
-    // The sharp text lands where it did; only its edge pixels shift over the halo.
+    // The sharp text lands where it did; only its edge pixels shift over the halo, by a pixel at
+    // most where an edge's coverage is bright enough over grey but not over the dark halo.
     const auto box = [](const std::vector<std::pair<int, int>>& pixels) {
         std::vector<int> edges{1 << 20, 1 << 20, -1, -1};
         for (const auto& [x, y] : pixels)
             edges = {std::min(edges[0], x), std::min(edges[1], y), std::max(edges[2], x), std::max(edges[3], y)};
         return edges;
     };
-    EXPECT_EQ(box(ink), box(sharpInk));
+    const std::vector<int> inkBox = box(ink), sharpBox = box(sharpInk);
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(inkBox[k], sharpBox[k], 1) << "edge " << k;
     EXPECT_GT(ink.size() * 10, sharpInk.size() * 8);
     EXPECT_LT(ink.size() * 10, sharpInk.size() * 12);
     for (const auto& [x, y] : dark) {

@@ -6,6 +6,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <cmath>
 #include <string>
@@ -551,8 +552,9 @@ TEST(CDrawContext_AGG, BlurRadii)
 
 namespace {
 
-// FreeType's own rendering of the text with the font's hinting: pen from x, the baseline where
-// the middle of ascender and descender meets the anchor y.
+// FreeType's own rendering of the text's outlines as designed, the face scaled so that its
+// height from descender to ascender is 1.2 times the size: pen from x, the baseline where the
+// middle of ascender and descender meets the anchor y, both at their fractions of a pixel.
 InkBox freeTypeInk(const std::string& font, const char* text, double size, double x, double anchorY, int width,
                    int height, long& inkSum)
 {
@@ -563,25 +565,28 @@ InkBox freeTypeInk(const std::string& font, const char* text, double size, doubl
     FT_Face face;
     EXPECT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.data()), FT_Long(font.size()), 0, &face),
               0);
-    FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(size * 64)), 72, 72);
-    const double ascender = face->size->metrics.ascender / 64.0, descender = face->size->metrics.descender / 64.0;
-    const int baseline = int(std::lround(anchorY + (ascender + descender) * 0.5));
-    long pen = std::lround(x * 64);
+    const double unitsPerPixel = double(face->ascender - face->descender) / (1.2 * size);
+    FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(face->units_per_EM / unitsPerPixel * 64)), 72, 72);
+    const double baseline = anchorY + (face->ascender + face->descender) * 0.5 / unitsPerPixel;
+    double pen = x;
     for (const char* c = text; *c; ++c) {
-        FT_Load_Char(face, FT_ULong(*c), FT_LOAD_DEFAULT);
+        FT_Load_Char(face, FT_ULong(*c), FT_LOAD_NO_HINTING);
+        FT_Outline_Translate(&face->glyph->outline, FT_Pos(std::lround((pen - std::floor(pen)) * 64)),
+                             -FT_Pos(std::lround((baseline - std::floor(baseline)) * 64)));
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
         const FT_Bitmap& bitmap = face->glyph->bitmap;
-        const int left = int((pen + 32) >> 6) + face->glyph->bitmap_left;
+        const int left = int(std::floor(pen)) + face->glyph->bitmap_left;
+        const int top = int(std::floor(baseline)) - face->glyph->bitmap_top;
         for (int row = 0; row < int(bitmap.rows); ++row)
             for (int column = 0; column < int(bitmap.width); ++column) {
                 const int value = bitmap.buffer[row * bitmap.pitch + column];
-                const int px = left + column, py = baseline - face->glyph->bitmap_top + row;
+                const int px = left + column, py = top + row;
                 if (value > 0 && px >= 0 && py >= 0 && px < width && py < height) {
                     box.add(px, py);
                     inkSum += value;
                 }
             }
-        pen += face->glyph->advance.x;
+        pen += face->glyph->linearHoriAdvance / 65536.0;
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
@@ -639,10 +644,10 @@ TEST(CDrawContext_AGG, TextAlignmentAnchors)
     right.context.setFont(nullptr, 12, 0);
     right.context.drawString(text, CRect(10, 0, 110, 20), true, Merra::kRightText);
     const InkBox rightInk = inkOf(right);
-    const int shift = int(std::lround((109.0 - width) * 64.0 + 32) >> 6) - 10;
+    const double shift = 109.0 - width - 10.0;
     EXPECT_LE(rightInk.right, 109);
-    EXPECT_EQ(rightInk.left, leftInk.left + shift);
-    EXPECT_EQ(rightInk.right, leftInk.right + shift);
+    EXPECT_NEAR(rightInk.left, leftInk.left + shift, 1.0);
+    EXPECT_NEAR(rightInk.right, leftInk.right + shift, 1.0);
     EXPECT_EQ(rightInk.top, leftInk.top);
 
     Surface centred(120, 40);

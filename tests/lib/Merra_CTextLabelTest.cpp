@@ -100,7 +100,7 @@ MultiLineRun drawMultiLine(const char* text)
     for (int y = 0; y < height; ++y) {
         bool inked = false;
         for (int x = 0; x < width; ++x)
-            inked = inked || pixels[(size_t(y) * width + x) * 4] > 128;
+            inked = inked || pixels[(size_t(y) * width + x) * 4] > 64;
         if (inked) {
             run.inkRows.push_back(y);
             if (run.inkTop < 0)

@@ -17,7 +17,7 @@
 #include "lib/Merra_CFrameWin32.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "lib/Merra_ITextEditCallback.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/textfield/TextField.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/os/OsWindow.h"

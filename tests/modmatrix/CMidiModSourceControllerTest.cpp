@@ -7,15 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "CORE/TickCount.h"
 #include "framework/MidiRecord.h"
 #include "source/engine/CModuleDispatcher.h"
+#include "source/modmatrix/CLFOGenerator.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
+#include "source/modmatrix/SharedRandomGenerator.h"
 #include "support/engine/EngineTestHarness.h"
 
 namespace {
 
 using C = CMidiModSourceController;
+
+// Both process-wide generators where a first use at this tick puts them.
+void seedBothGenerators(uint32_t tick)
+{
+    C::noteOnGenerator().seedFromTick(tick);
+    C::voiceGenerator().seedFromTick(tick);
+}
 constexpr int32_t kGlobal = C::kGlobalSlot;
 
 Ostra::MidiRecord controller(int32_t number, float value)
@@ -300,11 +310,11 @@ TEST_F(MidiModSourceController, RandomValuesHaveTheirResolutionAndRepeatFromASee
         }
         return out;
     };
-    C::seedGeneratorsForTest(12345);
+    seedBothGenerators(12345);
     const std::vector<float> first = roll();
-    C::seedGeneratorsForTest(12345);
+    seedBothGenerators(12345);
     EXPECT_EQ(roll(), first);
-    C::seedGeneratorsForTest(777);
+    seedBothGenerators(777);
     EXPECT_NE(roll(), first);
 
     int32_t distinct = 0;
@@ -322,6 +332,27 @@ TEST_F(MidiModSourceController, RandomValuesHaveTheirResolutionAndRepeatFromASee
         distinct += i > 0 && first[i] != first[i - 1];
     }
     EXPECT_GT(distinct, int32_t(first.size()) / 2) << "the values move";
+}
+
+// A seed is the generator's first use: seeding at first use later leaves it where it is; a step
+// is multiplier * state + 1.
+TEST(SharedRandomGenerator, ASeedIsTheFirstUseAndAStepFollowsTheGenerator)
+{
+    SharedRandomGenerator generator;
+    constexpr uint32_t kTick = 1000;
+    generator.seedFromTick(kTick);
+    const uint32_t seeded = kTick * kLFORandomMultipliers[kTick & 63];
+    EXPECT_EQ(generator.current(), seeded);
+    generator.ensureSeeded();
+    EXPECT_EQ(generator.current(), seeded);
+    generator.step();
+    EXPECT_EQ(generator.current(), kLFORandomMultipliers[seeded & 63] * seeded + 1u);
+
+    SharedRandomGenerator unused;
+    Merra::installTickCountSource([] { return uint32_t(77); });
+    unused.ensureSeeded();
+    Merra::installTickCountSource(nullptr);
+    EXPECT_EQ(unused.current(), 77u * kLFORandomMultipliers[77 & 63]) << "seeded from the tick count";
 }
 
 TEST_F(MidiModSourceController, MappingFlags)

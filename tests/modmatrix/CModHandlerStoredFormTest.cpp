@@ -142,6 +142,55 @@ TEST_F(CModHandlerStoredForm, WrittenAndReadBackTheMatrixIsTheSameByteForByte)
     EXPECT_EQ(binaryForm(second), binaryForm(first));
 }
 
+// The reader compiles the routes once after its last slot: what it publishes must evaluate as
+// the same slots routed one at a time, and a slot that does not act still clears what its
+// target held.
+TEST_F(CModHandlerStoredForm, AReadMatrixEvaluatesAsItsSlotsRoutedOneByOne)
+{
+    MatrixWorld& writer = *this;
+    Records w = registerRecords(writer);
+    CModHandler& a = writer.matrix();
+    writer.route(w.lfo, w.cutoff, -0.5f, 0.25f, 1);
+    writer.route(w.velocity, w.pan, 0.75f, 0.0f, 0, 0);  // off
+    writer.route(w.lfo, a.getStrengthTarget(2), 0.3f);    // its own strength: dropped
+    writer.route(w.velocity, a.getStrengthTarget(0), 0.6f, 0.5f, 1);
+    writer.route(nullptr, nullptr);
+    writer.route(w.velocity, w.cutoff, 0.4f, 0.75f);
+    Core::CDataStore stored;
+    a.writeStoredForm(&stored);
+
+    MatrixWorld reader;
+    Records r = registerRecords(reader);
+    CModHandler& b = reader.matrix();
+    reader.valuesOf(r.pan).value[0] = 0.9f;  // left by a route of the preset before
+    b.readStoredForm(&stored);
+    ASSERT_EQ(b.getNumSlots(), a.getNumSlots());
+    EXPECT_EQ(reader.valuesOf(r.pan).value[0], 0.0f);
+    EXPECT_GT(reader.valuesOf(r.pan).callbacks, 0);
+    const mod_route_table_t* written = a.getRouteTable();
+    const mod_route_table_t* read = b.getRouteTable();
+    ASSERT_NE(written, nullptr);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->routeCount, 3);
+    ASSERT_EQ(read->routeCount, written->routeCount);
+
+    for (MatrixWorld* world : {&writer, &reader}) {
+        Records& records = world == &writer ? w : r;
+        world->valuesOf(records.lfo).value[0] = 0.625f;
+        for (int32_t v = 0; v < 81; ++v)
+            world->valuesOf(records.velocity).value[v] = 0.01f * static_cast<float>(v) - 0.3f;
+        for (int32_t block = 0; block < 3; ++block)
+            world->matrix().processBlock(64);
+    }
+    for (int32_t i = 0; i < 81; ++i) {
+        EXPECT_EQ(reader.valuesOf(r.cutoff).value[i], writer.valuesOf(w.cutoff).value[i]) << i;
+        EXPECT_EQ(reader.valuesOf(r.cutoff).offset[i], writer.valuesOf(w.cutoff).offset[i]) << i;
+    }
+    EXPECT_NE(reader.valuesOf(r.cutoff).value[5], 0.0f) << "the routes act";
+    for (int32_t v = 0; v < CModHandler::kNumVoices; ++v)
+        ASSERT_EQ(b.getSlot(0)->effectiveStrength[v], a.getSlot(0)->effectiveStrength[v]) << v;
+}
+
 TEST_F(CModHandlerStoredForm, MissingKeysTakeTheirDefaults)
 {
     Records r = registerRecords(*this);

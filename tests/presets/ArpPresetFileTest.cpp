@@ -22,6 +22,7 @@
 #include "source/presets/CQuorvelPreset.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +66,7 @@ protected:
     CQuorvelEditor& editor() { return *engine.core().getQuorvelEditor(); }
     CPatternArpeggiator& arp(int32_t i = kArp) { return *engine.dispatcher().getPatternArpeggiator(i); }
     std::string file(const char* name) const { return (folder / name).string(); }
-    int32_t arpNotices() { return editor().getCallLog().count(Notify::ARPChanged); }
+    int32_t arpNotices() { return testsupport::editorCalls(editor()).count(Notify::ARPChanged); }
     void openEditor() { editor().open(&parentWindow); }
     // An arpeggiator unlike the defaults, set as the host sets it: length 7, speed, octaves,
     // gate and play mode.

@@ -22,6 +22,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 using enginetest::EngineTestHarness;
 namespace fs = std::filesystem;
@@ -80,7 +81,7 @@ protected:
     CQuorvelPreset& presets() { return engine.presets(); }
     CQuorvel& core() { return engine.core(); }
     CQuorvelEditor& editor() { return *core().getQuorvelEditor(); }
-    int32_t messages(const char* text) { return engine.dispatcher().getCallLog().count(text); }
+    int32_t messages(const char* text) { return testsupport::coreMessages(engine.core()).count(text); }
     std::string file(const std::string& name) const { return (folder / name).string(); }
     void openEditor() { editor().open(&parentWindow); }
 
@@ -131,7 +132,7 @@ TEST_F(CQuorvelPresetFilesTest, SavingAgainUnderTheSamePathRevealsNothingAndANew
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.name);
         presets().presetOrigin = file(row.origin);
-        engine.dispatcher().getCallLog().clear();
+        testsupport::coreMessages(engine.core()).clear();
         ASSERT_TRUE(presets().savePresetFile(file(row.path).c_str(), row.reveal));
         EXPECT_EQ(messages("Notify:PresetSaved"), row.saved);
         EXPECT_EQ(messages("Notify:RevealPresetInBrowser"), row.revealed);
@@ -153,7 +154,7 @@ TEST_F(CQuorvelPresetFilesTest, ASaveInsideAFolderExpansionKeepsAReferenceAsOrig
 
     // The origin as the editor passes it back: the file inside the expansion is replaced.
     presets().setTagList("second save");
-    engine.dispatcher().getCallLog().clear();
+    testsupport::coreMessages(engine.core()).clear();
     ASSERT_TRUE(presets().savePresetFile("#ID#7/Pads/Warm.qrvl", true));
     EXPECT_EQ(messages("Notify:RevealPresetInBrowser"), 0);
     EXPECT_EQ(readFile(folder / "alpha" / "Pads" / "Warm.qrvl"), writeBlob(presets()));
@@ -186,7 +187,7 @@ TEST_F(CQuorvelPresetFilesTest, AFailedSaveReturnsFalseSendsNothingAndKeepsTheNa
     presets().presetOrigin = "/before/Kept.qrvl";
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.name);
-        engine.dispatcher().getCallLog().clear();
+        testsupport::coreMessages(engine.core()).clear();
         EXPECT_FALSE(presets().savePresetFile(row.path.c_str(), true));
         EXPECT_EQ(messages("Notify:PresetSaved"), 0);
         EXPECT_EQ(messages("Notify:RevealPresetInBrowser"), 0);

@@ -30,6 +30,7 @@
 #include "support/ContentLocation.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 using enginetest::EngineTestHarness;
 
@@ -388,7 +389,7 @@ TEST_F(CQuorvelPresetTreeTest, TheVersionRuleLoadsOlderAndEqualMinorsAndRefusesN
         SCOPED_TRACE(row.version ? row.version : "(none)");
         presets().setTagList("before");
         editor().lastMessageTitle.clear();
-        editor().getCallLog().clear();
+        testsupport::editorCalls(editor()).clear();
         EXPECT_TRUE(load(presets(), taggedTree(row.version, "from tree")));
         // A refused tree leaves the built-in init preset loaded, which has no tags.
         EXPECT_STREQ(presets().tagList, row.loads ? "from tree" : "");
@@ -396,7 +397,7 @@ TEST_F(CQuorvelPresetTreeTest, TheVersionRuleLoadsOlderAndEqualMinorsAndRefusesN
         EXPECT_FALSE(core().isLoading()) << "the core renders again";
         if (row.loads) {
             EXPECT_EQ(presets().loadSteps.load(), 32);
-            EXPECT_EQ(editor().getCallLog().count("showMessageFromPreset"), 0);
+            EXPECT_EQ(testsupport::editorCalls(editor()).count("showMessageFromPreset"), 0);
         } else {
             EXPECT_EQ(presets().loadSteps.load(), 32) << "the init preset's load";
             EXPECT_STREQ(presets().presetName, "Init Preset");
@@ -605,9 +606,9 @@ TEST_F(CQuorvelPresetTreeTest, TheMiniGameKeyTogglesOnlyOnExactlyStartWithTheEdi
         SCOPED_TRACE(testing::Message() << '"' << row.text << '"' << (row.open ? " open" : " closed"));
         if (row.open)
             editor().open(&parentWindow);
-        editor().getCallLog().clear();
+        testsupport::editorCalls(editor()).clear();
         ASSERT_TRUE(load(presets(), smallTree({{"version_string", "1.4.2"}, {"ZAP_FIELD", row.text}})));
-        EXPECT_EQ(editor().getCallLog().count("Notify:ToggleZF"), row.toggles);
+        EXPECT_EQ(testsupport::editorCalls(editor()).count("Notify:ToggleZF"), row.toggles);
         EXPECT_EQ(CQuorvelEditor::getZapfieldWindow() != nullptr, row.toggles == 1) << "the editor's toggle knows the message";
         editor().close();
         EXPECT_EQ(CQuorvelEditor::getZapfieldWindow(), nullptr) << "closing takes the game away";
@@ -622,11 +623,11 @@ TEST_F(CQuorvelPresetTreeTest, ABlobThatGivesNoEntriesIsRefusedAndChangesNothing
     std::mt19937 random(7);
     for (uint8_t& byte : noise)
         byte = static_cast<uint8_t>(random());
-    editor().getCallLog().clear();
+    testsupport::editorCalls(editor()).clear();
     EXPECT_FALSE(presets().setDataChunk(noise.data(), static_cast<int32_t>(noise.size()), true));
     EXPECT_STREQ(presets().tagList, "kept");
     EXPECT_STREQ(presets().presetName, "kept") << "no init preset";
-    EXPECT_EQ(editor().getCallLog().count("showMessageFromPreset"), 0) << "no box";
+    EXPECT_EQ(testsupport::editorCalls(editor()).count("showMessageFromPreset"), 0) << "no box";
     EXPECT_FALSE(presets().loadRunning.load());
     EXPECT_FALSE(core().isLoading());
     EXPECT_TRUE(presets().setDataChunk(noise.data(), 0, true)) << "size 0 loads nothing and succeeds";

@@ -18,6 +18,7 @@
 #include "source/presets/CQuorvelPreset.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +63,7 @@ protected:
     }
     CQuorvelPreset& presets() { return engine.presets(); }
     CQuorvelEditor& editor() { return *engine.core().getQuorvelEditor(); }
-    int32_t chordNotices() { return editor().getCallLog().count(Notify::CHORDChanged); }
+    int32_t chordNotices() { return testsupport::editorCalls(editor()).count(Notify::CHORDChanged); }
     std::string file(const char* name) const { return (folder / name).string(); }
     void openEditor() { editor().open(&parentWindow); }
     // Distinct values that no file in these tests holds, to see which ones a load replaced.

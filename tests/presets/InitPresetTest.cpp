@@ -16,13 +16,13 @@
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/shaper/CShaperModule.h"
-#include "source/engine/StandInCallLog.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRouteTable.h"
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "support/ScratchConfig.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 using enginetest::EngineTestHarness;
 
@@ -248,7 +248,7 @@ TEST_F(InitPresetTest, AnEmptyDefaultMapLeavesNoAssignmentAndTellsTheEditor)
     map->assignPluginParam(7, engine.core().getModuleParameter(11, 0, 0));
     ASSERT_EQ(map->getTargets(7).size(), 1u);
     CConfigStore::getValue("DefaultMCA") = "";
-    StandInCallLog& log = engine.dispatcher().getCallLog();
+    testsupport::CallRecord& log = testsupport::coreMessages(engine.core());
     const int32_t before = log.count("Notify:MIDI_AssignmentChanged");
     presets().loadInitPreset();
     for (int32_t controller = 0; controller < 128; ++controller)

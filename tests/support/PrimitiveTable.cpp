@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "lib/Merra_CFontDesc.h"
+#include "source/editor/EditorFonts.h"
+
 using Merra::CColor;
 using Merra::CDrawContext;
 using Merra::CPoint;
@@ -187,6 +190,53 @@ const std::vector<Primitive>& primitives()
              bitmap.drawStretched(&c, CRect(0, 0, 24, 16), CRect(4, 24, 52, 56), 255);
              c.setClipRect(CRect(60, 30, 80, 50));
              bitmap.draw(&c, CRect(56, 26, 80, 42));
+         }},
+        {"text left and centred, regular and bold",
+         [](CDrawContext& c, Merra::CBitmap&) {
+             c.setFont(nullptr, 12.0, 0);
+             c.setFontColor(CColor(255, 255, 255, 255));
+             c.drawString("Quorvel 1.5", CRect(2, 2, 94, 20), true, Merra::kLeftText);
+             c.setFont(nullptr, 16.0, 1);
+             c.setFontColor(CColor(255, 200, 80, 255));
+             c.drawString("CUTOFF", CRect(2.5, 22.25, 94, 42), true, Merra::kCenterText);
+             c.setFont(nullptr, 9.0, 0);
+             c.setFontColor(CColor(120, 220, 255, 180));
+             c.drawString("-12.5 dB", CRect(3.3, 44, 60, 62), true, Merra::kLeftText);
+             c.setFont(nullptr, 12.0, 0);
+         }},
+        {"text in the editor's fonts",
+         [](CDrawContext& c, Merra::CBitmap&) {
+             c.setFontColor(CColor(240, 240, 240, 255));
+             c.setFont(&Merra::kFontOswald, 14.0, 1);
+             c.drawString("SYNC KILL FB", CRect(0, 0, kCellWidth, 20), true, Merra::kCenterText);
+             c.setFont(&Merra::kFontOswald, 11.0, 0);
+             c.drawString("YV VINTAGE CHORUS", CRect(2, 20, 94, 36), true, Merra::kLeftText);
+             c.setFont(&Merra::kFontRoboto, 10.0, 0);
+             c.drawString("Factory / Pads", CRect(2, 36, 94, 50), true, Merra::kLeftText);
+             c.setFont(&Merra::kFontMyriadProBold, 10.0, 0);
+             c.drawString("BS", CRect(2, 50, 40, 64), true, Merra::kCenterText);
+             for (Merra::CFontDesc* font : {&Merra::kFontOswald, &Merra::kFontRoboto, &Merra::kFontMyriadProBold})
+                 font->setSize(Merra::CFontDesc::kDefaultSize);
+         }},
+        {"text clipped, under an offset, on several lines, additive",
+         [](CDrawContext& c, Merra::CBitmap&) {
+             c.setFont(nullptr, 14.0, 1);
+             c.setFontColor(CColor(255, 255, 255, 255));
+             c.setClipRect(CRect(10, 0, 50.5, 30));
+             c.drawString("WIDTH SHIFT", CRect(4, 2, 94, 22), true, Merra::kLeftText);
+             c.resetClipRect();
+             const CPoint base = c.offset;
+             c.offset = CPoint(base.x + 6.5, base.y + 3.25);
+             c.setFont(nullptr, 10.0, 0);
+             c.setFontColor(CColor(255, 120, 120, 255));
+             c.drawStringMultiLine("MIX\nMODE", CRect(50, 0, 90, 30), true, Merra::kCenterText);
+             c.offset = base;
+             c.setDrawMode(Merra::kAdditiveDrawMode);
+             c.setFontColor(CColor(60, 120, 200, 255));
+             c.drawString("glow", CRect(4, 34, 60, 62), true, Merra::kLeftText);
+             c.drawString("glow", CRect(5, 35, 61, 63), true, Merra::kLeftText);
+             c.setDrawMode(Merra::kNormalDrawMode);
+             c.setFont(nullptr, 12.0, 0);
          }},
         {"gradient paint",
          [](CDrawContext& c, Merra::CBitmap&) {

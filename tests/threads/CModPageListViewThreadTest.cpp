@@ -1,5 +1,6 @@
-// The modulation-matrix list rebuilds its rows when a preset change is announced on another
-// thread, while the GUI thread paints the rows under the frame lock.
+// The modulation-matrix list rebuilds its rows when a preset change announced on another thread
+// reaches it through the GUI loop, as views hear only the GUI thread, while that thread pumps
+// and paints the rows under the frame lock.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 
 #include "ModMatrixPageThreadFixtures.h"
 #include "lib/Merra_CFrame.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "skin/SkinModelTestSupport.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
@@ -34,18 +36,27 @@ TEST(CModPageListViewThreads, APresetChangeFromAnotherThreadRebuildsWhileTheList
     ModMatrix::CModPageListView* list = on.list;
     ModMatrix::CModMatrixDB* model = on.model;
     ASSERT_EQ(model->dbGetNumRows(list), 9);
+    gui::WindowSystem& windows = gui::activeWindowSystem();
+    windows.pump();  // this thread is the GUI thread
 
     std::atomic<bool> stop{false};
     std::atomic<int32_t> rebuilds{0};
+    std::atomic<int32_t> pumps{0};
     std::thread presets([&] {
         while (!stop.load()) {
-            list->notify(nullptr, Notify::PresetChanged);
+            const int32_t seen = pumps.load();
+            windows.post([list] { list->notify(nullptr, Notify::PresetChanged); });
             rebuilds.fetch_add(1);
+            // The next one once the loop has run: the posts do not pile up faster than it runs.
+            while (!stop.load() && pumps.load() == seen)
+                std::this_thread::yield();
         }
     });
     displaytest::AggCanvas canvas(460, 24);
     int32_t broken = 0;
     for (int32_t pass = 0; pass < 200 || rebuilds.load() < 20; ++pass) {
+        windows.pump();
+        pumps.fetch_add(1);
         Merra::CFrameLock lock(frame);
         const int32_t rows = model->dbGetNumRows(list);
         broken += rows == 9 ? 0 : 1;
@@ -54,6 +65,8 @@ TEST(CModPageListViewThreads, APresetChangeFromAnotherThreadRebuildsWhileTheList
     }
     stop = true;
     presets.join();
+    windows.pump();
+    EXPECT_EQ(model->dbGetNumRows(list), 9);
     EXPECT_EQ(broken, 0) << "a painter never sees a half-built row list";
     EXPECT_GE(rebuilds.load(), 20);
 }

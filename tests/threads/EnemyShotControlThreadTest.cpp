@@ -11,6 +11,7 @@
 #include "source/game/engine/GameRand.h"
 #include "source/game/objects/EnemyShotControl.h"
 #include "source/game/objects/Hero.h"
+#include "support/game/GameTestScopes.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ Enemy* addTarget(Zapfield::EnemyControl& enemies, Zapfield::Hero& hero)
 
 TEST(EnemyShotControlThreadTest, AReportComesWhileTheWalkHoldsTheShotControlsLock)
 {
-    Zapfield::setGameRandForTest({}, 1);
+    gametest::setGameRand({}, 1);
     Zapfield::Hero hero;
     hero.position = {10.0f, 289.0f};
     Zapfield::EnemyControl enemies(&hero);
@@ -74,7 +75,7 @@ TEST(EnemyShotControlThreadTest, AReportComesWhileTheWalkHoldsTheShotControlsLoc
 
 TEST(EnemyShotControlThreadTest, ShotsFiredFromTheMidiThreadAreEachReportedOnce)
 {
-    Zapfield::setGameRandForTest({}, 1);
+    gametest::setGameRand({}, 1);
     Zapfield::Hero hero;
     hero.position = {10.0f, 289.0f};
     Zapfield::EnemyControl enemies(&hero);

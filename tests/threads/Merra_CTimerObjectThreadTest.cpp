@@ -1,14 +1,18 @@
 // The GUI timer service: tick and reload arithmetic, call-now, changes and removals during a
-// pass and the thread's own start and stop, stepped pass by pass through the sleep seam; and
-// the thread's restart racing its own self-stop, on real threads.
+// pass, the thread's own start and stop and its planned sleep, stepped pass by pass through the
+// sleep seam; the thread's restart racing its own self-stop, on real threads; and the wake-ups
+// that end its sleep, on the real clock.
 #include "lib/Merra_CTimerObject.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include "CORE/SoundStartSignal.h"
 #include "CORE/ThreadFunctions.h"
 #include "lib/Merra_CView.h"
 #include "lib/Merra_HiddenMemo.h"
@@ -183,24 +187,31 @@ TEST(CTimerObject, AHiddenViewsTimerRestsUntilAViewChangesAndARegistrationWakesI
     stepper.passes(3);
     EXPECT_EQ(probe.calls, 2);
 
-    // Shown, it is called every pass.
+    // Shown, it is called every pass, and known to show until a view changes.
     probe.view.setVisible(true);
     stepper.passes(3);
     EXPECT_EQ(probe.calls, 5);
     EXPECT_FALSE(probe.memo.knownHidden());
+    EXPECT_TRUE(probe.memo.knownShown());
+    other.setViewSize(Merra::CRect(0, 0, 7, 7));
+    EXPECT_FALSE(probe.memo.knownShown());
+    stepper.passes(1);
+    EXPECT_EQ(probe.calls, 6);
+    EXPECT_TRUE(probe.memo.knownShown());
 
     // Hidden and resting again; a new registration of the entry ends the rest.
     probe.view.setVisible(false);
     stepper.passes(3);
-    EXPECT_EQ(probe.calls, 6);
+    EXPECT_EQ(probe.calls, 7);
+    EXPECT_FALSE(probe.memo.knownShown());
     CTimerObject::registerTimer(&probe, 15, false);
     stepper.passes(1);
-    EXPECT_EQ(probe.calls, 7);
+    EXPECT_EQ(probe.calls, 8);
 
     // Off the timer thread a check rests nothing.
     probe.onTimer(0);
     stepper.passes(1);
-    EXPECT_EQ(probe.calls, 8) << "the direct call only; the entry still rests from the pass before";
+    EXPECT_EQ(probe.calls, 9) << "the direct call only; the entry still rests from the pass before";
     CTimerObject::unregisterTimer(&probe);
     probe.view.removed(nullptr);
 }
@@ -330,4 +341,120 @@ TEST(CTimerObjectRace, RegisteringRightAfterTheThreadStoppedItselfNeverLeavesTwo
     EXPECT_EQ(cycles, 1000);
     EXPECT_EQ(probe.overlaps.load(), 0);
     EXPECT_EQ(Merra::getTimerThreadCount(), 0);
+}
+
+namespace {
+
+// Counts its calls for other threads and asks for a rest until a sound starts or a view tree
+// changes while told to.
+class RestingProbe : public CTimerObject {
+public:
+    ~RestingProbe() override { unregisterTimer(this); }
+    void onTimer(int32_t) override
+    {
+        // Read before the call counts, as a display reads them before what it shows.
+        const uint32_t sounds = Core::getSoundStartCount();
+        const uint32_t tree = Merra::getViewTreeChangeCount();
+        calls.fetch_add(1);
+        if (restForSound.load())
+            restUntilSoundStarts(sounds);
+        if (restForTree.load())
+            restUntilViewTreeChanges(tree);
+    }
+    std::atomic<int> calls{0};
+    std::atomic<bool> restForSound{false};
+    std::atomic<bool> restForTree{false};
+};
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return condition();
+}
+
+// The thread has made its calls and sleeps until something wakes it.
+bool untilAsleepForGood(const RestingProbe& probe, int calls)
+{
+    return waitUntil([&] { return probe.calls.load() == calls && Merra::getPassesUntilDue() == 0; });
+}
+
+}  // namespace
+
+TEST(CTimerObjectSleep, TheThreadPlansToSleepUntilItsNextEntryIsDueAndForGoodWhileEveryEntryRests)
+{
+    testsupport::TimerStepper stepper;
+    Probe slow;
+    CTimerObject::registerTimer(&slow, 100, false);  // a 15 ms tick: every sixth pass
+    ASSERT_TRUE(stepper.pass());
+    EXPECT_EQ(Merra::getPassesUntilDue(), 5) << "not woken for the passes in between";
+    stepper.passes(5);
+    ASSERT_EQ(slow.elapsed.size(), 1u);
+    EXPECT_EQ(Merra::getPassesUntilDue(), 6) << "a whole interval after its call";
+
+    RestingProbe resting;
+    resting.restForSound = true;
+    CTimerObject::registerTimer(&resting, 30, false);
+    stepper.passes(2);
+    ASSERT_EQ(resting.calls.load(), 1);
+    EXPECT_EQ(Merra::getPassesUntilDue(), 4) << "the resting entry counts for nothing: slow is due in 4";
+    CTimerObject::unregisterTimer(&slow);
+    stepper.pass();
+    EXPECT_EQ(Merra::getPassesUntilDue(), 0) << "every entry rests";
+    EXPECT_TRUE(Merra::isTimerThreadRunning());
+
+    // A sound start ends the rest: the entry is due again.
+    Core::countSoundStart();
+    stepper.passes(2);
+    EXPECT_EQ(resting.calls.load(), 2);
+    EXPECT_EQ(Merra::getPassesUntilDue(), 0) << "and rests again after its call";
+    CTimerObject::unregisterTimer(&resting);
+}
+
+// On the real clock: what ends a rest wakes a thread that sleeps for good, at once.
+TEST(CTimerObjectSleep, ASoundStartATreeChangeARegistrationAndTheLastUnregistrationWakeAThreadAsleepForGood)
+{
+    CTimerObject::stopTimerThread();
+    RestingProbe onSound, onTree;
+    onSound.restForSound = true;
+    onTree.restForTree = true;
+    CTimerObject::registerTimer(&onSound, 5, false);
+    CTimerObject::registerTimer(&onTree, 5, false);
+    ASSERT_TRUE(untilAsleepForGood(onSound, 1));
+    ASSERT_EQ(onTree.calls.load(), 1);
+
+    Core::countSoundStart();
+    EXPECT_TRUE(untilAsleepForGood(onSound, 2)) << "called once more, then resting again";
+    EXPECT_EQ(onTree.calls.load(), 1) << "a sound start leaves the other rest alone";
+    Merra::countViewTreeChange();
+    EXPECT_TRUE(untilAsleepForGood(onTree, 2));
+    EXPECT_EQ(onSound.calls.load(), 2);
+
+    // Another object's registration is served at once, every period.
+    RestingProbe other;
+    CTimerObject::registerTimer(&other, 5, false);
+    EXPECT_TRUE(waitUntil([&] { return other.calls.load() >= 3; }));
+    EXPECT_NE(Merra::getPassesUntilDue(), 0);
+
+    // The last unregistration wakes the thread, which then stops itself.
+    other.restForSound = true;
+    ASSERT_TRUE(waitUntil([] { return Merra::getPassesUntilDue() == 0; }));
+    for (RestingProbe* probe : {&onSound, &onTree, &other})
+        CTimerObject::unregisterTimer(probe);
+    EXPECT_TRUE(waitUntil([] { return !Merra::isTimerThreadRunning(); }));
+    EXPECT_EQ(Merra::getTimerThreadCount(), 0);
+}
+
+TEST(CTimerObjectSleep, AStopReturnsWhileTheThreadSleepsForGood)
+{
+    CTimerObject::stopTimerThread();
+    RestingProbe probe;
+    probe.restForSound = true;
+    CTimerObject::registerTimer(&probe, 5, false);
+    ASSERT_TRUE(untilAsleepForGood(probe, 1));
+    CTimerObject::stopTimerThread();
+    EXPECT_FALSE(Merra::isTimerThreadRunning());
+    EXPECT_EQ(Merra::getTimerThreadCount(), 0);
+    CTimerObject::unregisterTimer(&probe);
 }

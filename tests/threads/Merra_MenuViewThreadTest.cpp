@@ -1,6 +1,7 @@
-// A custom menu's delayed sub-menu on the real GUI timer thread: the timer opens it while the
-// GUI thread moves the mouse and paints under the frame lock (events come under it, as the
-// frame window delivers them), and closes that race the timer's registration.
+// A custom menu's delayed sub-menu on the real GUI timer thread: the timer hands its opening to
+// the GUI loop while the GUI thread moves the mouse, pumps and paints under the frame lock
+// (events come under it, as the frame window delivers them), and closes that race the timer's
+// registration.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "Controls/Merra_MenuView.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "support/DisplayCanvas.h"
 
 using Merra::CCustomOptionMenu;
@@ -41,7 +43,7 @@ CPoint centre(MenuView* view, size_t position)
 
 }  // namespace
 
-TEST(MenuViewTimer, TheDelayedSubMenuOpensFromTheTimerThreadWhileTheGuiThreadPaints)
+TEST(MenuViewTimer, TheTimerThreadHandsTheDelayedSubMenuToTheGuiLoopWhileTheGuiThreadPaints)
 {
     Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
     {
@@ -77,6 +79,7 @@ TEST(MenuViewTimer, TheDelayedSubMenuOpensFromTheTimerThreadWhileTheGuiThreadPai
             bool opened = false;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (!opened && std::chrono::steady_clock::now() < deadline) {
+                gui::activeWindowSystem().pump();
                 {
                     Merra::CFrameLock lock(&frame);
                     view->draw(canvas.context());

@@ -221,7 +221,7 @@ std::vector<PresetRecipe> pluckPresets()
     v.velocity = 0.5;
     v.wheel = {to(kFilterDecay, 0.5f), to(kCutoff, 0.35f)};
     v.macros = {macro("Tone", {to(kCutoff, 0.3f)}), macro("Snap", {to(kEnvAmount, 0.3f)}),
-                macro("Length", {to("ENV_ 0_Decay", 0.3f)})};
+                macro("Length", {to(kAmpDecay, 0.3f)})};
     v.effects = chain({delayEffect(2, 0.3, 0.2), reverbEffect(0.2, 0.5)});
     v.volume = 0.8;
     return folderOf("Plucked", "Plucked", v, {
@@ -364,7 +364,7 @@ std::vector<PresetRecipe> bellPresets()
     v.velocity = 0.6;
     v.wheel = {to(kPosition0, 0.6f)};
     v.macros = {macro("Brightness", {to(kCutoff, -0.3f)}), macro("Metal", {to(kPosition0, 0.5f)}),
-                macro("Ring", {to("ENV_ 0_Decay", 0.3f)})};
+                macro("Ring", {to(kAmpDecay, 0.3f)})};
     v.effects = chain({reverbEffect(0.3, 0.7)});
     return folderOf("Bells", "Organ/Bell", v, {
         {"Tubular Chime", "Bright/High|Slow/Release", "A tubular bell table; the wheel makes it more metallic.", true, [](Voice&) {}},

@@ -4,32 +4,26 @@
 
 #include <cctype>
 
+#include "CORE/HttpCodecs.h"
 #include "platform/gui/dnd/DropRegistry.h"
 
 namespace gui {
 
 namespace {
 
+using Core::http::hex_digit_value;
+
 constexpr long kVersion = 5;
 constexpr long kMaxPropertyLongs = 1 << 20;  // 4 MB of dropped data at most
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string percentDecoded(const std::string& text)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        const bool escape =
+            text[i] == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 && hex_digit_value(text[i + 2]) >= 0;
+        if (escape) {
+            out += char(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
             i += 2;
         } else {
             out += text[i];

@@ -11,19 +11,17 @@ namespace gl {
 
 namespace {
 
-GlewInitFunction glewInitOverride = nullptr;
+// Set and read on the thread that opens the editor's windows.
+IGlewStarter* glewStarter = nullptr;
 
 unsigned initialiseGlew()
 {
-    return glewInitOverride ? glewInitOverride() : unsigned(glewInit());
+    return glewStarter ? glewStarter->start() : unsigned(glewInit());
 }
 
 }  // namespace
 
-void setGlewInitForTesting(GlewInitFunction init)
-{
-    glewInitOverride = init;
-}
+void setGlewStarter(IGlewStarter* starter) { glewStarter = starter; }
 
 struct GlSurface::Glx {
     Display* display = nullptr;

@@ -101,8 +101,17 @@ private:
 // The version of the OpenGL context current on this thread; 0 and 0 when none can be read.
 void currentGlVersion(int& major, int& minor);
 
-// Seam for tests: the function that initialises GLEW (GLEW's own when null).
-using GlewInitFunction = unsigned (*)();
-void setGlewInitForTesting(GlewInitFunction init);
+// What starts GLEW on the current context in place of GLEW's own start while it is set: a
+// driver whose start fails is met through it. start returns GLEW's code, 0 for success.
+class IGlewStarter {
+public:
+    virtual unsigned start() = 0;
+
+protected:
+    ~IGlewStarter() = default;
+};
+
+// Null gives GLEW's own start back. Not owned.
+void setGlewStarter(IGlewStarter* starter);
 
 }  // namespace gl

@@ -11,6 +11,7 @@
 #include "platform/gui/clipboard/X11Clipboard.h"
 #include "platform/gui/popup/PopupMenu.h"
 #include "platform/gui/textfield/TextCodec.h"
+#include "platform/gui/window/Utf8Text.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "platform/gui/window/NativeWindow.h"
 #include "platform/gui/window/X11WindowSystem.h"
@@ -26,25 +27,6 @@ constexpr size_t kPasteUnits = 32767;
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
                             Button1MotionMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | VisibilityChangeMask;
-
-void appendUtf8(std::string& out, uint32_t code)
-{
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x110000) {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
-}
 
 // Without an input method: the character of a Latin-1 or Unicode keysym.
 std::string textOfKeysym(KeySym keysym)

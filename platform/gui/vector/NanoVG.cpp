@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/gui/gl/GlCanvasPresent.h"
@@ -24,15 +25,10 @@ namespace nvg {
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
-// Largest distance of a flattened curve from the curve, in pixels: fine enough that two
-// flattenings of one curve differ by less than one level in any edge pixel.
-constexpr float kTolerance = 1.0f / 512.0f;
 constexpr int kMaxImageSide = 16384;
 constexpr int kMaxStates = 32;
 
-struct Vec2 {
-    float x, y;
-};
+using Vec2 = OutlinePoint;
 
 // ---------------------------------------------------------------------------------------------
 // Affine transforms as [a b c d e f]: x' = a x + c y + e, y' = b x + d y + f.
@@ -218,6 +214,13 @@ struct NVGcontext {
     gl::CanvasPresent present;
     bool presentWhole = true, presentKeptPicture = false;
     std::vector<gl::CanvasArea> presentAreas;
+    // The canvas as it was last handed to the GL context, to find what a frame really changed
+    // (a whole repaint on a page switch changes a part). Valid from a present of the whole
+    // canvas until a present fails.
+    std::vector<uint8_t> presented;
+    int presentedWidth = 0, presentedHeight = 0;
+    bool presentedValid = false;
+    std::vector<gl::CanvasArea> changedAreas;
 
     std::vector<Image> images;
     VectorFontLibrary fonts;
@@ -293,9 +296,9 @@ void lineToDevice(NVGcontext* ctx, Vec2 p)
 int arcSegments(const NVGcontext* ctx, float radius, float sweep)
 {
     const float r = std::fabs(radius) * averageScale(ctx->states[ctx->stateCount - 1].xform) * ctx->pixelRatio;
-    if (r <= kTolerance)
+    if (r <= kFlatteningTolerance)
         return std::max(1, int(std::ceil(std::fabs(sweep) / (kPi / 2))));
-    const float step = 2.0f * std::acos(1.0f - kTolerance / r);
+    const float step = 2.0f * std::acos(1.0f - kFlatteningTolerance / r);
     return std::clamp(int(std::ceil(std::fabs(sweep) / step)), 1, 8192);
 }
 
@@ -409,32 +412,6 @@ float signedArea(const Vec2* p, uint32_t count)
     return area * 0.5f;
 }
 
-// Flattens a quadratic or cubic outline step (device space) within the tolerance.
-template <class Emit>
-void flattenCurve(Vec2 p0, const Vec2* c, int controls, Emit emit)
-{
-    float deviation;
-    if (controls == 1)
-        deviation = std::hypot(p0.x - 2 * c[0].x + c[1].x, p0.y - 2 * c[0].y + c[1].y) * 0.25f;
-    else
-        deviation = std::max(std::hypot(p0.x - 2 * c[0].x + c[1].x, p0.y - 2 * c[0].y + c[1].y),
-                             std::hypot(c[0].x - 2 * c[1].x + c[2].x, c[0].y - 2 * c[1].y + c[2].y)) *
-                    0.75f;
-    const int n = std::clamp(int(std::ceil(std::sqrt(deviation / kTolerance))), 1, 256);
-    for (int k = 1; k <= n; ++k) {
-        const float t = float(k) / float(n), u = 1.0f - t;
-        Vec2 p;
-        if (controls == 1) {
-            p.x = u * u * p0.x + 2 * u * t * c[0].x + t * t * c[1].x;
-            p.y = u * u * p0.y + 2 * u * t * c[0].y + t * t * c[1].y;
-        } else {
-            p.x = u * u * u * p0.x + 3 * u * u * t * c[0].x + 3 * u * t * t * c[1].x + t * t * t * c[2].x;
-            p.y = u * u * u * p0.y + 3 * u * u * t * c[0].y + 3 * u * t * t * c[1].y + t * t * t * c[2].y;
-        }
-        emit(p);
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Rasterising.
 
@@ -466,7 +443,10 @@ void clipToQuad(NVGcontext* ctx, const Vec2* points, uint32_t count, const Vec2*
 float sdRoundRect(float x, float y, float ex, float ey, float radius)
 {
     const float dx = std::fabs(x) - (ex - radius), dy = std::fabs(y) - (ey - radius);
-    return std::min(std::max(dx, dy), 0.0f) + std::hypot(std::max(dx, 0.0f), std::max(dy, 0.0f)) - radius;
+    // Inside the corners one side is 0, and hypot of that is the other side: no call per pixel.
+    const float ox = std::max(dx, 0.0f), oy = std::max(dy, 0.0f);
+    const float outside = ox == 0.0f ? oy : (oy == 0.0f ? ox : std::hypot(ox, oy));
+    return std::min(std::max(dx, dy), 0.0f) + outside - radius;
 }
 
 int wrap(int v, int size, bool repeat)
@@ -487,18 +467,6 @@ struct Sampler {
     bool aligned;
     int dx, dy;
 };
-
-// The texel of an aligned sampler for a pixel, as sampleImage would filter it there.
-void alignedTexel(const Sampler& s, int x, int y, float* rgba)
-{
-    const Image& image = *s.image;
-    const int w = image.levelWidth[size_t(s.level)], h = image.levelHeight[size_t(s.level)];
-    const int tx = wrap(x + s.dx, w, image.flags & NVG_IMAGE_REPEATX);
-    const int ty = wrap(y + s.dy, h, image.flags & NVG_IMAGE_REPEATY);
-    const uint8_t* p = image.levels[size_t(s.level)].data() + (size_t(ty) * size_t(w) + size_t(tx)) * 4;
-    for (int c = 0; c < 4; ++c)
-        rgba[c] = float(p[c]) / 255.0f;
-}
 
 void sampleImage(const Sampler& s, float u, float v, float* rgba)
 {
@@ -561,19 +529,121 @@ Sampler makeSampler(const NVGcontext* ctx, const PaintData& paint)
     return s;
 }
 
+using SourceOver = agg::comp_op_rgba_src_over<agg::rgba8, agg::order_rgba>;
+
+// One pixel, with the blend's own results taken short where they are plain: at full coverage an
+// opaque source replaces the pixel, a clear one leaves it, and the coverage scales nothing.
+template <class Blender>
+[[gnu::always_inline]] inline void blendPixel(uint8_t* pixel, uint8_t r, uint8_t g, uint8_t b, uint8_t a,
+                                              unsigned cover)
+{
+    if constexpr (std::is_same_v<Blender, SourceOver>) {
+        if (cover == 255) {
+            if (a == 255) {
+                pixel[0] = r, pixel[1] = g, pixel[2] = b, pixel[3] = 255;
+            } else if ((r | g | b | a) != 0) {
+                agg::blender_rgba_pre<agg::rgba8, agg::order_rgba>::blend_pix(pixel, r, g, b, a);
+            }
+            return;
+        }
+    }
+    Blender::blend_pix(pixel, r, g, b, a, cover);
+}
+
+uint8_t colourByte(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// Texels from t on, stepping texelStep bytes per pixel, over a run of pixels. The tint is applied
+// as sampleImage's colours are; a white tint leaves the bytes as they are, and then a stretch of
+// opaque texels at full coverage is copied whole.
+template <class Blender>
+void blendTexelRun(uint8_t* row, const uint8_t* t, int texelStep, const NVGcolor& tint, const uint8_t* covers,
+                   int count)
+{
+    const bool white = tint.r == 1.0f && tint.g == 1.0f && tint.b == 1.0f && tint.a == 1.0f;
+    for (int k = 0; k < count; ++k, row += 4, t += texelStep) {
+        if constexpr (std::is_same_v<Blender, SourceOver>) {
+            if (white && texelStep == 4) {
+                int opaque = 0;
+                while (k + opaque < count && covers[k + opaque] == 255 && t[4 * opaque + 3] == 255)
+                    ++opaque;
+                if (opaque > 0) {
+                    std::memcpy(row, t, size_t(opaque) * 4);
+                    k += opaque - 1;
+                    row += 4 * (opaque - 1);
+                    t += 4 * (opaque - 1);
+                    continue;
+                }
+            }
+        }
+        const unsigned cover = covers[k];
+        if (cover == 0)
+            continue;
+        if (white)
+            blendPixel<Blender>(row, t[0], t[1], t[2], t[3], cover);
+        else
+            blendPixel<Blender>(row, colourByte(float(t[0]) / 255.0f * tint.r), colourByte(float(t[1]) / 255.0f * tint.g),
+                                colourByte(float(t[2]) / 255.0f * tint.b), colourByte(float(t[3]) / 255.0f * tint.a),
+                                cover);
+    }
+}
+
+// An aligned image's texels along a span: the texel row once, then runs of consecutive texels (a
+// repeating image wraps between runs) or, left and right of a clamped image, its edge texel.
+template <class Blender>
+void blendAlignedImageSpan(uint8_t* row, const NVGcolor& tint, const Sampler& s, int y, int x, int len,
+                           const uint8_t* covers)
+{
+    const Image& image = *s.image;
+    const int w = image.levelWidth[size_t(s.level)], h = image.levelHeight[size_t(s.level)];
+    const bool repeatX = image.flags & NVG_IMAGE_REPEATX;
+    const int ty = wrap(y + s.dy, h, image.flags & NVG_IMAGE_REPEATY);
+    const uint8_t* texels = image.levels[size_t(s.level)].data() + size_t(ty) * size_t(w) * 4;
+    for (int k = 0; k < len;) {
+        const int column = x + s.dx + k;
+        int tx = 0, run = 0, step = 4;
+        if (repeatX) {
+            tx = wrap(column, w, true);
+            run = w - tx;
+        } else if (column < 0) {
+            run = -column;
+            step = 0;
+        } else if (column >= w) {
+            tx = w - 1;
+            run = len - k;
+            step = 0;
+        } else {
+            tx = column;
+            run = w - column;
+        }
+        run = std::min(run, len - k);
+        blendTexelRun<Blender>(row + size_t(k) * 4, texels + size_t(tx) * 4, step, tint, covers + k, run);
+        k += run;
+    }
+}
+
 template <class Blender>
 void blendSpans(NVGcontext* ctx, const Record& r, const Sampler& sampler, int y, int x, int len, const uint8_t* covers)
 {
     uint8_t* row = ctx->pixels.data() + (size_t(y) * size_t(ctx->width) + size_t(x)) * 4;
     const PaintData& p = r.paint;
+    if (p.kind == PaintKind::kSolid) {
+        for (int k = 0; k < len; ++k, row += 4)
+            if (const unsigned cover = covers[k])
+                blendPixel<Blender>(row, p.solid[0], p.solid[1], p.solid[2], p.solid[3], cover);
+        return;
+    }
+    if (p.kind == PaintKind::kImage) {
+        if (!sampler.image)
+            return;
+        if (sampler.aligned) {
+            blendAlignedImageSpan<Blender>(row, p.inner, sampler, y, x, len, covers);
+            return;
+        }
+    }
     for (int k = 0; k < len; ++k, row += 4) {
         const unsigned cover = covers[k];
         if (cover == 0)
             continue;
-        if (p.kind == PaintKind::kSolid) {
-            Blender::blend_pix(row, p.solid[0], p.solid[1], p.solid[2], p.solid[3], cover);
-            continue;
-        }
         const float px = float(x + k) + 0.5f, py = float(y) + 0.5f;
         const float* m = p.inverse;
         const float sx = px * m[0] + py * m[2] + m[4], sy = px * m[1] + py * m[3] + m[5];
@@ -586,20 +656,12 @@ void blendSpans(NVGcontext* ctx, const Record& r, const Sampler& sampler, int y,
             c[2] = p.inner.b + (p.outer.b - p.inner.b) * d;
             c[3] = p.inner.a + (p.outer.a - p.inner.a) * d;
         } else {
-            if (!sampler.image)
-                continue;
-            if (sampler.aligned)
-                alignedTexel(sampler, x + k, y, c);
-            else
-                sampleImage(sampler, sx / p.extent[0], sy / p.extent[1], c);
+            sampleImage(sampler, sx / p.extent[0], sy / p.extent[1], c);
             c[0] *= p.inner.r, c[1] *= p.inner.g, c[2] *= p.inner.b, c[3] *= p.inner.a;
         }
-        const auto byte = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-        Blender::blend_pix(row, byte(c[0]), byte(c[1]), byte(c[2]), byte(c[3]), cover);
+        blendPixel<Blender>(row, colourByte(c[0]), colourByte(c[1]), colourByte(c[2]), colourByte(c[3]), cover);
     }
 }
-
-using SourceOver = agg::comp_op_rgba_src_over<agg::rgba8, agg::order_rgba>;
 
 // Additive drawing: the premultiplied source, scaled by its coverage, added and clamped, as the
 // software context adds.
@@ -723,47 +785,138 @@ void render(NVGcontext* ctx, const Record& r)
 // ---------------------------------------------------------------------------------------------
 // Text.
 
-struct TextLayout {
-    VectorFont* font = nullptr;
-    float scale = 0.0f;  // local units per font unit
-    float startX = 0.0f, baseY = 0.0f, advance = 0.0f;
-};
-
-float advanceOf(VectorFont* font, float scale, const char* string, const char* end)
+TextVertical verticalOf(int align)
 {
-    float advance = 0.0f;
-    for (const char* s = string; s < end;)
-        advance += font->glyph(nextCodepoint(s, end)).advance * scale;
-    return advance;
+    if (align & NVG_ALIGN_TOP)
+        return TextVertical::kTop;
+    if (align & NVG_ALIGN_MIDDLE)
+        return TextVertical::kMiddle;
+    if (align & NVG_ALIGN_BOTTOM)
+        return TextVertical::kBottom;
+    return TextVertical::kBaseline;
 }
 
-bool layoutText(NVGcontext* ctx, float x, float y, const char* string, const char*& end, TextLayout& out)
+VectorFont* placeText(NVGcontext* ctx, float x, float y, const char* string, const char*& end, TextPlacement& out)
 {
     const State& s = state(ctx);
     if (!string)
-        return false;
+        return nullptr;
     if (!end)
         end = string + std::strlen(string);
-    out.font = ctx->fonts.font(s.fontId);
-    if (!out.font)
-        return false;
-    const float height = out.font->ascender() - out.font->descender();
-    out.scale = s.fontSize / height;
-    out.advance = advanceOf(out.font, out.scale, string, end);
-    out.startX = x;
-    if (s.textAlign & NVG_ALIGN_CENTER)
-        out.startX = x - out.advance * 0.5f;
-    else if (s.textAlign & NVG_ALIGN_RIGHT)
-        out.startX = x - out.advance;
-    const float ascender = out.font->ascender() / height, descender = out.font->descender() / height;
-    out.baseY = y;
-    if (s.textAlign & NVG_ALIGN_TOP)
-        out.baseY = y + ascender * s.fontSize;
-    else if (s.textAlign & NVG_ALIGN_MIDDLE)
-        out.baseY = y + (ascender + descender) * 0.5f * s.fontSize;
-    else if (s.textAlign & NVG_ALIGN_BOTTOM)
-        out.baseY = y + descender * s.fontSize;
-    return true;
+    VectorFont* font = ctx->fonts.font(s.fontId);
+    if (!font)
+        return nullptr;
+    const float share = s.textAlign & NVG_ALIGN_CENTER ? 0.5f : s.textAlign & NVG_ALIGN_RIGHT ? 1.0f : 0.0f;
+    out = placeText(*font, s.fontSize, x, y, share, verticalOf(s.textAlign), string, end);
+    return font;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Presenting.
+
+// Unchanged rows up to this many inside a band of changed ones stay in it: fewer, larger uploads.
+constexpr int kChangedBandGap = 16;
+
+uint32_t pixelWord(const uint8_t* row, int x)
+{
+    uint32_t word;
+    std::memcpy(&word, row + size_t(x) * 4, 4);
+    return word;
+}
+
+// The areas' pixels copied to the presented canvas; the whole canvas when that has another size.
+void rememberPresented(NVGcontext* ctx, const gl::CanvasArea* areas, int count)
+{
+    if (ctx->presentedWidth != ctx->width || ctx->presentedHeight != ctx->height) {
+        ctx->presented = ctx->pixels;
+        ctx->presentedWidth = ctx->width;
+        ctx->presentedHeight = ctx->height;
+        return;
+    }
+    const size_t stride = size_t(ctx->width) * 4;
+    for (int i = 0; i < count; ++i)
+        for (int y = areas[i].y; y < areas[i].y + areas[i].height; ++y) {
+            const size_t offset = size_t(y) * stride + size_t(areas[i].x) * 4;
+            std::memcpy(ctx->presented.data() + offset, ctx->pixels.data() + offset, size_t(areas[i].width) * 4);
+        }
+}
+
+// Replaces the frame's areas with the bands of them whose pixels differ from the presented
+// canvas, each as narrow as its changed columns, and remembers those bands as presented.
+void narrowToChangedAreas(NVGcontext* ctx)
+{
+    std::vector<gl::CanvasArea>& changed = ctx->changedAreas;
+    changed.clear();
+    const size_t stride = size_t(ctx->width) * 4;
+    for (const gl::CanvasArea& area : ctx->presentAreas) {
+        int top = -1, left = 0, right = 0, lastChanged = -1;
+        const auto endBand = [&] {
+            if (top >= 0)
+                changed.push_back({area.x + left, top, right - left, lastChanged + 1 - top});
+            top = -1;
+        };
+        for (int y = area.y; y < area.y + area.height; ++y) {
+            const uint8_t* now = ctx->pixels.data() + size_t(y) * stride + size_t(area.x) * 4;
+            const uint8_t* before = ctx->presented.data() + size_t(y) * stride + size_t(area.x) * 4;
+            if (std::memcmp(now, before, size_t(area.width) * 4) == 0) {
+                if (top >= 0 && y - lastChanged > kChangedBandGap)
+                    endBand();
+                continue;
+            }
+            int first = 0, end = area.width;
+            while (pixelWord(now, first) == pixelWord(before, first))
+                ++first;
+            while (pixelWord(now, end - 1) == pixelWord(before, end - 1))
+                --end;
+            if (top < 0) {
+                top = y;
+                left = first;
+                right = end;
+            } else {
+                left = std::min(left, first);
+                right = std::max(right, end);
+            }
+            lastChanged = y;
+        }
+        endBand();
+    }
+    rememberPresented(ctx, changed.data(), int(changed.size()));
+    ctx->presentAreas.swap(changed);
+}
+
+// The finished canvas to the current GL context. Where the surface keeps its last picture, only
+// the pixels that differ from what it shows are uploaded and drawn.
+void presentFrame(NVGcontext* ctx)
+{
+    const bool debug = (ctx->flags & NVG_DEBUG) != 0;
+    const int stride = ctx->width * 4;
+    const gl::CanvasArea whole{0, 0, ctx->width, ctx->height};
+    if (ctx->presentWhole) {
+        rememberPresented(ctx, &whole, 1);
+        ctx->presentedValid = gl::presentCanvas(ctx->present, ctx->pixels.data(), ctx->width, ctx->height, stride, debug);
+        return;
+    }
+    if (ctx->presentAreas.empty())
+        return;
+    const bool sameTexture = ctx->present.texture != 0 && ctx->present.width == ctx->width &&
+                             ctx->present.height == ctx->height;
+    if (ctx->presentKeptPicture && sameTexture && ctx->presentedValid && ctx->presentedWidth == ctx->width &&
+        ctx->presentedHeight == ctx->height) {
+        narrowToChangedAreas(ctx);
+        if (ctx->presentAreas.empty())
+            return;
+    } else {
+        rememberPresented(ctx, ctx->presentAreas.data(), int(ctx->presentAreas.size()));
+    }
+    const bool covered = !sameTexture || (ctx->presentAreas.size() == 1 && ctx->presentAreas[0].x == 0 &&
+                                          ctx->presentAreas[0].y == 0 && ctx->presentAreas[0].width == ctx->width &&
+                                          ctx->presentAreas[0].height == ctx->height);
+    // A new texture takes the whole canvas.
+    if (!gl::presentCanvasAreas(ctx->present, ctx->pixels.data(), ctx->width, ctx->height, stride,
+                                ctx->presentAreas.data(), int(ctx->presentAreas.size()), ctx->presentKeptPicture, debug))
+        ctx->presentedValid = false;
+    else if (covered)
+        ctx->presentedValid = true;
 }
 
 }  // namespace
@@ -840,15 +993,8 @@ void nvgEndFrame(NVGcontext* ctx)
     for (uint32_t index : ctx->order)
         render(ctx, ctx->records[index]);
     nvgCancelFrame(ctx);
-    if (ctx->gl2 && ctx->width > 0 && ctx->height > 0) {
-        const bool debug = (ctx->flags & NVG_DEBUG) != 0;
-        if (ctx->presentWhole)
-            gl::presentCanvas(ctx->present, ctx->pixels.data(), ctx->width, ctx->height, ctx->width * 4, debug);
-        else if (!ctx->presentAreas.empty())
-            gl::presentCanvasAreas(ctx->present, ctx->pixels.data(), ctx->width, ctx->height, ctx->width * 4,
-                                   ctx->presentAreas.data(), int(ctx->presentAreas.size()), ctx->presentKeptPicture,
-                                   debug);
-    }
+    if (ctx->gl2 && ctx->width > 0 && ctx->height > 0)
+        presentFrame(ctx);
     ctx->presentWhole = true;
     ctx->presentAreas.clear();
 }
@@ -1165,7 +1311,7 @@ void nvgStroke(NVGcontext* ctx)
                       : s.lineJoin == NVG_BEVEL ? agg::bevel_join
                                                 : agg::miter_join);
     stroker.line_cap(s.lineCap == NVG_ROUND ? agg::round_cap : s.lineCap == NVG_SQUARE ? agg::square_cap : agg::butt_cap);
-    // Round joins and caps as finely as curves.
+    // Round joins and caps flattened to about 1/128 pixel.
     stroker.approximation_scale(16.0);
     for (const PathContour& c : ctx->pathContours) {
         if (c.count < 2)
@@ -1382,8 +1528,9 @@ void nvgTextAlign(NVGcontext* ctx, int align)
 
 float nvgText(NVGcontext* ctx, float x, float y, const char* string, const char* end)
 {
-    TextLayout layout;
-    if (!layoutText(ctx, x, y, string, end, layout))
+    TextPlacement placement;
+    VectorFont* font = placeText(ctx, x, y, string, end, placement);
+    if (!font)
         return x;
     const State& s = state(ctx);
     Record& r = beginRecord(ctx, s.fill, 1.0f);
@@ -1392,59 +1539,36 @@ float nvgText(NVGcontext* ctx, float x, float y, const char* string, const char*
     std::memcpy(device, s.xform, sizeof device);
     const float ratio[6] = {ctx->pixelRatio, 0, 0, ctx->pixelRatio, 0, 0};
     multiply(device, ratio);
-    float penX = layout.startX;
-    for (const char* text = string; text < end;) {
-        const GlyphOutline& glyph = layout.font->glyph(nextCodepoint(text, end));
-        const auto toDevice = [&](float gx, float gy) {
-            return apply(device, penX + gx * layout.scale, layout.baseY - gy * layout.scale);
-        };
-        uint32_t first = uint32_t(ctx->framePoints.size());
-        Vec2 current{0, 0};
-        const auto finish = [&] {
+    uint32_t first = uint32_t(ctx->framePoints.size());
+    traceText(
+        *font, placement, string, end, [&](float lx, float ly) { return apply(device, lx, ly); },
+        [&](Vec2 p) { ctx->framePoints.push_back(p); },
+        [&] {
             endContour(ctx, r, first);
             first = uint32_t(ctx->framePoints.size());
-        };
-        for (const GlyphStep& step : glyph.steps) {
-            if (step.kind == 0) {
-                finish();
-                current = toDevice(step.x[0], step.y[0]);
-                ctx->framePoints.push_back(current);
-            } else if (step.kind == 1) {
-                current = toDevice(step.x[0], step.y[0]);
-                ctx->framePoints.push_back(current);
-            } else {
-                const int controls = step.kind == 2 ? 1 : 2;
-                Vec2 c[3];
-                for (int k = 0; k <= controls; ++k)
-                    c[k] = toDevice(step.x[k], step.y[k]);
-                flattenCurve(current, c, controls, [&](Vec2 p) { ctx->framePoints.push_back(p); });
-                current = c[controls];
-            }
-        }
-        finish();
-        penX += glyph.advance * layout.scale;
-    }
+        });
     if (r.contourCount == 0)
         ctx->records.pop_back();
-    return layout.startX + layout.advance;
+    return placement.startX + placement.advance;
 }
 
 float nvgTextBounds(NVGcontext* ctx, float x, float y, const char* string, const char* end, float* bounds)
 {
-    TextLayout layout;
-    if (!layoutText(ctx, x, y, string, end, layout)) {
+    TextPlacement placement;
+    VectorFont* font = placeText(ctx, x, y, string, end, placement);
+    if (!font) {
         if (bounds)
             bounds[0] = bounds[2] = x, bounds[1] = bounds[3] = y;
         return 0.0f;
     }
     if (bounds) {
-        const float height = layout.font->ascender() - layout.font->descender();
-        bounds[0] = layout.startX;
-        bounds[2] = layout.startX + layout.advance;
-        bounds[1] = layout.baseY - layout.font->ascender() / height * state(ctx).fontSize;
-        bounds[3] = layout.baseY - layout.font->descender() / height * state(ctx).fontSize;
+        const float height = font->ascender() - font->descender();
+        bounds[0] = placement.startX;
+        bounds[2] = placement.startX + placement.advance;
+        bounds[1] = placement.baseY - font->ascender() / height * state(ctx).fontSize;
+        bounds[3] = placement.baseY - font->descender() / height * state(ctx).fontSize;
     }
-    return layout.advance;
+    return placement.advance;
 }
 
 }  // namespace nvg

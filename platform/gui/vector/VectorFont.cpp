@@ -93,28 +93,36 @@ VectorFontLibrary::~VectorFontLibrary()
 
 int VectorFontLibrary::add(const char* name, unsigned char* data, int size, bool freeData)
 {
-    if (!library_ || !name || !data || size <= 0)
+    std::unique_ptr<VectorFont> font = open(name, data, size);
+    if (!font)
         return -1;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(static_cast<FT_Library>(library_), data, size, 0, &face) != 0)
-        return -1;
-    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-        FT_Done_Face(face);
-        return -1;
-    }
-    VectorFont* font = new VectorFont();
-    font->name_ = name;
-    font->face_ = face;
     font->data_ = data;
     font->freeData_ = freeData;
+    fonts_.push_back(font.release());
+    return int(fonts_.size()) - 1;
+}
+
+std::unique_ptr<VectorFont> VectorFontLibrary::open(const char* name, const unsigned char* data, int size)
+{
+    if (!library_ || !name || !data || size <= 0)
+        return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(static_cast<FT_Library>(library_), data, size, 0, &face) != 0)
+        return nullptr;
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    std::unique_ptr<VectorFont> font(new VectorFont());
+    font->name_ = name;
+    font->face_ = face;
     font->ascender_ = float(face->ascender);
     font->descender_ = float(face->descender);
     if (font->ascender_ - font->descender_ <= 0.0f) {
         font->ascender_ = float(face->units_per_EM) * 0.8f;
         font->descender_ = -float(face->units_per_EM) * 0.2f;
     }
-    fonts_.push_back(font);
-    return int(fonts_.size()) - 1;
+    return font;
 }
 
 int VectorFontLibrary::find(const char* name) const
@@ -130,6 +138,26 @@ int VectorFontLibrary::find(const char* name) const
 VectorFont* VectorFontLibrary::font(int index)
 {
     return index >= 0 && size_t(index) < fonts_.size() ? fonts_[size_t(index)] : nullptr;
+}
+
+TextPlacement placeText(VectorFont& font, float size, float x, float y, float shareLeftOfX, TextVertical vertical,
+                        const char* string, const char* end)
+{
+    TextPlacement out;
+    const float height = font.ascender() - font.descender();
+    out.scale = size / height;
+    for (const char* s = string; s < end;)
+        out.advance += font.glyph(nextCodepoint(s, end)).advance * out.scale;
+    out.startX = x - out.advance * shareLeftOfX;
+    const float ascender = font.ascender() / height, descender = font.descender() / height;
+    out.baseY = y;
+    if (vertical == TextVertical::kTop)
+        out.baseY = y + ascender * size;
+    else if (vertical == TextVertical::kMiddle)
+        out.baseY = y + (ascender + descender) * 0.5f * size;
+    else if (vertical == TextVertical::kBottom)
+        out.baseY = y + descender * size;
+    return out;
 }
 
 uint32_t nextCodepoint(const char*& text, const char* end)

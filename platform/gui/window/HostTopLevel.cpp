@@ -5,21 +5,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include "platform/gui/window/PixelChannels.h"
+
 namespace gui {
-
-namespace {
-
-int shiftOf(unsigned long mask)
-{
-    int shift = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        ++shift;
-    }
-    return shift;
-}
-
-}  // namespace
 
 std::unique_ptr<HostTopLevel> HostTopLevel::open(int width, int height, const std::string& title, std::string& error)
 {
@@ -84,7 +72,9 @@ bool HostTopLevel::capture(int& width, int& height, std::vector<uint8_t>& rgba)
                               AllPlanes, ZPixmap);
     if (!image)
         return false;
-    const int rs = shiftOf(image->red_mask), gs = shiftOf(image->green_mask), bs = shiftOf(image->blue_mask);
+    const int rs = channelShiftOf(image->red_mask);
+    const int gs = channelShiftOf(image->green_mask);
+    const int bs = channelShiftOf(image->blue_mask);
     width = attributes.width;
     height = attributes.height;
     rgba.resize(size_t(width) * size_t(height) * 4);

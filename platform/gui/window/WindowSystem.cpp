@@ -1,9 +1,11 @@
 #include "platform/gui/window/WindowSystem.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "CORE/TraceLines.h"
 #include "platform/gui/dialogs/NativeMessageBox.h"
+#include "platform/gui/window/ActiveGuiThread.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/gui/window/X11WindowSystem.h"
 #include "platform/os/OsTimer.h"
@@ -30,6 +32,8 @@ void unpack(uint64_t packed, int& left, int& top, int& right, int& bottom)
 
 std::mutex activeMutex;
 std::unique_ptr<WindowSystem> active;
+// The active system's GUI thread, for checks that must not take the mutex.
+std::atomic<std::thread::id> activeGuiThreadId{};
 
 }  // namespace
 
@@ -119,7 +123,13 @@ bool WindowSystem::claimGuiThread()
 {
     const std::thread::id self = std::this_thread::get_id();
     std::thread::id owner{};
-    if (guiThread_.compare_exchange_strong(owner, self) || owner == self)
+    if (guiThread_.compare_exchange_strong(owner, self)) {
+        std::lock_guard<std::mutex> lock(activeMutex);
+        if (active.get() == this)
+            activeGuiThreadId.store(self);
+        return true;
+    }
+    if (owner == self)
         return true;
     ++refusedPumps_;
     Core::Trace::errorLine("%s window system: a pump from a second thread was refused; the GUI thread pumps it",
@@ -220,7 +230,11 @@ void installWindowSystem(std::unique_ptr<WindowSystem> system)
 {
     std::lock_guard<std::mutex> lock(activeMutex);
     active = std::move(system);
+    // A system bound on another thread before it came here is not known by its thread.
+    activeGuiThreadId.store(active && active->onGuiThread() ? std::this_thread::get_id() : std::thread::id());
 }
+
+std::thread::id activeGuiThread() { return activeGuiThreadId.load(); }
 
 WindowSystem* existingWindowSystem()
 {

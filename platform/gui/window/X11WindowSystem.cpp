@@ -18,6 +18,7 @@
 #include "platform/gui/clipboard/X11Clipboard.h"
 #include "platform/gui/dialogs/NativeMessageBox.h"
 #include "platform/gui/dnd/XdndTarget.h"
+#include "platform/gui/window/PixelChannels.h"
 
 namespace gui {
 
@@ -43,14 +44,37 @@ constexpr unsigned kCursorShapes[kCursorKinds] = {XC_left_ptr,           XC_watc
                                                   XC_bottom_right_corner, XC_left_ptr,
                                                   XC_circle,            XC_hand2};
 
-int shiftOf(unsigned long mask)
+// The window's parent and root; false when the server knows no such window.
+bool parentOf(Display* d, Window window, Window& parent, Window& root)
 {
-    int shift = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        ++shift;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, window, &root, &parent, &children, &count))
+        return false;
+    if (children)
+        XFree(children);
+    return true;
+}
+
+// Asks the server for the map, unmap and reparent events of every parent of the window up to
+// the root (the host's windows among them), keeping what this connection selected there before.
+bool watchParents(Display* d, Window window)
+{
+    Window current = window;
+    for (int depth = 0; depth < 64; ++depth) {
+        Window root = 0, parent = 0;
+        if (!parentOf(d, current, parent, root))
+            return false;
+        if (!parent || parent == root)
+            return true;
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(d, parent, &attributes))
+            return false;
+        if (!(attributes.your_event_mask & StructureNotifyMask))
+            XSelectInput(d, parent, attributes.your_event_mask | StructureNotifyMask);
+        current = parent;
     }
-    return shift;
+    return false;
 }
 
 }  // namespace
@@ -126,11 +150,30 @@ public:
         return true;
     }
 
+    // Asked at every idle pass: the server is asked only after a map, unmap or reparent of this
+    // window or a parent has come in since the last answer.
     bool isViewable() override
     {
         x11_.noteNativeCall();
+        if (viewableKnown_)
+            return viewable_;
+        if (!parentsWatched_)
+            parentsWatched_ = watchParents(display(), window_);
         XWindowAttributes attributes{};
-        return XGetWindowAttributes(display(), window_, &attributes) == 0 || attributes.map_state == IsViewable;
+        if (XGetWindowAttributes(display(), window_, &attributes) == 0)
+            return true;
+        viewable_ = attributes.map_state == IsViewable;
+        // Without the parents' events the answer would go stale: asked again next time.
+        viewableKnown_ = parentsWatched_;
+        return viewable_;
+    }
+
+    // A map or unmap somewhere may have changed what shows; a reparent also changes the parents.
+    void forgetViewable(bool reparented)
+    {
+        viewableKnown_ = false;
+        if (reparented)
+            parentsWatched_ = false;
     }
 
     bool screenOrigin(int& x, int& y) override
@@ -287,7 +330,9 @@ public:
             return false;
         std::vector<uint32_t>& pixels = x11_.x_->pixels;
         pixels.resize(size_t(width) * size_t(height));
-        const int rs = shiftOf(visual_->red_mask), gs = shiftOf(visual_->green_mask), bs = shiftOf(visual_->blue_mask);
+        const int rs = channelShiftOf(visual_->red_mask);
+        const int gs = channelShiftOf(visual_->green_mask);
+        const int bs = channelShiftOf(visual_->blue_mask);
         for (int row = 0; row < height; ++row) {
             const uint8_t* src = rgba + size_t(row) * size_t(stride);
             uint32_t* dst = pixels.data() + size_t(row) * size_t(width);
@@ -320,6 +365,9 @@ private:
     Cursor customCursor_ = 0;
     bool grabbed_ = false;
     bool keyboardGrabbed_ = false;
+    bool viewable_ = true;
+    bool viewableKnown_ = false;
+    bool parentsWatched_ = false;
 };
 
 std::unique_ptr<X11WindowSystem> X11WindowSystem::open(const char* displayName)
@@ -503,12 +551,9 @@ Window topLevelWindowOf(Display* d, Window window)
 {
     Window current = window;
     for (int depth = 0; depth < 64 && current; ++depth) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(d, current, &root, &parent, &children, &count))
+        Window root = 0, parent = 0;
+        if (!parentOf(d, current, parent, root))
             return window;
-        if (children)
-            XFree(children);
         if (!parent || parent == root)
             return current;
         current = parent;
@@ -673,6 +718,9 @@ int X11WindowSystem::drainEvents()
             XRefreshKeyboardMapping(&event.xmapping);
             continue;
         }
+        if (event.type == MapNotify || event.type == UnmapNotify || event.type == ReparentNotify)
+            for (NativeWindow* window : windows_)
+                static_cast<X11Window*>(window)->forgetViewable(event.type == ReparentNotify);
         RawHandler raw;
         for (const auto& entry : x_->raw)
             if (entry.first == event.xany.window)

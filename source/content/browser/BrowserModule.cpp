@@ -16,7 +16,6 @@
 #include "source/content/browser/CContentSearchContainer.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
-#include "source/editor/CTabContainer.h"
 #include "source/editor/views/BrowserScrollBarDrawer.h"
 #include "source/editor/widgets/CLabelLayer.h"
 #include "source/engine/CQuorvel.h"
@@ -49,8 +48,9 @@ void addInfoTab(CDynamicTabView* tabs, CFrame* frame, CQuorvel* core, const CRec
     CSkinFile* skin = getSkinFile();
     const int32_t tab = tabs->addTab("INFO", 0);
     tabs->addViewToTab(tab, new CTagView("browser.info.tags", frame, core));
-    if (CTabContainer* page = tabs->getTabPage(tab))
-        page->setBackground(skin->getBitmap("browser.container.info.bitmap_path"));
+    // The page's own picture starts at its top-left; the page's default offset is for the tab
+    // view's shared background.
+    tabs->setTabBitmap(tab, skin->getBitmap("browser.container.info.bitmap_path"), CPoint(0, 0));
     tabs->addViewToTab(tab, createLabelLayer(skin->getLabelItem("browser.info.labels"),
                                              CRect(0, 0, content.getWidth(), content.getHeight())));
     tabs->addViewToTab(tab, new CCommentView("browser.info.comment", frame, core, CCommentView::kComment));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "CORE/PathUtils.h"
+#include "CORE/SoundStartSignal.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
@@ -67,11 +68,22 @@ bool CFileView::removed(CView* parent)
     return GUI_ListView::removed(parent);
 }
 
+void CFileView::requestPreviewRedraw()
+{
+    previewChanged_.store(true, std::memory_order_relaxed);
+    // Wakes the timer where it rests for want of a preview.
+    Core::countSoundStart();
+}
+
 void CFileView::onTimer(int32_t)
 {
+    // Read before the flags: a preview that changes after this read ends the rest below.
+    const uint32_t soundStarts = Core::getSoundStartCount();
     const bool changed = previewChanged_.exchange(false, std::memory_order_relaxed);
-    if (!changed && !isPreviewPlaying())
+    if (!changed && !isPreviewPlaying()) {
+        restUntilSoundStarts(soundStarts);
         return;
+    }
     if (!repaintPending_.exchange(true))
         handOver_->post([this] { repaintFromTimer(); });
 }

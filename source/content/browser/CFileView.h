@@ -53,7 +53,7 @@ public:
     // IPreviewDisplay: from the audio previews, on any thread.
     void setPreviewPosition(float position) override;
     void setPreviewState(int32_t playing) override;
-    void requestPreviewRedraw() override { previewChanged_.store(true, std::memory_order_relaxed); }
+    void requestPreviewRedraw() override;
 
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
     void onRowSelected(int32_t row) override;

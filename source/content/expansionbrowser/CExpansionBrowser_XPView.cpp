@@ -672,11 +672,9 @@ void CExpansionBrowser_XPView::publishExpansion()
     selector.setTitle("Save Expansion To:");
     if (!selector.run(2))
         return;
-    std::vector<std::string> paths;
-    selector.getSelectedPaths(paths);
-    if (paths.empty())
+    std::string target;
+    if (!selector.getFirstSelectedPath(target))
         return;
-    std::string target = paths.front();
     if (target.empty() || (target.back() != '/' && target.back() != '\\'))
         target += '/';
     target += Core::make_valid_file_name(expansion->infoName) + ".quorvelcontent";

@@ -44,16 +44,7 @@ constexpr const char kBasicShapesGroup[] = "Basic Shapes";
 constexpr const char kShapePrefix[] = "#WT_PRESET:";
 constexpr int32_t kFreeformContentPath = 9;
 
-using OscillatorKinds::kTableGenerator;
-using OscillatorKinds::kSamplePlayer;
-using OscillatorKinds::kGranular;
-using OscillatorKinds::kSourceShape;
-using OscillatorKinds::kSourceFreeform;
-using OscillatorKinds::kSourceResample;
-using OscillatorKinds::kSourceWavetable;
-using OscillatorKinds::kLoadTableFile;
-using OscillatorKinds::kLoadSample;
-using OscillatorKinds::kLoadGranular;
+using namespace OscillatorKinds;
 
 struct CategoryRow {
     int32_t key;

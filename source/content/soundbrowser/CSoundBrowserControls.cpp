@@ -10,11 +10,6 @@ namespace Merra {
 
 int32_t browserFontSize = kDefaultBrowserFontSize;
 
-void resetBrowserFontSizeForTests()
-{
-    browserFontSize = kDefaultBrowserFontSize;
-}
-
 int32_t nextBrowserFontSize(int32_t size)
 {
     return 18 + 2 * (((size - 18) / 2 + 1) % 4);

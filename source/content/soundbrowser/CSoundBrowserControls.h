@@ -19,8 +19,6 @@ namespace Merra {
 // The list text size of every sound browser; rows are two pixels taller.
 extern int32_t browserFontSize;
 constexpr int32_t kDefaultBrowserFontSize = 20;
-// Tests start from the default, whatever an earlier one stored.
-void resetBrowserFontSizeForTests();
 
 // The font-size button's step: 18, 20, 22, 24 and round again; a smaller stored size climbs
 // by 2 to 18 first.

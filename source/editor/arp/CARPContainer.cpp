@@ -249,11 +249,7 @@ CArpContainer::CArpContainer(const CRect& size, CFrame* frame, CQuorvel* core_, 
 
     // 16.-17. The key range.
     const auto keySelector = [this, skin](const char* key, int32_t tag, int32_t note) {
-        auto* selector = new CMidiKeySelector(skin->getTextBox(key));
-        selector->setTag(tag);
-        selector->setNote(note);
-        selector->setListener(this);
-        selector->setTransparency(true);
+        auto* selector = new CMidiKeySelector(skin->getTextBox(key), tag, note, this);
         addView(selector);
         return selector;
     };

@@ -300,14 +300,7 @@ CMouseEventResult CDrumKitPitchDial::onMouseMoved(CPoint& where, const CButtonSt
     const int32_t steps = getPitchSteps();
     if (!unsnapped && steps >= 2)
         v = std::round(v * float(steps - 1)) / float(steps - 1);
-    if (v != getOldValue()) {
-        displayedValue_ = v;
-        setValue(v);
-        reportValue();
-    }
-    updateHint(nullptr);
-    setDirty(true);
-    return kMouseEventHandled;
+    return applyDraggedValue(v);
 }
 
 }  // namespace Merra

@@ -102,6 +102,20 @@ bool inPickRange(const CRect& rect, double x, double share)
     return x >= rect.left - (t - rect.left) / 2.0 && x <= t;
 }
 
+// A copy of the event added at the position with its pan, pitch and gate and the flam given;
+// nothing more where the sequencer adds no event or only a placeholder.
+void addCopy(CQuorvel* core, CDrumKitSequencer* sequencer, const DrumSeqEvent& copy, double position, int32_t flam)
+{
+    DrumSeqEvent* added = sequencer->addEvent(position, copy.slot, copy.velocity);
+    if (!added || sequencer->isPlaceholder(added))
+        return;
+    EventFieldWrite write(core);
+    added->pan = copy.pan;
+    added->pitch = copy.pitch;
+    added->gate = copy.gate;
+    added->flam = flam;
+}
+
 }  // namespace
 
 // ---- Small helpers ------------------------------------------------------------------------------
@@ -362,16 +376,8 @@ void CDrumKitSequencerView::pasteAt(const CPoint& where)
         const std::lock_guard<std::mutex> guard(clipboard.mutex);
         copies = clipboard.events;
     }
-    for (const DrumSeqEvent& copy : copies) {
-        DrumSeqEvent* added = sequencer->addEvent(float(copy.position + offset), copy.slot, copy.velocity);
-        if (!added || sequencer->isPlaceholder(added))
-            continue;
-        EventFieldWrite write(core_);
-        added->pan = copy.pan;
-        added->pitch = copy.pitch;
-        added->gate = copy.gate;
-        added->flam = 0;
-    }
+    for (const DrumSeqEvent& copy : copies)
+        addCopy(core_, sequencer, copy, float(copy.position + offset), 0);
     rebuildCells();
     setDirty(true);
     removeDuplicateEvents(false);
@@ -460,14 +466,7 @@ void CDrumKitSequencerView::repeatSelection(int32_t tag)
             if (!(at < length))
                 continue;
             fitted = true;
-            DrumSeqEvent* added = sequencer->addEvent(at, copy.slot, copy.velocity);
-            if (!added || sequencer->isPlaceholder(added))
-                continue;
-            EventFieldWrite write(core_);
-            added->pan = copy.pan;
-            added->pitch = copy.pitch;
-            added->gate = copy.gate;
-            added->flam = copy.flam;
+            addCopy(core_, sequencer, copy, at, copy.flam);
         }
         if (tag == kRepeatOnceTag)
             break;

@@ -29,10 +29,16 @@ CFreeformWaveDisplay::CFreeformWaveDisplay(const CRect& size, CFrame* frame, CQu
 
 CFreeformWaveDisplay::~CFreeformWaveDisplay() = default;
 
-void CFreeformWaveDisplay::refresh()
+void CFreeformWaveDisplay::refresh(bool force)
 {
     if (!processor_ || length_ < 1)
         return;
+    // Read before the copy: a render that ends during it moves the count again.
+    const uint32_t changes = processor_->getRowChangeCount();
+    if (!force && shown_ && changes == shownRowChanges_)
+        return;
+    shown_ = true;
+    shownRowChanges_ = changes;
     {
         // The table worker renders and hands out the same row under the engine's locks.
         FreeformEngineLock locked(core_);
@@ -55,10 +61,10 @@ CMessageResult CFreeformWaveDisplay::notify(CBaseObject* sender, const char* mes
             busy_ = false;
         } else if (std::strcmp(message, kFreeformChangedMessage) == 0) {
             if (sender != this)
-                refresh();
+                refresh(true);
         } else if (std::strcmp(message, Notify::kOnEditorIdle) == 0) {
             if (!busy_ && isVisibleInHierarchy())
-                refresh();
+                refresh(false);
         }
     }
     return CView::notify(sender, message);

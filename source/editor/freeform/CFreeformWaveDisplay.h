@@ -12,8 +12,9 @@ class CWaveTableProcessor;
 namespace Merra {
 
 // A filled picture of the wave the processor renders for row 0 (after smoothing, edge handling
-// and normalising), behind the freeform editor's line. Reloaded on every editor idle tick while
-// visible and not inside a preset load; repainted only when the wave changed. GUI thread.
+// and normalising), behind the freeform editor's line. An editor idle tick while visible and not
+// inside a preset load reloads it when the processor's rows changed since (otherwise it takes no
+// lock); repainted only when the wave changed. GUI thread.
 class CFreeformWaveDisplay : public CView {
 public:
     CFreeformWaveDisplay(const CRect& size, CFrame* frame, CQuorvel* core);
@@ -27,7 +28,11 @@ public:
 
     void setOscillator(int32_t index) { oscIndex_ = index; }
     int32_t getOscillator() const { return oscIndex_; }
-    void setProcessor(CWaveTableProcessor* processor) { processor_ = processor; }
+    void setProcessor(CWaveTableProcessor* processor)
+    {
+        processor_ = processor;
+        shown_ = false;
+    }
     CWaveTableProcessor* getProcessor() const { return processor_; }
 
     const float* getBuffer() const { return buffer_.get(); }
@@ -35,8 +40,9 @@ public:
     bool isBusy() const { return busy_; }
 
 private:
-    // The rendered row stretched into the buffer; a redraw when it changed.
-    void refresh();
+    // The rendered row stretched into the buffer; a redraw when it changed. Unless forced,
+    // nothing (and no lock) while the processor's rows are as they were at the last reload.
+    void refresh(bool force);
 
     CQuorvel* core_ = nullptr;
     CWaveTableProcessor* processor_ = nullptr;
@@ -45,6 +51,8 @@ private:
     std::unique_ptr<float[]> buffer_;
     std::unique_ptr<float[]> scratch_;
     bool busy_ = false;
+    bool shown_ = false;
+    uint32_t shownRowChanges_ = 0;
     CColor colour_{255, 255, 255, 255};
 };
 

@@ -6,8 +6,8 @@
 #include "CORE/CDataStore.h"
 #include "CORE/CFastFile.h"
 #include "Controls/Merra_ActionButton.h"
-#include "framework/BuiltinArchives.h"
 #include "framework/IPluginEditor.h"
+#include "framework/ResourcePackAccess.h"
 #include "framework/ResourceStore.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
@@ -121,11 +121,7 @@ void CFXBusEditorContainer::restoreFactoryPresets(Merra::CView* /*owner*/)
 {
     namespace resources = Ostra::ResourceStore;
     // A thread that has the archive open already keeps it.
-    const bool opened = !resources::isArchiveOpen();
-    if (opened) {
-        const Ostra::BuiltinArchiveData archive = Ostra::getBuiltinArchive(Ostra::BuiltinArchive::kMain);
-        resources::openArchive(archive.data, archive.size);
-    }
+    Merra::beginResourcePackAccess();
     int32_t size = 0;
     void* bytes = resources::getResource(kFactoryChains, &size);
     if (bytes && size > 0) {
@@ -135,8 +131,7 @@ void CFXBusEditorContainer::restoreFactoryPresets(Merra::CView* /*owner*/)
         zip.close();
     }
     resources::releaseResource(bytes);
-    if (opened)
-        resources::closeArchive();
+    Merra::endResourcePackAccess();
     rescanPresets();
 }
 

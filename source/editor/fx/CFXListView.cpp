@@ -175,7 +175,6 @@ void CFXListView::layoutRows()
 
 bool CFXListView::attached(CView* parent)
 {
-    registerTimer(this, kTimerMs, false);
     const bool done = CView::attached(parent);
     // The knobs are drawn and fed by the list, but their frame positions go through the list's
     // container, which holds the list's coordinates.
@@ -541,6 +540,8 @@ void CFXListView::onDragEnter(CDragContainer* drag, const CPoint& where)
 {
     dragHovering_ = true;
     hoverTick_ = getTickCount();
+    // The spring-loading timer runs only while a drag hovers.
+    registerTimer(this, kTimerMs, false);
     dropTarget_ = dragKnobAt(where);
     if (dropTarget_)
         dropTarget_->onDragEnter(drag, where);
@@ -585,10 +586,15 @@ bool CFXListView::onDrop(CDragContainer* drag, const CPoint& where)
 
 void CFXListView::onTimer(int32_t /*elapsedMs*/)
 {
-    if (!dragHovering_ || getTickCount() - hoverTick_.load() <= kSpringLoadMs)
+    if (!dragHovering_) {
+        unregisterTimer(this);
+        return;
+    }
+    if (getTickCount() - hoverTick_.load() <= kSpringLoadMs)
         return;
     if (!dragHovering_.exchange(false))
         return;
+    unregisterTimer(this);
     // The view tree is the GUI thread's: the hit test and the selection are handed over.
     handOver_->post([this] { springLoadEditor(); });
 }

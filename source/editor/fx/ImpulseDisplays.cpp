@@ -301,29 +301,26 @@ void CFXImpulseEnvelope::draw(CDrawContext* context)
     setDirty(false);
 }
 
-void CFXImpulseEnvelope::beginTargetEdit(int32_t target)
-{
-    CFrame* frame = getFrame();
-    if (!frame)
-        return;
-    const EditTarget& edit = targets_[size_t(target)];
-    for (Ostra::ParameterProperty* parameter : {edit.bend, edit.level, edit.time})
-        if (parameter)
-            frame->beginEdit(parameter);
-    if (CControlListener* listener = getListener())
-        listener->controlBeginEdit(this);
-}
+void CFXImpulseEnvelope::beginTargetEdit(int32_t target) { tellTargetEdit(target, true); }
 
-void CFXImpulseEnvelope::endTargetEdit(int32_t target)
+void CFXImpulseEnvelope::endTargetEdit(int32_t target) { tellTargetEdit(target, false); }
+
+void CFXImpulseEnvelope::tellTargetEdit(int32_t target, bool begins)
 {
     CFrame* frame = getFrame();
     if (!frame)
         return;
     const EditTarget& edit = targets_[size_t(target)];
-    for (Ostra::ParameterProperty* parameter : {edit.bend, edit.level, edit.time})
-        if (parameter)
+    for (Ostra::ParameterProperty* parameter : {edit.bend, edit.level, edit.time}) {
+        if (parameter && begins)
+            frame->beginEdit(parameter);
+        else if (parameter)
             frame->endEdit(parameter);
-    if (CControlListener* listener = getListener())
+    }
+    CControlListener* listener = getListener();
+    if (listener && begins)
+        listener->controlBeginEdit(this);
+    else if (listener)
         listener->controlEndEdit(this);
 }
 

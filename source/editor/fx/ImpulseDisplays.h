@@ -117,6 +117,8 @@ private:
     // The edit's parameters in the order bend, level, time.
     void beginTargetEdit(int32_t target);
     void endTargetEdit(int32_t target);
+    // The target's parameters, then the listener, told that an edit begins or ends.
+    void tellTargetEdit(int32_t target, bool begins);
     void listen(bool on);
 
     std::array<Ostra::ParameterProperty*, kNumParameters> parameters_{};

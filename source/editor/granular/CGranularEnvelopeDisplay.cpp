@@ -182,16 +182,10 @@ void CGranularEnvelopeDisplay::addVoicePositions()
     CGranularEnvelope* module = osc ? osc->granularEnvelope.get() : nullptr;
     if (!module)
         return;
-    const int32_t voices = module->getNumActiveVoices();
-    for (int32_t i = 0; i < voices; ++i) {
-        const int32_t voice = module->getActiveVoice(i);
-        if (voice < 0)
-            continue;
-        int32_t point = -1;
-        float phase = -1.0f;
-        module->getVoicePosition(voice, &point, &phase);
-        addPlayPosition(point, phase);
-    }
+    addActiveVoicePositions(*module, -1.0f, [module](int32_t voice, int32_t* point, float* phase) {
+        module->getVoicePosition(voice, point, phase);
+        return true;
+    });
 }
 
 void CGranularEnvelopeDisplay::drawRecordedCurve(CDrawContext* context)

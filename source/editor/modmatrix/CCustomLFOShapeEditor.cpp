@@ -79,21 +79,7 @@ void CCustomLFOShapeEditor::constrainPoint(EnvelopePointView* /*handle*/, float&
         level = snapLevel;
 }
 
-void CCustomLFOShapeEditor::onHandleLaidOut(EnvelopePointView* handle)
-{
-    if (!handle)
-        return;
-    CPoint centre;
-    handle->handleRect.getCenter(centre);
-    CPoint clamped = centre;
-    clampPointToRect(clamped, area);
-    const CPoint shift(clamped.x - centre.x, clamped.y - centre.y);
-    if (shift.x == 0.0 && shift.y == 0.0)
-        return;
-    handle->handleRect.offset(shift);
-    handle->x += shift.x;
-    handle->y += shift.y;
-}
+void CCustomLFOShapeEditor::onHandleLaidOut(EnvelopePointView* handle) { keepHandleInArea(handle); }
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
@@ -161,32 +147,23 @@ void CCustomLFOShapeEditor::drawHandles(CDrawContext* context, const CRect& rect
     }
 }
 
-void CCustomLFOShapeEditor::updateReadout()
+int32_t CCustomLFOShapeEditor::writeHoverReadout(EnvelopePointView* handle)
 {
-    CFrame* frame = getFrame();
-    if (!frame)
-        return;
-    readoutText[0] = '\0';
-    int32_t cursor = 0;
-    EnvelopePointView* handle = handleAt(hoverHandle);
-    if (handle && hoverKind != 0 && envelope) {
-        char time[libFX::CNPointEnvelope::kFormatTextCapacity] = {};
-        char value[libFX::CNPointEnvelope::kFormatTextCapacity] = {};
-        if (editMode == 1 && handle->point) {
-            envelope->formatCurve(handle->point, value);
-            std::snprintf(readoutText, sizeof readoutText, "curve: %s", value);
-            cursor = 3;
-        } else if (handle->point) {
-            envelope->formatTime(handle->point, float(handle->startTime), time);
-            envelope->formatPointLevel(handle->point, value);
-            std::snprintf(readoutText, sizeof readoutText, "phase: %s / value: %s", time, value);
-        } else if (handle->flags & EnvelopePointView::kStartLevelFlag) {
-            envelope->formatPointLevel(nullptr, value);
-            std::snprintf(readoutText, sizeof readoutText, "value: %s", value);
-        }
+    char time[libFX::CNPointEnvelope::kFormatTextCapacity] = {};
+    char value[libFX::CNPointEnvelope::kFormatTextCapacity] = {};
+    if (editMode == 1 && handle->point) {
+        envelope->formatCurve(handle->point, value);
+        std::snprintf(readoutText, sizeof readoutText, "curve: %s", value);
+        return 3;
+    } else if (handle->point) {
+        envelope->formatTime(handle->point, float(handle->startTime), time);
+        envelope->formatPointLevel(handle->point, value);
+        std::snprintf(readoutText, sizeof readoutText, "phase: %s / value: %s", time, value);
+    } else if (handle->flags & EnvelopePointView::kStartLevelFlag) {
+        envelope->formatPointLevel(nullptr, value);
+        std::snprintf(readoutText, sizeof readoutText, "value: %s", value);
     }
-    frame->setCursor(cursor);
-    frame->setHintText(readoutText);
+    return 0;
 }
 
 // ---- Edits ------------------------------------------------------------------------------------
@@ -195,20 +172,7 @@ void CCustomLFOShapeEditor::resetEnvelope()
 {
     if (!envelope)
         return;
-    beginUndo();
-    {
-        Core::Threads::ScopedLock guard(envelope->lock);
-        envelope->startLevel = 0.0f;
-        envelope->updateAllPoints();
-        envelope->clearPoints();
-        libFX::NPoint point;
-        point.timeMs = std::min(250.0, double(envelope->maxTime));
-        point.level = 1.0f;
-        point.curve = 0.0f;
-        envelope->insertPoint(-1, point);
-        envelope->updateAllPoints();
-    }
-    endEdit();
+    resetToRamp(0.0f, 1.0f);
     syncFromEnvelope();
     setDirty(true);
     if (changeListener == this) {

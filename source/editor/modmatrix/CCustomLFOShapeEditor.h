@@ -35,7 +35,7 @@ public:
     CView* newCopy() const override { return new CCustomLFOShapeEditor(*this); }
     const char* getClassName() const override { return "CCustomLFOShapeEditor"; }
 
-    void updateReadout() override;
+    int32_t writeHoverReadout(EnvelopePointView* handle) override;
     // The quarter-cycle lines and their labels at the top and the bottom.
     void drawGrid(CDrawContext* context, const CRect& rect) override;
     // The lines of the values 0.5, 0 and -0.5 with their labels.

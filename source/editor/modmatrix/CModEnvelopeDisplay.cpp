@@ -124,18 +124,10 @@ void CModEnvelopeDisplay::addVoicePositions()
         return;
     // Shared modes render one slot for every voice: its position stands for all of them.
     const bool shared = module->isSelectionValid();
-    const int32_t voices = module->getNumActiveVoices();
-    for (int32_t i = 0; i < voices; ++i) {
-        const int32_t voice = module->getActiveVoice(i);
-        if (voice < 0)
-            continue;
-        int32_t point = -1;
-        float phase = -1.0f;
-        module->getVoicePosition(shared ? module->getSharedSlot() : voice, &point, &phase);
-        addPlayPosition(point, phase);
-        if (shared)
-            break;
-    }
+    addActiveVoicePositions(*module, -1.0f, [module, shared](int32_t voice, int32_t* point, float* phase) {
+        module->getVoicePosition(shared ? module->getSharedSlot() : voice, point, phase);
+        return !shared;
+    });
 }
 
 void CModEnvelopeDisplay::draw(CDrawContext* context)

@@ -211,50 +211,27 @@ void CStaticEnvelopeDisplay::drawLevelGrid(CDrawContext* context, const CRect& r
     }
 }
 
-void CStaticEnvelopeDisplay::updateReadout()
+int32_t CStaticEnvelopeDisplay::writeHoverReadout(EnvelopePointView* handle)
 {
-    CFrame* frame = getFrame();
-    if (!frame)
-        return;
-    readoutText[0] = '\0';
-    int32_t cursor = 0;
-    EnvelopePointView* handle = handleAt(hoverHandle);
-    if (handle && hoverKind != 0 && envelope) {
-        char input[libFX::CNPointEnvelope::kFormatTextCapacity] = {};
-        char output[libFX::CNPointEnvelope::kFormatTextCapacity] = {};
-        if (hoverKind == 1 && handle->point) {
-            envelope->formatCurve(handle->point, output);
-            std::snprintf(readoutText, sizeof readoutText, "Curve: %s", output);
-            cursor = 3;
-        } else if (handle->point) {
-            // The absolute input position of the point: the segment's start plus its own time.
-            envelope->formatTime(handle->point, float(handle->startTime), input);
-            envelope->formatPointLevel(handle->point, output);
-            std::snprintf(readoutText, sizeof readoutText, "remap: %s %s", input, output);
-        } else if (handle->flags & EnvelopePointView::kStartLevelFlag) {
-            envelope->formatPointLevel(nullptr, output);
-            std::snprintf(readoutText, sizeof readoutText, "remap:  0%% -> %s", output);
-        }
+    char input[libFX::CNPointEnvelope::kFormatTextCapacity] = {};
+    char output[libFX::CNPointEnvelope::kFormatTextCapacity] = {};
+    if (hoverKind == 1 && handle->point) {
+        envelope->formatCurve(handle->point, output);
+        std::snprintf(readoutText, sizeof readoutText, "Curve: %s", output);
+        return 3;
+    } else if (handle->point) {
+        // The absolute input position of the point: the segment's start plus its own time.
+        envelope->formatTime(handle->point, float(handle->startTime), input);
+        envelope->formatPointLevel(handle->point, output);
+        std::snprintf(readoutText, sizeof readoutText, "remap: %s %s", input, output);
+    } else if (handle->flags & EnvelopePointView::kStartLevelFlag) {
+        envelope->formatPointLevel(nullptr, output);
+        std::snprintf(readoutText, sizeof readoutText, "remap:  0%% -> %s", output);
     }
-    frame->setCursor(cursor);
-    frame->setHintText(readoutText);
+    return 0;
 }
 
-void CStaticEnvelopeDisplay::onHandleLaidOut(EnvelopePointView* handle)
-{
-    if (!handle)
-        return;
-    CPoint centre;
-    handle->handleRect.getCenter(centre);
-    CPoint clamped = centre;
-    clampPointToRect(clamped, area);
-    const CPoint shift(clamped.x - centre.x, clamped.y - centre.y);
-    if (shift.x == 0.0 && shift.y == 0.0)
-        return;
-    handle->handleRect.offset(shift);
-    handle->x += shift.x;
-    handle->y += shift.y;
-}
+void CStaticEnvelopeDisplay::onHandleLaidOut(EnvelopePointView* handle) { keepHandleInArea(handle); }
 
 void CStaticEnvelopeDisplay::prepareContextMenu(const CPoint& where, CCustomOptionMenu* menu)
 {
@@ -274,7 +251,11 @@ void CStaticEnvelopeDisplay::onMenuResult(CMenuItem* item)
         return;
     }
     if (tag == kPasteTag) {
-        pasteShape();
+        // Into the shape shown now: one shown later keeps its own.
+        pastes_.post([this, shown = envelope] {
+            if (envelope == shown)
+                pasteShape();
+        });
         return;
     }
     CNPointEnvelopeDisplay::onMenuResult(item);
@@ -324,20 +305,7 @@ void CStaticEnvelopeDisplay::resetEnvelope()
 {
     if (!envelope || !editable)
         return;
-    beginUndo();
-    {
-        Core::Threads::ScopedLock guard(envelope->lock);
-        envelope->startLevel = 0.0f;
-        envelope->updateAllPoints();
-        envelope->clearPoints();
-        libFX::NPoint point;
-        point.timeMs = std::min(250.0, double(envelope->maxTime));
-        point.level = 1.0f;
-        point.curve = 0.0f;
-        envelope->insertPoint(-1, point);
-        envelope->updateAllPoints();
-    }
-    endEdit();
+    resetToRamp(0.0f, 1.0f);
     syncFromEnvelope();
     if (changeListener && changeListener != this)
         changeListener->pointsChanged(this);

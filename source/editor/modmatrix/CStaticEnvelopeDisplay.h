@@ -4,6 +4,7 @@
 
 #include "Controls/Merra_INPointChangeListener.h"
 #include "lib/Merra_CColor.h"
+#include "source/editor/GuiLoopPost.h"
 #include "source/editor/widgets/CNPointEnvelopeDisplay.h"
 
 class CQuorvel;
@@ -34,7 +35,7 @@ public:
     CView* newCopy() const override { return new CStaticEnvelopeDisplay(*this); }
     const char* getClassName() const override { return "CStaticEnvelopeDisplay"; }
 
-    void updateReadout() override;
+    int32_t writeHoverReadout(EnvelopePointView* handle) override;
     void drawGrid(CDrawContext* context, const CRect& rect) override;
     // The level lines 75 %, 50 %, 25 % with their labels and "0%" at the bottom.
     void drawLevelGrid(CDrawContext* context, const CRect& rect) override;
@@ -71,10 +72,14 @@ public:
 
 private:
     void copyShape();
+    // GUI thread, from the loop: a menu choice runs under the frame lock, and the paste takes
+    // the processing lock, which comes first.
     void pasteShape();
     float readInputValue() const;
 
     float inputValue = 0.0f;
+    // A posted paste is dropped once the display has gone.
+    GuiLoopPost pastes_;
 };
 
 }  // namespace Merra

@@ -48,12 +48,7 @@ void CTriggerModeHandler::drawBackground(CDrawContext* context, const CRect& rec
 void CTriggerModeHandler::drawItem(CDrawContext* context, const CRect& rect, CMenuItem* item, int32_t state,
                                    CCustomOptionMenu* /*menu*/)
 {
-    int32_t look = 0;
-    if (state & kHovered)
-        look += CLookAndFeel::kMenuHovered;
-    if (state & kOpensLeft)
-        look += CLookAndFeel::kMenuOpensLeft;
-    lookAndFeel()->drawMenuItem(context, rect, item, look);
+    CDefaultCustomHandler::drawLookAndFeelItem(lookAndFeel(), context, rect, item, state);
     if (!item || item->isSeparator() || item->getSubmenu())
         return;
     context->setFont(&kFontOswald, 9.0, 0);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "CORE/Lock.h"
+#include "CORE/SoundStartSignal.h"
 #include "CORE/VectorOps.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
@@ -174,7 +175,7 @@ float COscScopeDisplay::modulatedValue(int32_t slot) const
 void COscScopeDisplay::setViewSize(const CRect& rect, bool invalidate)
 {
     if (renderer_ && int32_t(rect.getWidth()) != int32_t(renderer_->getPeaks().size()))
-        waveDirty_ = true;
+        markWaveDirty();
     CView::setViewSize(rect, invalidate);
     setMouseableArea(rect);
 }
@@ -197,7 +198,7 @@ void COscScopeDisplay::setSampleLayer(int32_t layer)
     if (layer == sampleLayer_)
         return;
     sampleLayer_ = layer;
-    waveDirty_ = true;
+    markWaveDirty();
 }
 
 // ---- the wave ---------------------------------------------------------------------------------
@@ -261,7 +262,7 @@ void COscScopeDisplay::copyPresetWave()
     CModuleDispatcher* dispatcher = core_ ? core_->getDispatcher() : nullptr;
     Core::Threads::Lock* worker = dispatcher ? dispatcher->getWorkerLock() : nullptr;
     if (worker && !Core::Threads::try_lock(*worker)) {
-        waveDirty_ = true;
+        markWaveDirty();
         return;
     }
     const CQuorvelPresetWaveform& wave = osc_->presetWave;
@@ -581,9 +582,9 @@ void COscScopeDisplay::updateFromParameter(Ostra::IPluginParameter* parameter)
         else if (parameter == watched(kSampleRandomOffset))
             randomOffset_ = float(parameter->fromNormalized(parameter->getNormalized()));
         else if (parameter == watched(kSampleDelay))
-            waveDirty_ = true;
+            markWaveDirty();
     } else {
-        waveDirty_ = true;
+        markWaveDirty();
         const int32_t slot = mode == 2 ? kGrainPosition : kStartPhase;
         if (parameter == watched(slot))
             position_ = float(parameter->fromNormalized(parameter->getNormalized()));
@@ -596,7 +597,7 @@ Merra::CMessageResult COscScopeDisplay::notify(Merra::CBaseObject* sender, const
     const bool visible = isVisibleInHierarchy();
     if (message == Notify::OscSampleChanged || message == Notify::OSCSpectrumChanged) {
         if (visible)
-            waveDirty_ = true;
+            markWaveDirty();
     } else if (message == Notify::BeginSetPreset) {
         if (osc_) {
             Core::Threads::ScopedLock own(&osc_->lock);
@@ -606,13 +607,13 @@ Merra::CMessageResult COscScopeDisplay::notify(Merra::CBaseObject* sender, const
         }
     } else if (message == Notify::EndSetPreset) {
         presetLoading_ = false;
-        waveDirty_ = true;
+        markWaveDirty();
     } else if (message == Notify::PresetChanged) {
         if (display_)
             display_->setSource(displaySource_.get());
         forceRefresh_ = true;
         if (visible)
-            waveDirty_ = true;
+            markWaveDirty();
     } else if (message == Notify::EditorWillBeClosed) {
         unregisterTimer(this);
         unregisterParameters();
@@ -621,7 +622,7 @@ Merra::CMessageResult COscScopeDisplay::notify(Merra::CBaseObject* sender, const
     } else if (message == Notify::OscFreeformChanged) {
         // The table source renders its freeform data again on the next preparation.
         forceRefresh_ = true;
-        waveDirty_ = true;
+        markWaveDirty();
         if (display_)
             display_->invalidateAllRows();
     }
@@ -648,10 +649,20 @@ void COscScopeDisplay::compareMirrors()
     }
 }
 
+void COscScopeDisplay::markWaveDirty()
+{
+    waveDirty_ = true;
+    // A scope that rests for want of a voice wakes for its new wave.
+    if (restingForSound_.exchange(false))
+        registerTimer(this, kTickMs, false);
+}
+
 void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
 {
     if (!osc_ || !core_ || hidden_.knownHidden())
         return;
+    // Read before the voice: one that starts after this read ends the rest below.
+    const uint32_t soundStarts = Core::getSoundStartCount();
     // Nothing here waits: the engine renders under its processing lock, the pages paint under
     // the frame's; a busy one leaves the work to the next tick.
     if (!Core::Threads::try_lock(osc_->lock))
@@ -698,6 +709,15 @@ void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
         // An unchanged scope asks for no paint: the editor stays idle while nothing moves.
         if (dirty || moved)
             setDirty(true);
+        // Without a voice nothing moves until one starts or the wave changes: the flag first,
+        // then the wave looked at again, so that a change in between is never missed.
+        if (voice < 0 && !dirty && !moved) {
+            restingForSound_ = true;
+            if (waveDirty_.load())
+                restingForSound_ = false;
+            else
+                restUntilSoundStarts(soundStarts);
+        }
     }
     if (frame)
         frame->unlock();

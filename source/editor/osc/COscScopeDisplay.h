@@ -253,6 +253,8 @@ private:
     float* scratch(int32_t n);
     // Under the oscillator's lock: compares the shown voice's values with the mirrors.
     void compareMirrors();
+    // Any thread: the wave is built again at the next tick.
+    void markWaveDirty();
     void onShapeMenu(Merra::CMenuItem* item);
     void onShapeNameEntered(const char* text);
     void unregisterParameters();
@@ -270,6 +272,8 @@ private:
     float wave_[kPoints + 1] = {};
     std::atomic<bool> waveDirty_{true};
     std::atomic<bool> presetLoading_{false};
+    // The timer entry rests until a sound starts; markWaveDirty then wakes it.
+    std::atomic<bool> restingForSound_{false};
     float position_ = 0.0f;
     bool dragging_ = false;
     Ostra::IPluginParameter* dragged_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CORE/SoundStartSignal.h"
 #include "Controls/Merra_TextEdit.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
@@ -413,9 +414,15 @@ bool COscTabBarWithMuteControlls::removed(CView* parent)
 void COscTabBarWithMuteControlls::onTimer(int32_t elapsedMs)
 {
     CDynamicTabViewTabBar::onTimer(elapsedMs);
+    // Read before the meters: a voice that starts after this read ends the rest below.
+    const uint32_t soundStarts = Core::getSoundStartCount();
     // Silent or steady meters wake nobody: only a change is handed to the GUI thread.
-    if (!metersMoved())
+    if (!metersMoved()) {
+        // Meters at zero with no voice stay there until one starts; a pending hover goes on.
+        if (metersAtZero() && !isHoverActive() && core_ && core_->getActiveVoiceCount() == 0)
+            restUntilSoundStarts(soundStarts);
         return;
+    }
     if (!levelsPending_.exchange(true))
         levelHandOver_->post([this] {
             levelsPending_ = false;
@@ -437,6 +444,14 @@ bool COscTabBarWithMuteControlls::metersMoved()
         polledLevels_[channel][1] = right;
     }
     return moved;
+}
+
+bool COscTabBarWithMuteControlls::metersAtZero() const
+{
+    for (const auto& level : polledLevels_)
+        if (level[0] != 0.0f || level[1] != 0.0f)
+            return false;
+    return true;
 }
 
 void COscTabBarWithMuteControlls::updateLevels()

@@ -102,6 +102,8 @@ private:
     std::unique_ptr<GuiHandOver> levelHandOver_ = std::make_unique<GuiHandOver>();
     // Timer thread: whether a meter the tabs show moved since its last tick.
     bool metersMoved();
+    // Every level of the last poll is 0.
+    bool metersAtZero() const;
     // The timer thread's own copy of the meters of the last tick.
     float polledLevels_[kDrumMeterChannel + 1][2] = {};
 };

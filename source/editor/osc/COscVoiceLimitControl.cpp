@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CORE/Lock.h"
+#include "CORE/SoundStartSignal.h"
 #include "Controls/Merra_CMenuItem.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_GuiHandOver.h"
@@ -55,8 +56,10 @@ void COscVoiceLimitControl::valueChanged(CControl* /*control*/)
     setDirty(true);
 }
 
-bool COscVoiceLimitControl::updateVoiceCountText()
+bool COscVoiceLimitControl::updateVoiceCountText(bool* counted)
 {
+    if (counted)
+        *counted = false;
     CModuleDispatcher* dispatcher = core_ ? core_->getDispatcher() : nullptr;
     if (!dispatcher)
         return false;
@@ -70,6 +73,8 @@ bool COscVoiceLimitControl::updateVoiceCountText()
     const int32_t active = oscillator ? oscillator->getNumActiveVoices() : 0;
     const int32_t flag = maximum == 1 ? dispatcher->getMonoFlag(oscillator_) : 0;
     Core::Threads::unlock(*engine);
+    if (counted)
+        *counted = true;
     // The counts the text was made from: the same counts make the same text.
     {
         std::lock_guard<std::mutex> hold(textLock_);
@@ -96,6 +101,12 @@ bool COscVoiceLimitControl::updateVoiceCountText()
     return changed;
 }
 
+int32_t COscVoiceLimitControl::shownActiveCount() const
+{
+    std::lock_guard<std::mutex> hold(textLock_);
+    return textCounts_[0];
+}
+
 void COscVoiceLimitControl::getStatusText(char (&text)[kTextSize]) const
 {
     std::lock_guard<std::mutex> hold(textLock_);
@@ -104,8 +115,16 @@ void COscVoiceLimitControl::getStatusText(char (&text)[kTextSize]) const
 
 void COscVoiceLimitControl::onTimer(int32_t /*elapsedMs*/)
 {
+    // Read before the count: a voice that starts after this read ends the rest below.
+    const uint32_t soundStarts = Core::getSoundStartCount();
+    bool counted = false;
+    const bool changed = updateVoiceCountText(&counted);
+    // No voice of the oscillator plays: the count stays until one starts. A new limit comes
+    // from this control or a preset, which update the text themselves.
+    if (counted && !changed && shownActiveCount() == 0)
+        restUntilSoundStarts(soundStarts);
     // Partial paints: a new text asks for its own repaint, on the GUI thread, one at a time.
-    if (updateVoiceCountText() && !redrawPosted_.exchange(true))
+    if (changed && !redrawPosted_.exchange(true))
         handOver_->post([this] {
             redrawPosted_ = false;
             setDirty(true);

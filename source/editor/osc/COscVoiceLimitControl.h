@@ -44,12 +44,16 @@ public:
     void onTimer(int32_t elapsedMs) override;
 
     // Composes the text from the dispatcher and the oscillator's voices and publishes it; true
-    // when it changed. Any thread.
-    bool updateVoiceCountText();
+    // when it changed. counted (when given) tells whether the voices could be counted at all.
+    // Any thread.
+    bool updateVoiceCountText(bool* counted = nullptr);
     // A copy of the text shown now; any thread.
     void getStatusText(char (&text)[kTextSize]) const;
 
 private:
+    // The active voices the text was made from; -1 before the first text.
+    int32_t shownActiveCount() const;
+
     CQuorvel* core_;
     int32_t oscillator_;
     // Written by the tick and the GUI thread, read by draw: only copied under the lock.

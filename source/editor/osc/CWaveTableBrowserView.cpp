@@ -33,16 +33,7 @@ constexpr const char kUpdatingText[] = "UPDATING CONTENT...";
 const Merra::CColor kUpdatingColour(214, 145, 70, 255);
 const Merra::CColor kFailureColour(255, 0, 0, 255);
 constexpr double kUpdatingFontSize = 8.0;
-using OscillatorKinds::kTableGenerator;
-using OscillatorKinds::kSamplePlayer;
-using OscillatorKinds::kGranular;
-using OscillatorKinds::kSourceShape;
-using OscillatorKinds::kSourceFreeform;
-using OscillatorKinds::kSourceResample;
-using OscillatorKinds::kSourceWavetable;
-using OscillatorKinds::kLoadTableFile;
-using OscillatorKinds::kLoadSample;
-using OscillatorKinds::kLoadGranular;
+using namespace OscillatorKinds;
 
 uint8_t fadeAlpha(Merra::CAnimationTimer& fade)
 {

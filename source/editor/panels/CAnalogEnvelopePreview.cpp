@@ -224,12 +224,8 @@ CAnalogEnvelopePreview::Shape CAnalogEnvelopePreview::computeShape() const
 
 void CAnalogEnvelopePreview::draw(CDrawContext* context)
 {
-    if (!parameters_[0]) {
-        setDirty(false);
-        return;
-    }
     float alpha = 1.0f;
-    if (!fade_.beginDraw(*this, context, getBackground(), alpha))
+    if (!fade_.beginBoundDraw(*this, parameters_[0] != nullptr, context, getBackground(), alpha))
         return;
     const CRect clip = context->getClipRectRelative(display_, CPoint(-1, -1));
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CORE/SoundStartSignal.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
@@ -71,15 +72,16 @@ int32_t CEnvelopeStateLED::litAlpha(float level)
 
 bool CEnvelopeStateLED::tryIsShown() const
 {
-    if (hidden_.knownHidden())
-        return false;
+    if (hidden_.knownShown())
+        return true;
     CFrame* frame = polledFrame_.load();
     if (!frame)
         return false;
     // The tree changes under the frame lock; a pass that finds it taken skips this tick.
     if (!frame->tryLock())
         return false;
-    const bool shown = hidden_.check(*this);
+    // A hidden light's entry rests until a view tree changes.
+    const bool shown = hidden_.checkOrRest(*this);
     frame->unlock();
     return shown;
 }
@@ -88,12 +90,18 @@ void CEnvelopeStateLED::onTimer(int32_t /*elapsedMs*/)
 {
     if (!core_)
         return;
-    // The level first: while it stays as stored (a silent instrument) the light neither takes
-    // the frame lock nor walks up the tree, 200 times a second per light. A hidden light keeps
-    // its last level.
+    // The showing first, known without a lock while no tree changes: a hidden light rests and
+    // keeps its last level, a shown one compares the level it reads with the one it drew.
+    if (!tryIsShown())
+        return;
+    // Read before the voices: a voice that starts after this read ends the rest below.
+    const uint32_t soundStarts = Core::getSoundStartCount();
     const float previous = level_.load(std::memory_order_relaxed);
     const float level = core_->queryModuleDisplayValue(moduleType_, moduleIndex_);
-    if (level == previous || !tryIsShown())
+    // With no voice the level stays 0 until one starts: a dark light rests until then.
+    if (level == 0.0f && previous == 0.0f && core_->getActiveVoiceCount() == 0)
+        restUntilSoundStarts(soundStarts);
+    if (level == previous)
         return;
     level_.store(level, std::memory_order_relaxed);
     // Any difference redraws, a NaN included; one posted redraw at a time.

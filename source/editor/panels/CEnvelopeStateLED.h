@@ -20,9 +20,10 @@ class GuiHandOver;
 // with an opacity of 255 x level squared.
 //
 // Threads: onTimer runs on the GUI timer thread every 5 ms. It only tries the frame lock (to ask
-// whether the light is shown), reads the engine's level without a lock and hands the redraw to
-// the GUI event loop; it never waits for a frame lock. The level is an atomic float that draw
-// reads on the GUI thread.
+// whether the light is shown, once per change of the view trees; a hidden light's entry rests),
+// reads the engine's level without a lock and hands the redraw to the GUI event loop; it never
+// waits for a frame lock. A dark light while no voice plays rests until a voice starts. The
+// level is an atomic float that draw reads on the GUI thread.
 class CEnvelopeStateLED : public CView, public CTimerObject {
 public:
     static constexpr int32_t kPollIntervalMs = 5;
@@ -51,7 +52,8 @@ public:
     static int32_t litAlpha(float level);
 
 private:
-    // Asked under a frame lock that is only tried; false when it is taken elsewhere.
+    // Known without a lock while no view tree changes, else asked under a frame lock that is
+    // only tried; false when it is taken elsewhere.
     bool tryIsShown() const;
 
     int32_t moduleType_;

@@ -37,17 +37,13 @@ bool CFilterAddittionalModeSelector::attached(Merra::CView* parent)
 {
     if (!Merra::CControl::attached(parent))
         return false;
-    if (typeParameter_) {
-        registerForParameter(typeParameter_);
-        updateFromParameter(typeParameter_);
-    }
+    followTypeParameter(*this, typeParameter_);
     return true;
 }
 
 bool CFilterAddittionalModeSelector::removed(Merra::CView* parent)
 {
-    if (typeParameter_)
-        unregisterForParameter(typeParameter_);
+    stopFollowingTypeParameter(*this, typeParameter_);
     return Merra::CCustomOptionMenu::removed(parent);
 }
 

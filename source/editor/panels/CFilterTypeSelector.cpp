@@ -21,6 +21,20 @@ double plainOf(Ostra::IPluginParameter* parameter)
 
 }  // namespace
 
+void followTypeParameter(Merra::CView& view, Ostra::IPluginParameter* parameter)
+{
+    if (!parameter)
+        return;
+    view.registerForParameter(parameter);
+    view.updateFromParameter(parameter);
+}
+
+void stopFollowingTypeParameter(Merra::CView& view, Ostra::IPluginParameter* parameter)
+{
+    if (parameter)
+        view.unregisterForParameter(parameter);
+}
+
 int32_t filterTypeOfParameter(Ostra::IPluginParameter* parameter)
 {
     if (!parameter)
@@ -74,17 +88,13 @@ bool CFilterTypeSelector::attached(Merra::CView* parent)
 {
     if (!Merra::CControl::attached(parent))
         return false;
-    if (typeParameter_) {
-        registerForParameter(typeParameter_);
-        updateFromParameter(typeParameter_);
-    }
+    followTypeParameter(*this, typeParameter_);
     return true;
 }
 
 bool CFilterTypeSelector::removed(Merra::CView* parent)
 {
-    if (typeParameter_)
-        unregisterForParameter(typeParameter_);
+    stopFollowingTypeParameter(*this, typeParameter_);
     return Merra::CCustomOptionMenu::removed(parent);
 }
 

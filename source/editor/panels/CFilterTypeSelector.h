@@ -44,5 +44,9 @@ private:
 
 // The type index the parameter holds, read the menus' way: plain value + 0.02, truncated.
 int32_t filterTypeOfParameter(Ostra::IPluginParameter* parameter);
+// The type parameter, when there is one, followed while a view is attached: the view registers
+// for it and takes its present value at once; and no longer, once the view is removed.
+void followTypeParameter(Merra::CView& view, Ostra::IPluginParameter* parameter);
+void stopFollowingTypeParameter(Merra::CView& view, Ostra::IPluginParameter* parameter);
 // Draws a menu's text alone, centred in its rectangle in the menu's font, size, face and colour.
 void drawMenuTextOnly(Merra::COptionMenu& menu, Merra::CDrawContext* context, const char* text);

@@ -71,17 +71,13 @@ bool CMaterFilterContainer::attached(Merra::CView* parent)
 {
     if (!Merra::CViewContainer::attached(parent))
         return false;
-    if (typeParameter_) {
-        registerForParameter(typeParameter_);
-        updateFromParameter(typeParameter_);
-    }
+    followTypeParameter(*this, typeParameter_);
     return true;
 }
 
 bool CMaterFilterContainer::removed(Merra::CView* parent)
 {
-    if (typeParameter_)
-        unregisterForParameter(typeParameter_);
+    stopFollowingTypeParameter(*this, typeParameter_);
     return Merra::CViewContainer::removed(parent);
 }
 

@@ -91,16 +91,10 @@ void CPitchEnvelopeDisplay::addVoicePositions()
     CPitchModule* module = core ? core->getPitchModule(index) : nullptr;
     if (!module)
         return;
-    const int32_t voices = module->getNumActiveVoices();
-    for (int32_t i = 0; i < voices; ++i) {
-        const int32_t voice = module->getActiveVoice(i);
-        if (voice < 0)
-            continue;
-        int32_t point = -1;
-        float phase = 0.0f;
-        module->getEnvelopeStage(voice, &point, &phase);
-        addPlayPosition(point, phase);
-    }
+    addActiveVoicePositions(*module, 0.0f, [module](int32_t voice, int32_t* point, float* phase) {
+        module->getEnvelopeStage(voice, point, phase);
+        return true;
+    });
 }
 
 float CPitchEnvelopeDisplay::currentFlip() const

@@ -269,12 +269,8 @@ void CShaperEQPlot::setPlotValues(Merra_EQPlot& plot, int32_t voice)
 
 void CShaperEQPlot::draw(CDrawContext* context)
 {
-    if (!parameters_[0]) {
-        setDirty(false);
-        return;
-    }
     float alpha = 1.0f;
-    if (!fade_.beginDraw(*this, context, getBackground(), alpha))
+    if (!fade_.beginBoundDraw(*this, parameters_[0] != nullptr, context, getBackground(), alpha))
         return;
 
     drawGrid(context);

@@ -37,6 +37,15 @@ float CPopUpFade::step()
     return 1.0f - progress;
 }
 
+bool CPopUpFade::beginBoundDraw(CView& view, bool bound, CDrawContext* context, CBitmap* background, float& alpha)
+{
+    if (!bound) {
+        view.setDirty(false);
+        return false;
+    }
+    return beginDraw(view, context, background, alpha);
+}
+
 bool CPopUpFade::beginDraw(CView& view, CDrawContext* context, CBitmap* background, float& alpha)
 {
     context->setBlendMode(kPopUpLayer);

@@ -32,6 +32,9 @@ public:
     // before it in alpha) and the background. False once the fade has run out: the view is
     // hidden for good and the context left as it was.
     bool beginDraw(CView& view, CDrawContext* context, CBitmap* background, float& alpha);
+    // The same for a pop-up that shows bound parameters: unbound, it draws nothing and is no
+    // longer dirty.
+    bool beginBoundDraw(CView& view, bool bound, CDrawContext* context, CBitmap* background, float& alpha);
 
     static constexpr int32_t kPopUpLayer = 20;
 

@@ -7,7 +7,7 @@
 #include "CORE/CFastFile.h"
 #include "CORE/FileSystem.h"
 #include "CORE/Lock.h"
-#include "framework/BuiltinArchives.h"
+#include "framework/ResourcePackAccess.h"
 #include "framework/ResourceStore.h"
 #include "source/editor/presets/ModulePresetKind.h"
 #include "source/engine/CModuleDispatcher.h"
@@ -137,18 +137,13 @@ void CFreeformPresetInterface::loadDefaultSettings()
             namespace resources = Ostra::ResourceStore;
             // A thread that has an archive open keeps it; otherwise the main archive is opened
             // for this read only.
-            const bool opened = !resources::isArchiveOpen();
-            if (opened) {
-                const Ostra::BuiltinArchiveData archive = Ostra::getBuiltinArchive(Ostra::BuiltinArchive::kMain);
-                resources::openArchive(archive.data, archive.size);
-            }
+            Merra::beginResourcePackAccess();
             int32_t size = 0;
             void* bytes = resources::getResource(kInitResamplerResource, &size);
             if (bytes && size > 0)
                 loadIntoOscillator(bytes, uint64_t(size));
             resources::releaseResource(bytes);
-            if (opened)
-                resources::closeArchive();
+            Merra::endResourcePackAccess();
         }
     } else {
         // The render reads the tables.

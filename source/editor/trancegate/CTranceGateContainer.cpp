@@ -120,11 +120,7 @@ CSingleTGTab::CSingleTGTab(const CRect& size, CFrame* frame, CQuorvel* core, int
                        delayBox));
 
     const auto keySelector = [&](const char* key, int32_t tag, int32_t note) {
-        auto* selector = new CMidiKeySelector(skin->getTextBox(key));
-        selector->setTag(tag);
-        selector->setNote(note);
-        selector->setListener(this);
-        selector->setTransparency(true);
+        auto* selector = new CMidiKeySelector(skin->getTextBox(key), tag, note, this);
         addView(selector);
         return selector;
     };

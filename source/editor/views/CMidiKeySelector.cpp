@@ -183,6 +183,16 @@ CMidiKeySelector::CMidiKeySelector(const CSkinFile::textbox_item_t& item) : CMid
     setTextFace(item.font.face);
 }
 
+CMidiKeySelector::CMidiKeySelector(const CSkinFile::textbox_item_t& item, int32_t tag, int32_t note,
+                                   CControlListener* listener)
+    : CMidiKeySelector(item)
+{
+    setTag(tag);
+    setNote(note);
+    setListener(listener);
+    setTransparency(true);
+}
+
 CMidiKeySelector::CMidiKeySelector(const CRect& size, CControlListener* listener) : CMidiKeySelector(size)
 {
     setListener(listener);

@@ -54,6 +54,8 @@ public:
 
     explicit CMidiKeySelector(const CRect& size);
     explicit CMidiKeySelector(const CSkinFile::textbox_item_t& item);
+    // A page's key setting: transparent, in the skin's box, with its tag, note and listener.
+    CMidiKeySelector(const CSkinFile::textbox_item_t& item, int32_t tag, int32_t note, CControlListener* listener);
     // What the editor builds: a selector with its listener.
     CMidiKeySelector(const CRect& size, CControlListener* listener);
     CMidiKeySelector(const CMidiKeySelector& other);

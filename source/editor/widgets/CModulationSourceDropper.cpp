@@ -1,5 +1,6 @@
 #include "source/editor/widgets/CModulationSourceDropper.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,9 @@
 namespace Merra {
 
 namespace {
+
+// Between the grip's last dots and the name.
+constexpr int32_t kGripGap = 4;
 
 bool insideWithEdges(const CRect& rect, const CPoint& where)
 {
@@ -204,11 +208,16 @@ void CModulationSourceDropper::draw(CDrawContext* context)
     context->setGlobalAlpha(inUse_ ? 1.0f : 0.5f);
     context->setFont(&kFontOswald, fontSize_, fontStyle_);
     context->setFontColor(fontColour_);
-    context->drawString(caption_, caption, true, kCenterText);
+    CRect text = caption;
     if (showIcon_) {
         const CRect icon(caption.left, caption.top - 2, caption.left + iconSize_ + 2, caption.bottom + 2);
-        drawIconGlyph(context, icon, float(iconSize_), kGripCodePoint, true);
+        const int32_t gripEnd = drawIconGlyph(context, icon, float(iconSize_), kGripCodePoint, true);
+        // The name is centred in the room right of the grip, which it would otherwise cross; a
+        // name wider than that room runs on past the right edge rather than over the grip.
+        text.left = std::max(text.left, double(gripEnd + kGripGap));
+        text.right = std::max(text.right, text.left + double(context->getStringWidth(caption_)));
     }
+    context->drawString(caption_, text, true, kCenterText);
     context->setGlobalAlpha(1.0f);
 }
 

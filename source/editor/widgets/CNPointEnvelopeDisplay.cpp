@@ -15,6 +15,7 @@
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
+#include "lib/Merra_DrawingHelpers.h"
 #include "libFX/CNPointEnvelope.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/EditorFonts.h"
@@ -829,21 +830,42 @@ void CNPointEnvelopeDisplay::resetEnvelope()
 {
     if (!envelope)
         return;
+    resetToRamp(1.0f, 0.0f);
+    tellPointsChanged();
+}
+
+void CNPointEnvelopeDisplay::resetToRamp(float startLevel, float endLevel)
+{
     beginEdit();
     {
         Core::Threads::ScopedLock guard(envelope->lock);
-        envelope->startLevel = 1.0f;
+        envelope->startLevel = startLevel;
         envelope->updateAllPoints();
         envelope->clearPoints();
         libFX::NPoint point;
         point.timeMs = std::min(250.0, double(envelope->maxTime));
-        point.level = 0.0f;
+        point.level = endLevel;
         point.curve = 0.0f;
         envelope->insertPoint(-1, point);
         envelope->updateAllPoints();
     }
     endEdit();
-    tellPointsChanged();
+}
+
+void CNPointEnvelopeDisplay::keepHandleInArea(EnvelopePointView* handle)
+{
+    if (!handle)
+        return;
+    CPoint centre;
+    handle->handleRect.getCenter(centre);
+    CPoint clamped = centre;
+    clampPointToRect(clamped, area);
+    const CPoint shift(clamped.x - centre.x, clamped.y - centre.y);
+    if (shift.x == 0.0 && shift.y == 0.0)
+        return;
+    handle->handleRect.offset(shift);
+    handle->x += shift.x;
+    handle->y += shift.y;
 }
 
 void CNPointEnvelopeDisplay::fitToParentWidth()

@@ -91,6 +91,24 @@ public:
     void clearPlayPositions() { playPositionCount = 0; }
     // Ignored once the capacity is reached.
     void addPlayPosition(int32_t pointIndex, float phase);
+    // A play position for each of the module's active voices: locate(voice, &point, &phase) fills
+    // them in over point -1 and the given phase; false from it stops after that voice.
+    template <typename Module, typename Locate>
+    void addActiveVoicePositions(Module& module, float unknownPhase, Locate locate)
+    {
+        const int32_t voices = module.getNumActiveVoices();
+        for (int32_t i = 0; i < voices; ++i) {
+            const int32_t voice = module.getActiveVoice(i);
+            if (voice < 0)
+                continue;
+            int32_t point = -1;
+            float phase = unknownPhase;
+            const bool more = locate(voice, &point, &phase);
+            addPlayPosition(point, phase);
+            if (!more)
+                return;
+        }
+    }
     void beginUndo() { beginEdit(); }
     // The drawn curve mirrored towards the other side by the amount, 0..1.
     void setFlipAmount(float amount);
@@ -135,6 +153,11 @@ protected:
     bool shiftHeld();
     void reverseEnvelope();
     void tellPointsChanged();
+    // One edit: the envelope becomes a single flat segment from the start level to the end
+    // level, 250 ms long or the envelope's whole time when that is shorter.
+    void resetToRamp(float startLevel, float endLevel);
+    // Moves the handle so that its centre lies inside the curve area.
+    void keepHandleInArea(EnvelopePointView* handle);
     // The page editors' width follows their zoom scroll view: the parent's width, mouse events
     // 5 pixels past both sides. Under the frame lock.
     void fitToParentWidth();

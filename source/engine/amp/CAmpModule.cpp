@@ -735,15 +735,8 @@ void CAmpModule::registerAtModMatrix(CModHandler* handler)
     char group[32];
     std::snprintf(group, sizeof group, "AMP %i", i + 1);
     const param_descriptor_t* table = descriptorTable();
-    for (int32_t k = 0; k < kNumParams; ++k) {
-        const param_descriptor_t& d = table[k];
-        if (!d.isAutomatable)
-            continue;
-        const ParamModTargetSpec spec{this, i + 1, nullptr, modValues_[k], modOffsets_[k], &refs_[k], d.auxCode,
-                                      onTargetChanged, true, 6, i, k};
-        mod_target_t* target = createParamModTarget(d, spec);
-        if (!target)
-            continue;
-        handler->registerTarget(target, group);
-    }
+    registerAutomatableParamTargets(handler, group, table, kNumParams, [&](int32_t k) {
+        return ParamModTargetSpec{this, i + 1, nullptr, modValues_[k], modOffsets_[k], &refs_[k], table[k].auxCode,
+                                  onTargetChanged, true, 6, i, k};
+    });
 }

@@ -7,8 +7,8 @@
 
 #include "CORE/CResult.h"
 #include "CORE/Lock.h"
-#include "source/engine/StandInCallLog.h"
 #include "source/engine/arpeggiator/ArpPatternEvent.h"
+#include "source/engine/arpeggiator/IArpPlaybackListener.h"
 
 namespace Core {
 class CDataStore;
@@ -40,7 +40,6 @@ public:
 
     using EventList = std::vector<ArpPatternEvent*>;
     using PatternLists = std::array<EventList, kNumPatterns>;
-    using CallLog = BasicStandInCallLog<64>;
 
     explicit CArpSequence(IArpeggiator* owner);
     virtual ~CArpSequence();
@@ -61,8 +60,7 @@ public:
     virtual void selectPattern(int32_t pattern);
 
     // Playback of the events (audio thread, under the processing lock); notes leave through the
-    // owner's listener. The owner's calls into playback (process, releaseAll,
-    // startEventsAtPosition and the poly keys) are also noted in getPlaybackCalls().
+    // owner's listener. The owner's calls into playback are also told to the playback listener.
     virtual void playEvent(ArpPatternEvent* event, int32_t frameOffset);
     virtual void releaseEvent(ArpPatternEvent* event, int32_t frameOffset);
     virtual void releaseAll();
@@ -139,8 +137,8 @@ public:
     void unlinkPlayingEvent(ArpPatternEvent* event);
     bool isPlaying(const ArpPatternEvent* event) const;
 
-    const CallLog& getPlaybackCalls() const { return playbackCalls_; }
-    CallLog& getPlaybackCalls() { return playbackCalls_; }
+    // Who hears the calls into playback (none: nobody); not owned. Set before playback starts.
+    void setPlaybackListener(IArpPlaybackListener* listener) { playbackListener_.store(listener, std::memory_order_release); }
     float getHumanizeShift() const { return humanizeShift_; }
 
     // The humanize generator, shared by every arpeggiator of the process: a value in -1..1.
@@ -157,6 +155,7 @@ protected:
                     const CChord* chord);
     void sendNoteOff(int32_t key, int32_t frameOffset, const ArpPatternEvent* event, const CChord* chord);
     void setRunning(bool running);
+    void tellPlaybackListener(const char* operation, int32_t a = 0, int32_t b = 0) const;
     // The largest humanize shift in steps.
     double humanizeSpan() const;
     // The event of the current list that covers the clock's position, when it is scheduled or
@@ -213,6 +212,6 @@ protected:
     ArpPatternEvent* playingTail_ = nullptr;
     // Chosen by the multi-mode pattern; a single word written without the lock.
     std::atomic<int32_t> mode_{0};
-    CallLog playbackCalls_;
+    std::atomic<IArpPlaybackListener*> playbackListener_{nullptr};
     ArpPatternEvent* candidates_[kMaxCandidates] = {};
 };

@@ -107,6 +107,12 @@ double CArpSequence::humanizeSpan() const
     return double(framesOf(ms * double(getHumanize()) * 44.1)) * r0;
 }
 
+void CArpSequence::tellPlaybackListener(const char* operation, int32_t a, int32_t b) const
+{
+    if (IArpPlaybackListener* listener = playbackListener_.load(std::memory_order_acquire))
+        listener->playbackCalled(operation, a, b);
+}
+
 // ---- Direct play ---------------------------------------------------------------------------------
 
 void CArpSequence::playEvent(ArpPatternEvent* event, int32_t frameOffset)
@@ -127,7 +133,7 @@ void CArpSequence::releaseEvent(ArpPatternEvent* event, int32_t frameOffset)
 
 void CArpSequence::process(int32_t frames)
 {
-    playbackCalls_.record("process", frames);
+    tellPlaybackListener("process", frames);
     if (frames < 1 || !owner_ || !clock_)
         return;
     const double rate = clock_->getEffectiveRate();
@@ -243,7 +249,7 @@ void CArpSequence::process(int32_t frames)
 
 void CArpSequence::startEventsAtPosition()
 {
-    playbackCalls_.record("startEventsAtPosition");
+    tellPlaybackListener("startEventsAtPosition");
     if (!owner_ || !clock_)
         return;
     const int32_t length = owner_->getPatternLength();
@@ -283,7 +289,7 @@ bool CArpSequence::isTiedToNext(ArpPatternEvent* event)
 
 void CArpSequence::releaseAll()
 {
-    playbackCalls_.record("releaseAll");
+    tellPlaybackListener("releaseAll");
     setRunning(false);
     for (ArpPatternEvent* e = playingHead_; e;) {
         ArpPatternEvent* following = e->next;
@@ -311,7 +317,7 @@ ArpPatternEvent* CArpSequence::findSoundingStep() const
 
 void CArpSequence::addPolyKey(int32_t note, float velocity, int32_t frameOffset)
 {
-    playbackCalls_.record("addPolyKey", note, frameOffset);
+    tellPlaybackListener("addPolyKey", note, frameOffset);
     ArpPatternEvent* e = findSoundingStep();
     if (!e || e->soundingCount >= ArpPatternEvent::kMaxSoundingNotes || e->soundingCount < 0)
         return;
@@ -328,7 +334,7 @@ void CArpSequence::addPolyKey(int32_t note, float velocity, int32_t frameOffset)
 
 void CArpSequence::removePolyKey(int32_t note, int32_t frameOffset)
 {
-    playbackCalls_.record("removePolyKey", note, frameOffset);
+    tellPlaybackListener("removePolyKey", note, frameOffset);
     ArpPatternEvent* e = findSoundingStep();
     if (!e)
         return;

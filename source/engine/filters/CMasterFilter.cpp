@@ -10,6 +10,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/filters/FilterTypeTable.h"
 #include "source/engine/filters/SteadyState.h"
+#include "source/engine/filters/StoredFilterType.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/modmatrix/CModHandler.h"
@@ -38,14 +39,7 @@ void formatResonanceMode(char* buffer, CQuorvelParam* parameter, float value, in
     if (!filter)
         return;
     const int32_t list = filter->getModeListIndex(-1);
-    const int32_t n = countFilterModeOptions(list);
-    if (n <= 0)
-        return;
-    const int32_t entry = std::clamp(static_cast<int32_t>(value + 0.02f), 0, n - 1);
-    const char* text = getFilterModeOptions(list)[entry];
-    const size_t length = std::min(std::strcspn(text, "\n"), size_t(kParamTextCapacity - 1));
-    std::memcpy(buffer, text, length);
-    buffer[length] = 0;
+    copyFilterModeLabel(list, value, buffer, kParamTextCapacity);
 }
 
 #pragma GCC diagnostic push
@@ -323,19 +317,7 @@ void CMasterFilter::loadState(Core::CDataStore* store, int32_t /*index*/, int32_
     store->set_folder(kParameterFolder);
     loadModuleParameters(parameters_, store, storedCount, descriptorTable(), kNumParams, 0, 1, 0, nullptr, nullptr);
 
-    char text[64];
-    if (readStoredText(store, "type_id", text, sizeof text)) {
-        const int32_t row = findFilterTypeById(text);
-        if (row >= 0)
-            parameters_[kType] = normalizedFromFilterType(row);
-    }
-    int32_t post = 0;
-    if (readStoredText(store, "post_process", text, sizeof text)) {
-        for (int32_t i = 0; i < kNumPostProcessNames; ++i)
-            if (std::strcmp(text, PostProcessNames[i]) == 0)
-                post = i;
-    }
-    setPostMode(post);
+    setPostMode(readStoredFilterTypeAndPost(store, parameters_[kType]));
     updateFilter();
     for (int32_t k = 0; k < kNumParams; ++k)
         applyParameter(k);

@@ -97,6 +97,18 @@ int32_t filterTypeFromNormalized(float value)
     return static_cast<int32_t>(std::min(scaled, float(kNumFilterTypes - 1)));
 }
 
+void copyFilterModeLabel(int32_t list, float value, char* text, size_t capacity)
+{
+    const int32_t n = countFilterModeOptions(list);
+    if (n <= 0)
+        return;
+    const int32_t entry = std::clamp(static_cast<int32_t>(value + 0.02f), 0, n - 1);
+    const char* option = getFilterModeOptions(list)[entry];
+    const size_t length = std::min(std::strcspn(option, "\n"), capacity - 1);
+    std::memcpy(text, option, length);
+    text[length] = 0;
+}
+
 float normalizedFromFilterType(int32_t type) { return float(type) / float(kNumFilterTypes - 1); }
 
 int32_t findFilterTypeById(const char* id)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // One of the 48 filter types. A row's position in the table is its type number; presets
@@ -27,6 +28,9 @@ int32_t getNumFilterTypes();
 const char* const* getFilterModeOptions(int32_t list);
 // Texts in a list.
 int32_t countFilterModeOptions(int32_t list);
+// The long label of the list's option that a mode value names (plain value + 0.02, truncated,
+// limited to the list) into a text of the capacity; an empty list leaves the text alone.
+void copyFilterModeLabel(int32_t list, float value, char* text, size_t capacity);
 
 // Type number of the Type parameter's normalised value: (int)(v * 47 + 0.02), limited to 0..47.
 int32_t filterTypeFromNormalized(float value);

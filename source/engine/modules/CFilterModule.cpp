@@ -18,6 +18,7 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/filters/FilterTypeTable.h"
 #include "source/engine/filters/SteadyState.h"
+#include "source/engine/filters/StoredFilterType.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/voices/voice_t.h"
@@ -73,14 +74,7 @@ void formatResonanceMode(char* buffer, CQuorvelParam* parameter, float value, in
     if (!module)
         return;
     const int32_t list = ::getFilterType(module->getFilterType()).resoModeList;
-    const int32_t n = countFilterModeOptions(list);
-    if (n <= 0)
-        return;
-    const int32_t entry = std::clamp(static_cast<int32_t>(value + 0.02f), 0, n - 1);
-    const char* text = getFilterModeOptions(list)[entry];
-    const size_t length = std::min(std::strcspn(text, "\n"), size_t(kParamTextCapacity - 1));
-    std::memcpy(buffer, text, length);
-    buffer[length] = 0;
+    copyFilterModeLabel(list, value, buffer, kParamTextCapacity);
 }
 
 void formatEnvelopeMode(char* buffer, CQuorvelParam* /*parameter*/, float value, int32_t /*flags*/)
@@ -632,19 +626,7 @@ void CFilterModule::loadState(Core::CDataStore* store, int32_t index, int32_t /*
     loadModuleParameters(parameters_, store, storedCount, getDescriptors(), kNumParameters, from, 0, -1, nullptr,
                          nullptr);
 
-    char text[64];
-    if (readStoredText(store, "type_id", text, sizeof text)) {
-        const int32_t row = findFilterTypeById(text);
-        if (row >= 0)
-            parameters_[kType] = normalizedFromFilterType(row);
-    }
-    int32_t post = 0;
-    if (readStoredText(store, "post_process", text, sizeof text)) {
-        for (int32_t i = 0; i < kNumPostProcessNames; ++i)
-            if (std::strcmp(text, PostProcessNames[i]) == 0)
-                post = i;
-    }
-    setPostMode(post);
+    setPostMode(readStoredFilterTypeAndPost(store, parameters_[kType]));
     applyAllParameters();
 
     for (int32_t i = 0; i < kNumVelocityCurves; ++i) {

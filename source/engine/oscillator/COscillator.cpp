@@ -1,6 +1,7 @@
 #include "source/engine/oscillator/COscillator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 #include <cstdlib>
@@ -304,7 +305,8 @@ void COscillator::spreadLayerPlayers(bool locked)
 int32_t COscillator::getNumActiveVoices()
 {
     const int32_t count = CBasicModule::getNumActiveVoices();
-    return pairedVoices ? count / 2 : count;
+    const bool paired = std::atomic_ref<uint8_t>(pairedVoices).load(std::memory_order_relaxed) != 0;
+    return paired ? count / 2 : count;
 }
 
 WavePlayerState* COscillator::slotStateBlock(int32_t voice, int32_t group, int32_t slot) const

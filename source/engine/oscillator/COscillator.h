@@ -158,6 +158,19 @@ public:
 
     // Turns a parameter's new value into engine settings; voices null or count 0 means all.
     void applyParameter(int32_t parameter, voice_t* const* voiceList, int32_t count);
+    // While one lives, the rows are applied all in order (a refresh): the voice settings that
+    // several rows feed (noise, FM/AM, unison mix, vibrato) are worked out once, at the last row
+    // that feeds them, instead of at each of them.
+    class WholeRowPass {
+    public:
+        explicit WholeRowPass(COscillator& oscillator) : oscillator_(oscillator) { oscillator_.wholeRowPass_ = true; }
+        ~WholeRowPass() { oscillator_.wholeRowPass_ = false; }
+        WholeRowPass(const WholeRowPass&) = delete;
+        WholeRowPass& operator=(const WholeRowPass&) = delete;
+
+    private:
+        COscillator& oscillator_;
+    };
     // The per-voice parts of the application.
     void applyVoiceNoise(int32_t voice);
     void applyVoiceFmAm(int32_t voice);
@@ -543,6 +556,11 @@ public:
     StackSlotOptions stackSlotOptions[kStackSlots];
 
 private:
+    // Whether row p brings the voice settings that rows up to lastRow feed up to date: in a
+    // whole-row pass only lastRow does.
+    bool sharedVoiceRowDue(int32_t p, int32_t lastRow) const { return !wholeRowPass_ || p == lastRow; }
+    bool wholeRowPass_ = false;
+
     static int32_t playerIndex(int32_t voice, int32_t group, int32_t slot)
     {
         return voice * kSlotsPerVoice + group * kSlotsPerGroup + slot;

@@ -16,6 +16,18 @@ float drawNoise(uint32_t* state)
     return static_cast<float>((state[0] >> 16) % 16000u) * 0.000125f - 1.0f;
 }
 
+struct ColourFilter {
+    float k1;  // the first stage's coefficient
+    float k2;  // the second's
+};
+
+// The two one-pole stages' coefficients of a noise colour, -1..1: both rise with its square.
+ColourFilter colourFilterOf(float colour)
+{
+    const float q = (colour + 1.0f) * 0.5f * ((colour + 1.0f) * 0.5f);
+    return {std::clamp(q * 0.9f, 0.005f, 1.0f), std::clamp(q * 1.1f, 0.0f, 0.9f)};
+}
+
 }  // namespace
 
 void COscillator::addNoise(int32_t v, float* left, float* right, int32_t frames)
@@ -27,9 +39,7 @@ void COscillator::addNoise(int32_t v, float* left, float* right, int32_t frames)
     }
     if (voice.noiseType != 1 && voice.noiseType != 3)
         return;
-    const float q = (voice.noiseColour + 1.0f) * 0.5f * ((voice.noiseColour + 1.0f) * 0.5f);
-    const float k1 = std::clamp(q * 0.9f, 0.005f, 1.0f);
-    const float k2 = std::clamp(q * 1.1f, 0.0f, 0.9f);
+    const auto [k1, k2] = colourFilterOf(voice.noiseColour);
     float* s = voice.noiseFilterStates;
     uint32_t* state = voice.noiseState ? voice.noiseState : sharedNoiseState;
     for (int32_t j = 0; j < frames; ++j) {
@@ -55,9 +65,7 @@ void COscillator::addNoise(int32_t v, float* left, float* right, int32_t frames)
 void COscillator::addStereoNoise(int32_t v, float* left, float* right, int32_t frames)
 {
     OscVoice& voice = voices[v];
-    const float q = (voice.noiseColour + 1.0f) * 0.5f * ((voice.noiseColour + 1.0f) * 0.5f);
-    const float k1 = std::clamp(q * 0.9f, 0.005f, 1.0f);
-    const float k2 = std::clamp(q * 1.1f, 0.0f, 0.9f);
+    const auto [k1, k2] = colourFilterOf(voice.noiseColour);
     float* s = voice.noiseFilterStates;
     uint32_t* state = voice.noiseState ? voice.noiseState : sharedNoiseState;
     for (int32_t j = 0; j < frames; ++j) {

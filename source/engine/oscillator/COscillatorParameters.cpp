@@ -4,6 +4,7 @@
 // link and the chord retrigger take the core's processing lock.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "CORE/Lock.h"
@@ -153,7 +154,8 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
     } else if (p == 6) {
         invert = isOn(globalParamValue(6)) ? 1 : 0;
     } else if (inRange(p, 7, 10)) {
-        selection.forEach([&](int32_t v, bool) { applyVoiceNoise(v); });
+        if (sharedVoiceRowDue(p, 10))
+            selection.forEach([&](int32_t v, bool) { applyVoiceNoise(v); });
     } else if (p == 11) {
         selection.forEach([&](int32_t v, bool listed) {
             voices[v].randomPitchAmount = plain(11, v, listed);
@@ -214,9 +216,12 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
             }
             setFmOversampling(m == 3);
         }
+        constexpr int32_t kLastFmAmRow = 37;
+        const bool fmAmDue = sharedVoiceRowDue(p, kLastFmAmRow);
         if (!tableMode) {
             fmMode = 0;
-            selection.forEach([&](int32_t v, bool) { applyVoiceFmAm(v); });
+            if (fmAmDue)
+                selection.forEach([&](int32_t v, bool) { applyVoiceFmAm(v); });
         } else {
             const int32_t m = static_cast<int32_t>(globalParamValue(32));
             const bool changed = m != fmMode;
@@ -224,18 +229,21 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
             fmMode = m;
             if (selection.listed()) {
                 selection.forEach([&](int32_t v, bool) {
-                    applyVoiceFmAm(v);
+                    if (fmAmDue)
+                        applyVoiceFmAm(v);
                     if (spectral || changed)
                         voices[v].requestRefresh();
                 });
                 if (spectral || changed)
                     markTablesDirty();
-            } else {
+            } else if (fmAmDue) {
                 selection.forEach([&](int32_t v, bool) { applyVoiceFmAm(v); });
             }
         }
     } else if (p == 38 || p == 40) {
-        selection.forEach([&](int32_t v, bool) { applyVoiceUnisonMix(v, false); });
+        // Row 41 applies the mix again with its unison count.
+        if (sharedVoiceRowDue(p, 41))
+            selection.forEach([&](int32_t v, bool) { applyVoiceUnisonMix(v, false); });
     } else if (p == 39) {
         applyUnisonDetune(voiceList, count);
     } else if (p == 41) {
@@ -246,7 +254,8 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
         unisonOctaveMode = rounded(globalParamValue(42));
         applyUnisonDetune(voiceList, count);
     } else if (inRange(p, 43, 47)) {
-        selection.forEach([&](int32_t v, bool) { applyVoiceVibrato(v); });
+        if (sharedVoiceRowDue(p, 47))
+            selection.forEach([&](int32_t v, bool) { applyVoiceVibrato(v); });
     } else if (inRange(p, 49, 52)) {
         if (chordRetriggerBusy)
             return;
@@ -266,8 +275,8 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
         selection.forEach([&](int32_t v, bool) { voices[v].chordsDirty = 1; });
     } else if (p == 69) {
         const uint8_t on = isOn(globalParamValue(69)) ? 1 : 0;
-        const bool differs = on != pairedVoices;
-        pairedVoices = on;
+        // The voice limit's timer tick reads the pairing without a lock.
+        const bool differs = std::atomic_ref<uint8_t>(pairedVoices).exchange(on, std::memory_order_relaxed) != on;
         if (differs && dispatcher)
             dispatcher->stopVoicesOfGenerator(getIndex());
     } else if (p == 72 || p == 73) {

@@ -96,6 +96,14 @@ void putFloatBlock(Core::CDataStore* store, const char* key, const float* values
     }
 }
 
+// The preset holder that keeps the oscillator's names, files and granular settings: the core's
+// for the oscillators the preset models, null for the others.
+CQuorvelPreset* modelHolderOf(CQuorvel* core, int32_t own)
+{
+    CQuorvelPreset* holder = core ? core->getPresetHolder() : nullptr;
+    return holder && own >= 0 && own < kNumPresetOscillators ? holder : nullptr;
+}
+
 }  // namespace
 
 // ---- Save --------------------------------------------------------------------------------------
@@ -106,8 +114,8 @@ void COscillator::saveState(Core::CDataStore* store)
         return;
     const int32_t own = getIndex();
     CQuorvel* core = getPluginCore();
-    CQuorvelPreset* holder = core ? core->getPresetHolder() : nullptr;
-    const bool modelled = holder && own >= 0 && own < kNumPresetOscillators;
+    CQuorvelPreset* const holder = modelHolderOf(core, own);
+    const bool modelled = holder != nullptr;
 
     store->set_folder("osc/OSC%i", own);
     putStoredString(store, "chorder_preset", modelled ? holder->chorderPresetName[own] : std::string());
@@ -216,9 +224,8 @@ void COscillator::saveGranularState(Core::CDataStore* store)
     if (!store)
         return;
     const int32_t own = getIndex();
-    CQuorvel* core = getPluginCore();
-    CQuorvelPreset* holder = core ? core->getPresetHolder() : nullptr;
-    const bool modelled = holder && own >= 0 && own < kNumPresetOscillators;
+    CQuorvelPreset* const holder = modelHolderOf(getPluginCore(), own);
+    const bool modelled = holder != nullptr;
 
     store->set_folder("osc/OSC%i/granular", own);
     putStoredInt(store, "granular_loop", getGranularLoop());
@@ -255,8 +262,8 @@ void COscillator::loadState(Core::CDataStore* store, int32_t index, int32_t /*fl
     const int32_t own = getIndex();
     const int32_t from = index < 0 ? own : index;
     CQuorvel* core = getPluginCore();
-    CQuorvelPreset* holder = core ? core->getPresetHolder() : nullptr;
-    const bool modelled = holder && own >= 0 && own < kNumPresetOscillators;
+    CQuorvelPreset* const holder = modelHolderOf(core, own);
+    const bool modelled = holder != nullptr;
 
     // 1-2: nothing of the previous state survives.
     resetVoiceStates();
@@ -533,9 +540,8 @@ void COscillator::loadGranularState(Core::CDataStore* store, int32_t index)
     if (!store)
         return;
     const int32_t own = getIndex();
-    CQuorvel* core = getPluginCore();
-    CQuorvelPreset* holder = core ? core->getPresetHolder() : nullptr;
-    const bool modelled = holder && own >= 0 && own < kNumPresetOscillators;
+    CQuorvelPreset* const holder = modelHolderOf(getPluginCore(), own);
+    const bool modelled = holder != nullptr;
 
     store->set_folder("osc/OSC%i/granular", index);
     if (store->folder_entry_count() == 0) {

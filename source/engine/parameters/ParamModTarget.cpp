@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "source/modmatrix/CModHandler.h"
+
 mod_target_t* createParamModTarget(const param_descriptor_t& descriptor, const ParamModTargetSpec& spec)
 {
     char identifier[64];
@@ -24,5 +26,14 @@ mod_target_t* createParamModTarget(const param_descriptor_t& descriptor, const P
     target->moduleKind = spec.moduleKind;
     target->moduleIndex = spec.moduleIndex;
     target->parameterId = spec.parameterId;
+    return target;
+}
+
+mod_target_t* registerParamModTarget(CModHandler* handler, const char* group, const param_descriptor_t& descriptor,
+                                     const ParamModTargetSpec& spec)
+{
+    mod_target_t* target = createParamModTarget(descriptor, spec);
+    if (target)
+        handler->registerTarget(target, group);
     return target;
 }

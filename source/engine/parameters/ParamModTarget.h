@@ -24,3 +24,20 @@ struct ParamModTargetSpec {
 // A target named by the descriptor's identifier format printed with the number; null when the
 // record cannot be made.
 mod_target_t* createParamModTarget(const param_descriptor_t& descriptor, const ParamModTargetSpec& spec);
+
+class CModHandler;
+
+// The same target registered with the handler in the group; null when the record cannot be made.
+mod_target_t* registerParamModTarget(CModHandler* handler, const char* group, const param_descriptor_t& descriptor,
+                                     const ParamModTargetSpec& spec);
+
+// A target for each automatable parameter of the table, in table order, with the fields
+// specOf(k) gives for parameter k.
+template <typename SpecOf>
+void registerAutomatableParamTargets(CModHandler* handler, const char* group, const param_descriptor_t* table,
+                                     int32_t count, SpecOf specOf)
+{
+    for (int32_t k = 0; k < count; ++k)
+        if (table[k].isAutomatable)
+            registerParamModTarget(handler, group, table[k], specOf(k));
+}

@@ -14,6 +14,7 @@
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/ModEnvelopeSpeedText.h"
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/ModuleParameterBlock.h"
 #include "source/presets/NPointEnvelopeBlock.h"
@@ -126,20 +127,7 @@ void CPitchModule::formatPitchEnvSpeed(char* buffer, CQuorvelParam* /*parameter*
 
 float CPitchModule::parsePitchEnvSpeed(const char* text, CQuorvelParam* parameter, const param_descriptor_t* descriptor)
 {
-    std::string copy = text ? text : "";
-    std::replace(copy.begin(), copy.end(), ',', '.');
-    double h = Ostra::leadingNumber(copy.c_str());
-    if (h > -1.0 && h <= 0.0)
-        h = 1.0;
-    const size_t slash = copy.find('/');
-    if (slash != std::string::npos) {
-        h = 1.0;
-        if (slash + 1 < copy.size() && copy[slash + 1] >= '0' && copy[slash + 1] <= '9')
-            h = Ostra::leadingNumber(copy.c_str() + slash + 1);
-        if (h > 1.0)
-            h = 1.0 / h;
-    }
-    const double magnitude = h <= -1.0 ? 1.0 / -h : h;
+    const double magnitude = typedSpeedFactor(text);
     const int32_t k = static_cast<int32_t>(std::clamp(magnitude * 1000.0 + 0.02, 0.0, 1e9));
     double factor = k / 1000.0;
     int32_t snapped = k;
@@ -679,18 +667,10 @@ void CPitchModule::registerAtModMatrix(CModHandler* handler)
     const int32_t i = getIndex();
     char group[32];
     std::snprintf(group, sizeof group, "Pitch %i", i + 1);
-    const param_descriptor_t* table = descriptorTable();
-    for (int32_t k = 0; k < kNumParams; ++k) {
-        const param_descriptor_t& d = table[k];
-        if (!d.isAutomatable)
-            continue;
-        const ParamModTargetSpec spec{this, i + 1, nullptr, &modValues_[k], &modOffsets_[k], &refs_[k], k,
-                                      onTargetChanged, false, 2, i, k};
-        mod_target_t* target = createParamModTarget(d, spec);
-        if (!target)
-            continue;
-        handler->registerTarget(target, group);
-    }
+    registerAutomatableParamTargets(handler, group, descriptorTable(), kNumParams, [&](int32_t k) {
+        return ParamModTargetSpec{this, i + 1, nullptr, &modValues_[k], &modOffsets_[k], &refs_[k], k,
+                                  onTargetChanged, false, 2, i, k};
+    });
 
     char name[mod_source_t::kNameCapacity];
     char display[mod_source_t::kNameCapacity];

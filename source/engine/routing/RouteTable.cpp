@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "source/engine/modules/ModuleType.h"
+
 namespace {
 
 route_t makeRecord(int32_t kind, int32_t index)
@@ -268,4 +270,29 @@ void applyRouteEntry(route_t* table)
     placeOutput(table);
     placeSendPlaceholders(table);
     keepFirstOfKind(table, kRoutePitch);
+}
+
+int32_t routeKindOfModuleType(int32_t type)
+{
+    switch (type) {
+    case kModuleAmp:
+        return kRouteAmp;
+    case kModuleFilter:
+    case kModuleMasterFilter:
+        return kRouteFilter;
+    case kModuleArpeggiator:
+        return kRouteArpeggiator;
+    case kModuleTranceGate:
+        return kRouteTranceGate;
+    case kModulePitch:
+        return kRoutePitch;
+    case kModuleShaper:
+        return kRouteShaper;
+    case kModuleFX:
+        return kRouteOutput;
+    case kModuleSendFX:
+        return kRouteSend;
+    default:
+        return kRouteEnd;
+    }
 }

@@ -70,3 +70,6 @@ void placeFilterMarkers(route_t* table);
 // Brings a table into its canonical layout: one arpeggiator, trance gate, pitch module and
 // output route, markers around modules and filters, eight send places ahead of the output.
 void applyRouteEntry(route_t* table);
+
+// The route kind that names modules of the type (kRouteEnd for types no route names).
+int32_t routeKindOfModuleType(int32_t type);

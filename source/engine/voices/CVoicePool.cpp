@@ -4,6 +4,7 @@
 #include <new>
 
 #include "CORE/Lock.h"
+#include "CORE/SoundStartSignal.h"
 #include "platform/os/OsVirtualMemory.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
@@ -101,6 +102,16 @@ void CVoicePool::recountVoices()
 // Allocation
 
 voice_t* CVoicePool::AllocateVoice(int32_t g, int32_t slotLimit, int32_t extra)
+{
+    voice_t* voice = takeVoice(g, slotLimit, extra);
+    // Counted once the voice is in the active list: the displays that rest while none is active
+    // find it when the count wakes them.
+    if (voice)
+        Core::countSoundStart();
+    return voice;
+}
+
+voice_t* CVoicePool::takeVoice(int32_t g, int32_t slotLimit, int32_t extra)
 {
     if (g < 0 || g >= kNumGeneratorLists)
         return nullptr;

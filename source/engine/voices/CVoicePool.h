@@ -85,6 +85,7 @@ public:
     const VoiceList& getGeneratorList(int32_t g) const { return generatorLists_[g]; }
 
 private:
+    voice_t* takeVoice(int32_t g, int32_t slotLimit, int32_t extra);
     int32_t effectiveLimit() const;
     void prepare(voice_t* voice);
     voice_t* chooseVictim(const VoiceList& scope) const;

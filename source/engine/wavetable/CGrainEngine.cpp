@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "source/engine/wavetable/InstanceRandom.h"
 #include "source/files/CMultiSample.h"
 
 namespace {
@@ -25,9 +26,8 @@ constexpr GeneratorSeed kSeeds[4] = {
     {0x0cf7baeeu, 0xe6baf34bu},  // direction
 };
 
-// Shared by every engine in the process. Engines of other instances render on other threads,
-// so the states are relaxed atomics: two racing draws may repeat a value but never tear one.
-std::atomic<uint32_t> generatorStates[4] = {{kSeeds[0].state}, {kSeeds[1].state}, {kSeeds[2].state}, {kSeeds[3].state}};
+// Engines that draw outside an instance's binding (tests, tools) share these.
+GrainRandomStates processGenerators;
 
 float unitDraw(GrainRandom generator) { return static_cast<float>(drawGrainRandom(generator)) * kUnitDraw; }
 
@@ -55,19 +55,23 @@ const char* const kWindowShapeTexts[kGrainWindowShapes] = {
 
 }  // namespace
 
+void GrainRandomStates::restart()
+{
+    for (size_t k = 0; k < 4; ++k)
+        states[k].store(kSeeds[k].state, std::memory_order_relaxed);
+}
+
 uint32_t drawGrainRandom(GrainRandom generator)
 {
     const auto k = static_cast<size_t>(std::clamp(static_cast<int32_t>(generator), 0, 3));
-    const uint32_t s = generatorStates[k].load(std::memory_order_relaxed);
-    generatorStates[k].store(kSeeds[k].multiplier * s + 1u, std::memory_order_relaxed);
+    InstanceRandom* bound = boundInstanceRandom();
+    std::atomic<uint32_t>& state = (bound ? bound->grains : processGenerators).states[k];
+    const uint32_t s = state.load(std::memory_order_relaxed);
+    state.store(kSeeds[k].multiplier * s + 1u, std::memory_order_relaxed);
     return s >> 16;
 }
 
-void resetGrainRandom()
-{
-    for (size_t k = 0; k < 4; ++k)
-        generatorStates[k].store(kSeeds[k].state, std::memory_order_relaxed);
-}
+void resetGrainRandom() { processGenerators.restart(); }
 
 const char* const* getGrainWindowShapeTexts(int32_t& count)
 {

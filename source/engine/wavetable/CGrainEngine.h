@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "source/engine/wavetable/GrainWindowTables.h"
@@ -26,12 +27,24 @@ struct Grain {
     Grain* next;
 };
 
-// The four process-wide generators of the grain engines.
+// The four generators of the grain engines.
 enum class GrainRandom : int32_t { kPitch = 0, kPosition = 1, kPan = 2, kDirection = 3, kNumGenerators = 4 };
 
-// One draw: the upper 16 bits of the generator's state (0..65535), which then steps on.
+// Their states: once for the process, and once in each instance (InstanceRandom). Engines of
+// other instances render on other threads, so the states are relaxed atomics: two racing draws
+// may repeat a value but never tear one.
+struct GrainRandomStates {
+    GrainRandomStates() { restart(); }
+    // Back to the starting states.
+    void restart();
+    std::atomic<uint32_t> states[4];
+};
+
+// One draw from the calling thread's bound instance, else the process's generator: the upper
+// 16 bits of the state (0..65535), which then steps on.
 uint32_t drawGrainRandom(GrainRandom generator);
-// Puts the four generators back to their starting states; for tests, which need repeatable draws.
+// Puts the process's four generators back to their starting states; for tests, which need
+// repeatable draws.
 void resetGrainRandom();
 
 // The window-shape option texts (long name, line break, short name where there are two).

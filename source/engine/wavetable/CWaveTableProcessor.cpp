@@ -239,6 +239,7 @@ void CWaveTableProcessor::copySettingsFrom(CWaveTableProcessor& other)
         std::memcpy(renderedWaves[displayVoice], other.renderedWaves[displayVoice], sizeof(renderedWaves[0]));
         cacheKeys[displayVoice] = other.cacheKeys[displayVoice];
     }
+    noteRowChange();
 }
 
 void CWaveTableProcessor::clearTables()
@@ -247,6 +248,7 @@ void CWaveTableProcessor::clearTables()
         Core::zero_sparse(renderedWaves, sizeof(float) * kVoices * kWave);
         wavesHandedOut_ = false;
     }
+    noteRowChange();
     std::memset(workWave, 0, sizeof(workWave));
 }
 
@@ -274,6 +276,7 @@ void CWaveTableProcessor::invalidate()
     ++generation;
     dirty = true;
     settingsChanged = 1;
+    noteRowChange();
 }
 
 void CWaveTableProcessor::recomputeStep()
@@ -514,6 +517,8 @@ void CWaveTableProcessor::render(int32_t voice)
         Core::vec_mul_const(out, kTableGain, out, kWave);
     cacheKeys[voice] = getCacheKey(voice);
     dirty = false;
+    if (out == renderedWaves[0])
+        noteRowChange();
 }
 
 void CWaveTableProcessor::readTable(float x, float* out)

@@ -65,6 +65,10 @@ public:
     float* getWave(int32_t voice) override;
     // The rendered wave of a row (row 0 for table kind 0).
     float* getRowWave(int32_t row) { return getWave(row); }
+    // Raised by every render of row 0 and every invalidation and clearing of the rows, on any
+    // thread: a display that shows row 0 reads it again, under the engine's locks, only when
+    // this moved.
+    uint32_t getRowChangeCount() const { return rowChanges_.load(); }
     uint64_t getCacheKey(int32_t voice) override;
 
     // Where the host parameters the processor publishes are reached (the oscillator's host).
@@ -205,6 +209,9 @@ private:
     // some kernels.
     os::ZeroPageArray<float> renderedWaveMemory_;
     bool wavesHandedOut_ = false;
+    // Two writers that meet may raise it once between them: it still moves.
+    Core::RelaxedAtomic<uint32_t> rowChanges_ = 0;
+    void noteRowChange() { rowChanges_ = rowChanges_.load() + 1; }
 
     // A table ready to be exchanged for the one in place.
     struct PreparedTable {

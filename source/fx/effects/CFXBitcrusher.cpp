@@ -21,7 +21,7 @@ const Ostra::EffectParameterRow kRows[CFXBitcrusher::kNumParameters] = {
 
 }  // namespace
 
-CFXBitcrusher::CFXBitcrusher() : engine_(std::make_unique<libFX::libFXBitcrusher>())
+CFXBitcrusher::CFXBitcrusher() : ParameterTableEffect(kMix), engine_(std::make_unique<libFX::libFXBitcrusher>())
 {
     EffectSkeleton::registerRows(propertyManager_, kRows, kNumParameters, this, nullptr);
     std::memset(modulation_, 0, sizeof modulation_);
@@ -30,21 +30,12 @@ CFXBitcrusher::CFXBitcrusher() : engine_(std::make_unique<libFX::libFXBitcrusher
     engine_->reset();
 }
 
-CFXBitcrusher::~CFXBitcrusher()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-}
+CFXBitcrusher::~CFXBitcrusher() = default;
 
 void CFXBitcrusher::process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames)
 {
-    if (frames <= 0)
+    if (passedThrough(inputs, outputs, frames))
         return;
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
     engine_->process(inputs, outputs, frames, 0.0);
 }
 
@@ -54,44 +45,14 @@ void CFXBitcrusher::setSampleRate(float rate)
     tailLength_ = 1;
 }
 
-IFXEditor* CFXBitcrusher::getEditor() { return editor_; }
-
-void CFXBitcrusher::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
 void CFXBitcrusher::reset()
 {
     std::memset(modulation_, 0, sizeof modulation_);
     engine_->reset();
 }
 
-Ostra::ParameterProperty* CFXBitcrusher::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-float* CFXBitcrusher::getParameter(int32_t index)
+void CFXBitcrusher::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
-void CFXBitcrusher::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
-}
-
-void CFXBitcrusher::parameterChanged(Ostra::ParameterProperty* property)
-{
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property->id;
-    if (id < 0 || id >= kNumParameters)
-        return;
     float value = modulatedValue(property, modulation_[id]);
     if (id == kMix)
         value = EffectSkeleton::sendModeMix(isSendMode(), value);

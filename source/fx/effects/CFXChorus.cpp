@@ -60,7 +60,7 @@ float ChorusVoice::process(float x)
     return lastOutput;
 }
 
-CFXChorus::CFXChorus(uint32_t missingVoices)
+CFXChorus::CFXChorus(uint32_t missingVoices) : ParameterTableEffect(kMix)
 {
     std::memset(modulation_, 0, sizeof modulation_);
     for (int32_t k = 0; k < kNumVoices; ++k) {
@@ -91,9 +91,6 @@ CFXChorus::~CFXChorus()
         delete voice;
         voice = nullptr;
     }
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-    editor_ = nullptr;
 }
 
 const Ostra::EffectParameterRow* CFXChorus::getParameterRow(int32_t index)
@@ -103,13 +100,8 @@ const Ostra::EffectParameterRow* CFXChorus::getParameterRow(int32_t index)
 
 void CFXChorus::process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames)
 {
-    if (frames <= 0)
+    if (passedThrough(inputs, outputs, frames))
         return;
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
     const float* inL = inputs[0];
     const float* inR = inputs[1];
     float* outL = outputs[0];
@@ -153,17 +145,6 @@ void CFXChorus::setSampleRate(float rate)
     tailLength_ = int32_t(0.1f * rate);
 }
 
-IFXEditor* CFXChorus::getEditor() { return editor_; }
-
-void CFXChorus::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
 void CFXChorus::reset()
 {
     for (int32_t k = 0; k < kNumVoices; ++k) {
@@ -182,19 +163,6 @@ void CFXChorus::reset()
     tailState_[0] = tailState_[1] = 0.0f;
 }
 
-Ostra::ParameterProperty* CFXChorus::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-float* CFXChorus::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
-void CFXChorus::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
-}
-
 void CFXChorus::updateBaseTargets()
 {
     const float target = baseFrames(time_, getSampleRate());
@@ -211,14 +179,8 @@ void CFXChorus::updateOffsetTargets()
             voices_[k]->offsetTarget = k == 0 ? 0.0f : float(k) * offset_ * 0.001f * rate;
 }
 
-void CFXChorus::parameterChanged(Ostra::ParameterProperty* property)
+void CFXChorus::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property->id;
-    if (id < 0 || id >= kNumParameters)
-        return;
     const float v = modulatedValue(property, modulation_[id]);
     switch (id) {
     case kTime:

@@ -5,7 +5,7 @@
 #include "framework/ParameterProperty.h"
 #include "libFX/CDelayLine.h"
 #include "libFX/CLfo.h"
-#include "source/fx/CInsertFX.h"
+#include "source/fx/ParameterTableEffect.h"
 
 // One chorus voice: a delay line read at a distance that a sine LFO swings around a base delay
 // plus the voice's offset. Targets are followed by one-pole glides per sample.
@@ -34,7 +34,7 @@ struct ChorusVoice {
 
 // The "Chorus" insert effect: one to four voice pairs (left and right voices) summed per channel
 // and mixed with the dry signal under a smoothed mix.
-class CFXChorus : public CInsertFX, public Ostra::ParameterChangeListener {
+class CFXChorus : public ParameterTableEffect<6> {
 public:
     enum Parameter : int32_t {
         kTime = 0,
@@ -43,7 +43,7 @@ public:
         kLfoSpeed = 3,
         kLfoDepth = 4,
         kMix = 5,
-        kNumParameters = 6,
+        kNumParameters = kParameterCount,
     };
 
     static constexpr int32_t kNumVoices = 8;
@@ -53,17 +53,8 @@ public:
 
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     void setSampleRate(float rate) override;
-    IFXEditor* getEditor() override;
-    void createEditor() override;
     void reset() override;
-    int32_t getParameterCount() override { return kNumParameters; }
-    Ostra::ParameterProperty* getProperty(int32_t id) override;
     const char* getName() override { return "Chorus"; }
-    float* getParameter(int32_t index) override;
-    void setLock(Core::Threads::Lock* /*lock*/) override {}
-    void setSendMode(bool sendMode) override;
-
-    void parameterChanged(Ostra::ParameterProperty* property) override;
 
     // Row index of the static table; null outside it.
     static const Ostra::EffectParameterRow* getParameterRow(int32_t index);
@@ -78,15 +69,14 @@ protected:
     ~CFXChorus() override;
 
 private:
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
     void updateBaseTargets();
     void updateOffsetTargets();
 
     ChorusVoice* voices_[kNumVoices] = {};
-    IFXEditor* editor_ = nullptr;
     int32_t pairs_ = 1;
     float mix_ = 0.3f;
     float mixTarget_ = 0.3f;
     float time_ = 1.0f;
     float offset_ = 0.0f;
-    float modulation_[kNumParameters][2] = {};
 };

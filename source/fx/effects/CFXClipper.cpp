@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CORE/VectorOps.h"
+#include "source/fx/EffectSkeleton.h"
 #include "source/fx/FXEditorRegistry.h"
 #include "source/fx/IFXEditor.h"
 
@@ -63,11 +64,11 @@ CFXClipper::CFXClipper()
 
 CFXClipper::~CFXClipper()
 {
-    for (Ostra::ParameterProperty* property : properties_)
-        if (property)
-            property->removeListener(this);
+    EffectSkeleton::leaveRows(properties_, kNumParameters, this);
     if (editor_)
         editor_->forget();
+    // Held by its reference count, not by the base.
+    editor_ = nullptr;
 }
 
 const Ostra::EffectParameterRow* CFXClipper::getParameterRow(int32_t index)
@@ -76,8 +77,6 @@ const Ostra::EffectParameterRow* CFXClipper::getParameterRow(int32_t index)
 }
 
 void CFXClipper::setSampleRate(float rate) { CInsertFX::setSampleRate(rate); }
-
-IFXEditor* CFXClipper::getEditor() { return editor_; }
 
 void CFXClipper::createEditor()
 {
@@ -92,11 +91,6 @@ void CFXClipper::reset()
     filterState_[1] = 0.0f;
 }
 
-float* CFXClipper::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
 void CFXClipper::setSendMode(bool sendMode)
 {
     CInsertFX::setSendMode(sendMode);
@@ -106,18 +100,10 @@ void CFXClipper::setSendMode(bool sendMode)
     }
 }
 
-void CFXClipper::parameterChanged(Ostra::ParameterProperty* property)
+void CFXClipper::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    int32_t index = 0;
-    while (index < kNumParameters && properties_[index] != property)
-        ++index;
-    if (index == kNumParameters)
-        return;
-    const float value = modulatedValue(property, modulation_[index]);
-    switch (index) {
+    const float value = modulatedValue(property, modulation_[id]);
+    switch (id) {
     case kThreshold:
         threshold_.store(decibelsToGain(value), std::memory_order_relaxed);
         break;
@@ -138,13 +124,8 @@ void CFXClipper::parameterChanged(Ostra::ParameterProperty* property)
 
 void CFXClipper::process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames)
 {
-    if (frames <= 0)
+    if (passedThrough(inputs, outputs, frames))
         return;
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
     const float* inLeft = inputs[0];
     const float* inRight = inputs[1];
     float* outLeft = outputs[0];

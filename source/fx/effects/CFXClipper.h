@@ -4,19 +4,19 @@
 #include <cstdint>
 
 #include "framework/ParameterProperty.h"
-#include "source/fx/CInsertFX.h"
+#include "source/fx/ParameterTableEffect.h"
 
 // The "Clipper" insert effect: a hard clipper, a one-pole low-pass after the clip stage, a post
 // gain and a dry/wet mix. Gain and mix glide per frame; threshold and filter act at once. In
 // send mode the mix is fully wet.
-class CFXClipper : public CInsertFX, public Ostra::ParameterChangeListener {
+class CFXClipper : public ParameterTableEffect<4> {
 public:
     enum Parameter : int32_t {
         kThreshold = 0,
         kFilter = 1,
         kPostGain = 2,
         kMix = 3,
-        kNumParameters = 4,
+        kNumParameters = kParameterCount,
     };
 
     // Share of the distance to the target a glide covers per frame.
@@ -30,18 +30,12 @@ public:
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     bool isTailActive() override { return tailCounter_ < tailLength_; }
     void setSampleRate(float rate) override;
-    IFXEditor* getEditor() override;
     void createEditor() override;
     void reset() override;
-    int32_t getParameterCount() override { return kNumParameters; }
     const char* getName() override { return "Clipper"; }
-    float* getParameter(int32_t index) override;
-    void setLock(Core::Threads::Lock* /*lock*/) override {}
     void setSendMode(bool sendMode) override;
     // 46: the static row of a parameter; null outside 0..3.
     virtual const Ostra::EffectParameterRow* getParameterRow(int32_t index);
-
-    void parameterChanged(Ostra::ParameterProperty* property) override;
 
     // For inspection: the values the next frame starts from.
     float getThreshold() const { return threshold_.load(std::memory_order_relaxed); }
@@ -54,8 +48,7 @@ protected:
     ~CFXClipper() override;
 
 private:
-    IFXEditor* editor_ = nullptr;
-    float modulation_[kNumParameters][2] = {};
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
     Ostra::ParameterProperty* properties_[kNumParameters] = {};
     float filterState_[2] = {0.0f, 0.0f};
     float cutoff_ = 22050.0f;

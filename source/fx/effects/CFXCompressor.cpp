@@ -79,11 +79,7 @@ CFXCompressor::CFXCompressor()
     outputGain_ = outputTarget_;
 }
 
-CFXCompressor::~CFXCompressor()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-}
+CFXCompressor::~CFXCompressor() = default;
 
 void CFXCompressor::setSampleRate(float rate)
 {
@@ -103,27 +99,11 @@ void CFXCompressor::setBlockSize(int32_t frames)
 
 int32_t CFXCompressor::getLatency() { return core_.getDelayLength(); }
 
-IFXEditor* CFXCompressor::getEditor() { return editor_; }
-
-void CFXCompressor::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
 void CFXCompressor::reset()
 {
     core_.clearBuffers();
     inputGain_ = inputTarget_;
     outputGain_ = outputTarget_;
-}
-
-float* CFXCompressor::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
 }
 
 void CFXCompressor::takeMeterPeaks(float* left, float* right)
@@ -138,14 +118,8 @@ void CFXCompressor::takeMeterPeaks(float* left, float* right)
         peakRight_.store(0.0f, std::memory_order_relaxed);
 }
 
-void CFXCompressor::parameterChanged(Ostra::ParameterProperty* property)
+void CFXCompressor::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property ? property->id : -1;
-    if (id < 0 || id >= kNumParameters)
-        return;
     const float value = modulatedValue(property, modulation_[id]);
     switch (id) {
     case kInputGain:

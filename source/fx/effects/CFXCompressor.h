@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "framework/ParameterProperty.h"
-#include "source/fx/CInsertFX.h"
 #include "source/fx/FXCompressor.h"
+#include "source/fx/ParameterTableEffect.h"
 
 // The "Compressor" insert effect: a smoothed input gain, the look-ahead compressor core fed in
 // sub-blocks of 88 frames, and a smoothed output gain. The input peaks after the input gain are
 // gathered for the editor's meters; the core's 2.5 ms look-ahead is the effect's latency.
-class CFXCompressor : public CInsertFX, public Ostra::ParameterChangeListener {
+class CFXCompressor : public ParameterTableEffect<7> {
 public:
     enum Parameter : int32_t {
         kInputGain = 0,
@@ -20,7 +20,7 @@ public:
         kRatio = 4,
         kAutoGain = 5,
         kOutputGain = 6,
-        kNumParameters = 7,
+        kNumParameters = kParameterCount,
     };
 
     static constexpr int32_t kCoreFrames = 88;
@@ -35,16 +35,9 @@ public:
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t frames) override;
     int32_t getLatency() override;
-    IFXEditor* getEditor() override;
-    void createEditor() override;
     // Clears the core; the gains jump to their settings.
     void reset() override;
-    int32_t getParameterCount() override { return kNumParameters; }
     const char* getName() override { return "Compressor"; }
-    float* getParameter(int32_t index) override;
-    void setLock(Core::Threads::Lock* /*lock*/) override {}
-
-    void parameterChanged(Ostra::ParameterProperty* property) override;
 
     // The largest input magnitudes (after the input gain) since the last call; both start
     // again at 0. The editor calls it as it draws; a peak the audio thread posts between the
@@ -66,8 +59,7 @@ protected:
     ~CFXCompressor() override;
 
 private:
-    IFXEditor* editor_ = nullptr;
-    float modulation_[kNumParameters][2] = {};
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
     float inputGain_ = 1.0f;
     float inputTarget_ = 1.0f;
     float outputGain_ = 1.0f;

@@ -145,7 +145,7 @@ const float* CFXDistortion::getSharedTable()
     return table.data();
 }
 
-CFXDistortion::CFXDistortion() : algorithm_(digital)
+CFXDistortion::CFXDistortion() : ParameterTableEffect(kMix), algorithm_(digital)
 {
     getSharedTable();
     Ostra::ParameterProperty* properties[kNumParameters] = {};
@@ -161,11 +161,7 @@ CFXDistortion::CFXDistortion() : algorithm_(digital)
     converter_.reserveForOutputRate(float(kFactors[kNumFactors - 1]) * float(kRate));
 }
 
-CFXDistortion::~CFXDistortion()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-}
+CFXDistortion::~CFXDistortion() = default;
 
 const Ostra::EffectParameterRow* CFXDistortion::getParameterRow(int32_t index)
 {
@@ -184,32 +180,8 @@ CFXDistortion::Algorithm CFXDistortion::getAlgorithm() const
     return algorithm_ == logic ? kLogic : kDigital;
 }
 
-IFXEditor* CFXDistortion::getEditor() { return editor_; }
-
-void CFXDistortion::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
 // Filter states, converter and shaper values stay as they are.
 void CFXDistortion::reset() { resetTail(); }
-
-Ostra::ParameterProperty* CFXDistortion::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-float* CFXDistortion::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
-void CFXDistortion::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
-}
 
 void CFXDistortion::updateSymmetry()
 {
@@ -232,14 +204,8 @@ void CFXDistortion::updateCoefficients()
     clipCoefficient_ = 1e-12 + clipFrequency_ / (0.5 * rate_);
 }
 
-void CFXDistortion::parameterChanged(Ostra::ParameterProperty* property)
+void CFXDistortion::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property->id;
-    if (id < 0 || id >= kNumParameters)
-        return;
     const float value = modulatedValue(property, modulation_[id]);
     switch (id) {
     case kLevel:
@@ -286,13 +252,8 @@ void CFXDistortion::parameterChanged(Ostra::ParameterProperty* property)
 
 void CFXDistortion::process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames)
 {
-    if (frames <= 0)
+    if (passedThrough(inputs, outputs, frames))
         return;
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
     if (factorChanged_) {
         factorChanged_ = false;
         converter_.setOutputRate(float(factor_) * float(kRate));

@@ -4,13 +4,13 @@
 
 #include "framework/ParameterProperty.h"
 #include "libFX/libFXToolSampleRateConverter.h"
-#include "source/fx/CInsertFX.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/ParameterTableEffect.h"
 
 // The "Distortion" insert effect: a one-pole tone high-pass, optional oversampling, one of
 // three shapers ("Digital", "Clip Dist.", "Logic"), a one-pole clip low-pass, post gain and a
 // dry/wet blend whose wet share also fades out below level 0.1. Bypass is the host's.
-class CFXDistortion : public CInsertFX, public Ostra::ParameterChangeListener {
+class CFXDistortion : public ParameterTableEffect<8> {
 public:
     enum Parameter : int32_t {
         kLevel = 0,
@@ -21,7 +21,7 @@ public:
         kSymmetry = 5,
         kClipFilter = 6,
         kOversample = 7,
-        kNumParameters = 8,
+        kNumParameters = kParameterCount,
     };
 
     enum Algorithm : int32_t { kDigital = 0, kClipDist = 1, kLogic = 2 };
@@ -49,17 +49,8 @@ public:
 
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     bool isTailActive() override { return tailCounter_ < tailLength_; }
-    IFXEditor* getEditor() override;
-    void createEditor() override;
     void reset() override;
-    int32_t getParameterCount() override { return kNumParameters; }
-    Ostra::ParameterProperty* getProperty(int32_t id) override;
     const char* getName() override { return "Distortion"; }
-    float* getParameter(int32_t index) override;
-    void setLock(Core::Threads::Lock* /*lock*/) override {}
-    void setSendMode(bool sendMode) override;
-
-    void parameterChanged(Ostra::ParameterProperty* property) override;
 
     // The static row of a parameter, for the editor; null outside the table.
     static const Ostra::EffectParameterRow* getParameterRow(int32_t index);
@@ -80,12 +71,11 @@ protected:
     ~CFXDistortion() override;
 
 private:
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
     void updateSymmetry();
     void updateCoefficients();
     void processPiece(float* const* inputs, float* const* outputs, int32_t frames);
 
-    IFXEditor* editor_ = nullptr;
-    float modulation_[kNumParameters][2] = {};
     ShaperBlock shaper_;
     double toneFrequency_ = 0.0;
     double toneCoefficient_ = 0.0;

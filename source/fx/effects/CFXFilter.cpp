@@ -65,39 +65,15 @@ CFXFilter::CFXFilter()
 CFXFilter::~CFXFilter()
 {
     delete filter_;
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
 }
 
 void CFXFilter::setSampleRate(float /*rate*/) { tailLength_ = kTailFrames; }
 
-IFXEditor* CFXFilter::getEditor() { return editor_; }
-
-void CFXFilter::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
 void CFXFilter::reset() { filter_->updateFilter(); }
 
-Ostra::ParameterProperty* CFXFilter::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-float* CFXFilter::getParameter(int32_t index)
+void CFXFilter::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
-void CFXFilter::parameterChanged(Ostra::ParameterProperty* property)
-{
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property ? property->id : -1;
-    if (id < 0 || id >= kNumParameters || kTargets[id] < 0)
+    if (kTargets[id] < 0)
         return;
     const int32_t kind = kTargets[id];
     const float v = property->getValue();

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "framework/ParameterProperty.h"
-#include "source/fx/CInsertFX.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/ParameterTableEffect.h"
 
 class CMasterFilter;
 
@@ -15,7 +15,7 @@ class CMasterFilter;
 //
 // Threads: process and onMidiEvent on the audio thread; parameter changes, the editor's setters
 // and chunk loads elsewhere, without a lock (the filter picks the values up at its next block).
-class CFXFilter : public CInsertFX, public Ostra::ParameterChangeListener {
+class CFXFilter : public ParameterTableEffect<7> {
 public:
     enum Parameter : int32_t {
         kCutoff = 0,
@@ -25,7 +25,7 @@ public:
         kAddMode = 4,
         kType = 5,
         kKeytrack = 6,
-        kNumParameters = 7,
+        kNumParameters = kParameterCount,
     };
 
     static constexpr int32_t kNumFilterValues = 8;
@@ -38,20 +38,12 @@ public:
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     // The filter runs at the engine rate; only the tail length is set.
     void setSampleRate(float rate) override;
-    IFXEditor* getEditor() override;
-    void createEditor() override;
     // Re-derives the whole filter.
     void reset() override;
-    int32_t getParameterCount() override { return kNumParameters; }
-    Ostra::ParameterProperty* getProperty(int32_t id) override;
     const char* getName() override { return "FilterFX"; }
-    float* getParameter(int32_t index) override;
     void onMidiEvent(const Ostra::MidiRecord* record) override;
     int32_t getChunk(void** data, int32_t* size) override;
     void setChunk(const void* data, int32_t size) override;
-    void setLock(Core::Threads::Lock* /*lock*/) override {}
-
-    void parameterChanged(Ostra::ParameterProperty* property) override;
 
     // The filter type's additional mode, kept by the filter.
     void setAdditionalMode(int32_t mode);
@@ -69,8 +61,7 @@ protected:
     ~CFXFilter() override;
 
 private:
-    IFXEditor* editor_ = nullptr;
-    float modulation_[kNumParameters][2] = {};
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
     float values_[kNumFilterValues] = {};
     // Plain, neither compressed nor scrambled.
     EffectSkeleton::DataStoreState state_{"ppchunk", false};

@@ -135,7 +135,7 @@ const char* CFXFlanger::CFlangerFXPPIDConverter::convertName(const char* recordK
 // ---------------------------------------------------------------------------------------------
 // Effect
 
-CFXFlanger::CFXFlanger() : pair_(*this, *this, {kLfoSpeed, kSyncedSpeed, kSpread}, false, false)
+CFXFlanger::CFXFlanger() : SyncedLfoEffect(kMix, {kLfoSpeed, kSyncedSpeed, kSpread}, {kSync, kPhase}, false, false)
 {
     std::memset(modulation_, 0, sizeof modulation_);
     left_ = new flanger_delay;
@@ -157,8 +157,6 @@ CFXFlanger::CFXFlanger() : pair_(*this, *this, {kLfoSpeed, kSyncedSpeed, kSpread
 
 CFXFlanger::~CFXFlanger()
 {
-    delete editor_;
-    editor_ = nullptr;
     delete left_;
     delete right_;
     left_ = right_ = nullptr;
@@ -186,22 +184,12 @@ void CFXFlanger::distances(float lfo, float* left, float* right)
 
 void CFXFlanger::process(float** inputs, float** outputs, FXTransport* transport, int32_t frames)
 {
-    if (frames <= 0)
+    if (startBlock(inputs, outputs, transport, frames))
         return;
-    pair_.beginBlock(transport);
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
-    const float* inL = inputs[0];
-    const float* inR = inputs[1];
-    float* outL = outputs[0];
-    float* outR = outputs[1];
     DSP::FX::CLfo& lfo = pair_.firstLfo();
     const float wetSign = invertOutput_ ? -1.0f : 1.0f;
     const float feedbackR = invertFeedback_ ? -feedback_ : feedback_;
-    for (int32_t n = 0; n < frames; ++n) {
+    sweepFrames(inputs, outputs, frames, [&](float x, float y, float& outLeft, float& outRight) {
         const float l = float(lfo.tick());
         mix_ += (mixTarget_ - mix_) * kMixGlide + kTiny;
         const float dry = std::clamp(2.0f * (1.0f - mix_), 0.0f, 1.0f);
@@ -210,19 +198,14 @@ void CFXFlanger::process(float** inputs, float** outputs, FXTransport* transport
         float dL = 1.0f;
         float dR = 1.0f;
         distances(l, &dL, &dR);
-        const float x = inL[n];
-        const float y = inR[n];
         const float yL = left_->read(double(dL));
         left_->write(x + feedback_ * yL);
         const float yR = right_->read(double(dR));
         right_->write(y + feedbackR * yR);
-        outL[n] = gain_ * (dry * x + wet * yL);
-        outR[n] = gain_ * (dry * y + wet * yR);
-        if (std::fabs(yL) > EffectSkeleton::kSilence || std::fabs(yR) > EffectSkeleton::kSilence)
-            tailCounter_ = 0;
-        else if (tailCounter_ < INT32_MAX)
-            ++tailCounter_;
-    }
+        outLeft = gain_ * (dry * x + wet * yL);
+        outRight = gain_ * (dry * y + wet * yR);
+        return StereoSample{yL, yR};
+    });
 }
 
 void CFXFlanger::setSampleRate(float rate)
@@ -230,17 +213,6 @@ void CFXFlanger::setSampleRate(float rate)
     CInsertFX::setSampleRate(rate);
     pair_.setSampleRate(rate);
     tailLength_ = 100;
-}
-
-IFXEditor* CFXFlanger::getEditor() { return editor_; }
-
-void CFXFlanger::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
 }
 
 void CFXFlanger::reset()
@@ -251,24 +223,9 @@ void CFXFlanger::reset()
     right_->clear();
 }
 
-Ostra::ParameterProperty* CFXFlanger::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-void CFXFlanger::setTempo(float bpm)
-{
-    CInsertFX::setTempo(bpm);
-    pair_.onTempo();
-}
-
-float* CFXFlanger::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
 void CFXFlanger::setChunk(const void* data, int32_t size)
 {
-    for (int32_t id : {kSync, kPhase})
-        if (Ostra::ParameterProperty* property = getProperty(id))
-            property->resetToDefault();
+    resetSyncAndPhase();
     propertyManager_.muteNotifications();
     const int32_t count = propertyManager_.getNumProperties();
     for (int32_t i = 0; i < count; ++i) {
@@ -284,27 +241,11 @@ void CFXFlanger::setChunk(const void* data, int32_t size)
     reset();
 }
 
-void CFXFlanger::setSendMode(bool sendMode)
+void CFXFlanger::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
-}
-
-void CFXFlanger::reapplyParameter(int32_t id)
-{
-    if (Ostra::ParameterProperty* property = getProperty(id))
-        parameterChanged(property);
-}
-
-void CFXFlanger::parameterChanged(Ostra::ParameterProperty* property)
-{
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property->id;
-    if (id < 0 || id >= kNumParameters)
-        return;
     const float v = modulatedValue(property, modulation_[id]);
+    if (applySweepParameter(id, v))
+        return;
     switch (id) {
     case kTime:
         delay_ = 10.0 + double(v);
@@ -336,15 +277,6 @@ void CFXFlanger::parameterChanged(Ostra::ParameterProperty* property)
         break;
     case kGain:
         gain_ = v;
-        break;
-    case kSync:
-        pair_.setSync(v);
-        break;
-    case kPhase:
-        pair_.setPhaseDegrees(v);
-        break;
-    case kSyncedSpeed:
-        pair_.setDivision(v);
         break;
     default:
         break;

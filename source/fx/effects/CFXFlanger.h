@@ -3,8 +3,7 @@
 #include <cstdint>
 
 #include "framework/ParameterProperty.h"
-#include "source/fx/CInsertFX.h"
-#include "source/fx/effects/SyncedLfoPair.h"
+#include "source/fx/effects/SyncedLfoEffect.h"
 
 // The flanger's delay line: a fixed 44,100-sample ring with 100 spare floats on each side,
 // read with four-point cubic Hermite interpolation.
@@ -32,7 +31,7 @@ public:
 
 // The "Flanger" insert effect: one delay line per channel read at a distance that a sine LFO
 // swings around a base delay; the spread turns the right swing toward the mirror of the left one.
-class CFXFlanger : public CInsertFX, public Ostra::ParameterChangeListener, private SyncedLfoPair::Owner {
+class CFXFlanger : public SyncedLfoEffect<12> {
 public:
     enum Parameter : int32_t {
         kTime = 0,
@@ -47,7 +46,7 @@ public:
         kSync = 9,
         kPhase = 10,
         kSyncedSpeed = 11,
-        kNumParameters = 12,
+        kNumParameters = kParameterCount,
     };
 
     static constexpr float kMaxDistance = 22050.0f;
@@ -66,24 +65,13 @@ public:
 
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     void setSampleRate(float rate) override;
-    IFXEditor* getEditor() override;
-    void createEditor() override;
     void reset() override;
-    int32_t getParameterCount() override { return kNumParameters; }
-    Ostra::ParameterProperty* getProperty(int32_t id) override;
     const char* getName() override { return "Flanger"; }
-    void setTempo(float bpm) override;
-    float* getParameter(int32_t index) override;
     void setChunk(const void* data, int32_t size) override;
-    void setLock(Core::Threads::Lock* /*lock*/) override {}
-    void setSendMode(bool sendMode) override;
-
-    void parameterChanged(Ostra::ParameterProperty* property) override;
 
     static const Ostra::EffectParameterRow* getParameterRow(int32_t index);
 
     // For inspection.
-    SyncedLfoPair& lfoPair() { return pair_; }
     flanger_delay* line(int32_t index) { return index == 0 ? left_ : right_; }
     double getDelayMs() const { return delay_; }
     float getMix() const { return mix_; }
@@ -97,13 +85,10 @@ protected:
     ~CFXFlanger() override;
 
 private:
-    void onLfoRestart() override {}
-    void reapplyParameter(int32_t id) override;
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
 
-    IFXEditor* editor_ = nullptr;
     flanger_delay* left_ = nullptr;
     flanger_delay* right_ = nullptr;
-    SyncedLfoPair pair_;
     double delay_ = 1.0;
     float feedback_ = 0.1f;
     float depth_ = 1.0f;
@@ -113,5 +98,4 @@ private:
     float gain_ = 0.0f;
     bool invertFeedback_ = false;
     bool invertOutput_ = false;
-    float modulation_[kNumParameters][2] = {};
 };

@@ -48,7 +48,7 @@ void oversamplingText(float value, char* text, bool /*withUnit*/)
 
 }  // namespace
 
-CFXFuzzbox::CFXFuzzbox() : engine_(std::make_unique<libFX::libFXFuzzbox>())
+CFXFuzzbox::CFXFuzzbox() : ParameterTableEffect(kMix), engine_(std::make_unique<libFX::libFXFuzzbox>())
 {
     std::memset(modulation_, 0, sizeof modulation_);
     Ostra::ParameterProperty* properties[kNumParameters] = {};
@@ -58,11 +58,7 @@ CFXFuzzbox::CFXFuzzbox() : engine_(std::make_unique<libFX::libFXFuzzbox>())
     loadInitialPreset();
 }
 
-CFXFuzzbox::~CFXFuzzbox()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-}
+CFXFuzzbox::~CFXFuzzbox() = default;
 
 int32_t CFXFuzzbox::oversamplingFactor(float value)
 {
@@ -90,41 +86,13 @@ void CFXFuzzbox::setSampleRate(float rate)
     tailLength_ = 1;
 }
 
-IFXEditor* CFXFuzzbox::getEditor() { return editor_; }
-
-void CFXFuzzbox::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
-Ostra::ParameterProperty* CFXFuzzbox::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-float* CFXFuzzbox::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
 int32_t CFXFuzzbox::getChunk(void** data, int32_t* size) { return state_.save(*this, data, size); }
 
 void CFXFuzzbox::setChunk(const void* data, int32_t size) { state_.load(*this, data, size); }
 
-void CFXFuzzbox::setSendMode(bool sendMode)
+void CFXFuzzbox::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
-}
-
-void CFXFuzzbox::parameterChanged(Ostra::ParameterProperty* property)
-{
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property->id;
-    if (id < 0 || id >= kNumParameters || !engine_)
+    if (!engine_)
         return;
     if (id == kFuzz) {
         float travel = 0.0f;

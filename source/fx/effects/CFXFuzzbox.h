@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "framework/ParameterProperty.h"
-#include "source/fx/CInsertFX.h"
 #include "source/fx/EffectSkeleton.h"
+#include "source/fx/ParameterTableEffect.h"
 
 namespace libFX {
 class libFXFuzzbox;
@@ -15,7 +15,7 @@ class libFXFuzzbox;
 // driven hard clipper, output gain, dry/wet mix, oversampling). The fuzz amount's modulation
 // depth scales the control's travel, not its range; in send mode the mix is fully wet. Its
 // state is a settings store. Bypass is the host's: a bypassed slot is never processed.
-class CFXFuzzbox : public CInsertFX, public Ostra::ParameterChangeListener {
+class CFXFuzzbox : public ParameterTableEffect<8> {
 public:
     enum Parameter : int32_t {
         kMix = 0,
@@ -26,7 +26,7 @@ public:
         kEq2Gain = 5,
         kOutputGain = 6,
         kOversample = 7,
-        kNumParameters = 8,
+        kNumParameters = kParameterCount,
     };
 
     static constexpr int32_t kNumOversamplingSteps = 4;
@@ -38,18 +38,9 @@ public:
     bool isTailActive() override { return tailCounter_ < tailLength_; }
     // The block stays at its own 44,100 Hz.
     void setSampleRate(float rate) override;
-    IFXEditor* getEditor() override;
-    void createEditor() override;
-    int32_t getParameterCount() override { return kNumParameters; }
-    Ostra::ParameterProperty* getProperty(int32_t id) override;
     const char* getName() override { return "Fuzzbox"; }
-    float* getParameter(int32_t index) override;
     int32_t getChunk(void** data, int32_t* size) override;
     void setChunk(const void* data, int32_t size) override;
-    void setLock(Core::Threads::Lock* /*lock*/) override {}
-    void setSendMode(bool sendMode) override;
-
-    void parameterChanged(Ostra::ParameterProperty* property) override;
 
     // The oversampling factor of a list value: 1, 2, 4 or 8.
     static int32_t oversamplingFactor(float value);
@@ -61,8 +52,7 @@ protected:
     ~CFXFuzzbox() override;
 
 private:
-    IFXEditor* editor_ = nullptr;
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
     std::unique_ptr<libFX::libFXFuzzbox> engine_;
-    float modulation_[kNumParameters][2] = {};
     EffectSkeleton::SettingsStoreState state_;
 };

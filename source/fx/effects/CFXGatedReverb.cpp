@@ -45,7 +45,7 @@ void noteText(float value, char* out, bool /*withUnit*/)
 
 }  // namespace
 
-CFXGatedReverb::CFXGatedReverb()
+CFXGatedReverb::CFXGatedReverb() : CombReverbEffect(kMix)
 {
     std::memset(modulation_, 0, sizeof modulation_);
     mix_ = 0.4f;
@@ -62,12 +62,7 @@ CFXGatedReverb::CFXGatedReverb()
     loadInitialPreset();
 }
 
-CFXGatedReverb::~CFXGatedReverb()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-    editor_ = nullptr;
-}
+CFXGatedReverb::~CFXGatedReverb() = default;
 
 const Ostra::EffectParameterRow* CFXGatedReverb::getParameterRow(int32_t index)
 {
@@ -93,58 +88,19 @@ void CFXGatedReverb::applyPreDelay()
 
 void CFXGatedReverb::process(float** inputs, float** outputs, FXTransport* transport, int32_t frames)
 {
-    if (frames <= 0)
+    if (passedThrough(inputs, outputs, frames))
         return;
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
     // A NaN on either side compares unequal as well.
     if (transport && transport->tempo != tempo_)
         setTempo(transport->tempo);
     chain_.process(engine_, inputs, outputs, frames);
 }
 
-bool CFXGatedReverb::isTailActive() { return engine_.getSilenceCounter() < engine_.getTailThreshold(); }
-
-void CFXGatedReverb::resetTail()
-{
-    CInsertFX::resetTail();
-    engine_.setSilenceCounter(0);
-}
-
-void CFXGatedReverb::setSampleRate(float rate)
-{
-    CInsertFX::setSampleRate(rate);
-    chain_.setHostRate(rate);
-}
-
-void CFXGatedReverb::setBlockSize(int32_t frames)
-{
-    CInsertFX::setBlockSize(frames);
-    chain_.setBlockSize(frames);
-}
-
-IFXEditor* CFXGatedReverb::getEditor() { return editor_; }
-
-void CFXGatedReverb::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
 void CFXGatedReverb::reset()
 {
     engine_.setSilenceCounter(0);
-    engine_.mute();
-    chain_.reset();
+    CombReverbEffect::reset();
 }
-
-Ostra::ParameterProperty* CFXGatedReverb::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
 
 void CFXGatedReverb::setTempo(float bpm)
 {
@@ -152,26 +108,8 @@ void CFXGatedReverb::setTempo(float bpm)
     applyPreDelay();
 }
 
-float* CFXGatedReverb::getParameter(int32_t index)
+void CFXGatedReverb::applyReverbParameter(int32_t id, Ostra::ParameterProperty* /*property*/, float v)
 {
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
-void CFXGatedReverb::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
-}
-
-void CFXGatedReverb::parameterChanged(Ostra::ParameterProperty* property)
-{
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property->id;
-    if (id < 0 || id >= kNumParameters)
-        return;
-    const float v = modulatedValue(property, modulation_[id]);
     switch (id) {
     case kTime:
         noteIndex_ = int32_t(v + 0.02f);
@@ -182,13 +120,6 @@ void CFXGatedReverb::parameterChanged(Ostra::ParameterProperty* property)
         break;
     case kColor:
         engine_.setColor(v);
-        break;
-    case kMix:
-        mix_ = EffectSkeleton::sendModeMix(isSendMode(), v);
-        dry_ = std::clamp(2.0f * (1.0f - mix_), 0.0f, 1.0f);
-        wet_ = std::clamp(2.0f * mix_, 0.0f, 1.0f);
-        engine_.setDry(dry_);
-        engine_.setWet(wet_);
         break;
     default:
         break;

@@ -41,11 +41,7 @@ CFXLimiter::CFXLimiter()
         properties[kRelease]->valueToText = releaseText;
 }
 
-CFXLimiter::~CFXLimiter()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-}
+CFXLimiter::~CFXLimiter() = default;
 
 void CFXLimiter::setSampleRate(float rate)
 {
@@ -55,32 +51,10 @@ void CFXLimiter::setSampleRate(float rate)
 
 int32_t CFXLimiter::getLatency() { return int32_t(core_.getDelayLength()); }
 
-IFXEditor* CFXLimiter::getEditor() { return editor_; }
-
-void CFXLimiter::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
 void CFXLimiter::reset() { core_.reset(); }
 
-float* CFXLimiter::getParameter(int32_t index)
+void CFXLimiter::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
-void CFXLimiter::parameterChanged(Ostra::ParameterProperty* property)
-{
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property ? property->id : -1;
-    if (id < 0 || id >= kNumParameters)
-        return;
     const float value = modulatedValue(property, modulation_[id]);
     switch (id) {
     case kInputGain:

@@ -3,13 +3,13 @@
 #include <cstdint>
 
 #include "framework/ParameterProperty.h"
-#include "source/fx/CInsertFX.h"
 #include "source/fx/CLimiterCore.h"
+#include "source/fx/ParameterTableEffect.h"
 
 // The "Limiter" insert effect: one look-ahead limiter core on the channel pair, its six
 // settings as the effect's parameters. Every block comes out the core's 110-frame look-ahead
 // late, also at other rates.
-class CFXLimiter : public CInsertFX, public Ostra::ParameterChangeListener {
+class CFXLimiter : public ParameterTableEffect<6> {
 public:
     enum Parameter : int32_t {
         kInputGain = 0,
@@ -18,7 +18,7 @@ public:
         kOutputGain = 3,
         kMix = 4,
         kAutoGain = 5,
-        kNumParameters = 6,
+        kNumParameters = kParameterCount,
     };
 
     CFXLimiter();
@@ -30,15 +30,8 @@ public:
     // The core works on any call length.
     void setBlockSize(int32_t /*frames*/) override {}
     int32_t getLatency() override;
-    IFXEditor* getEditor() override;
-    void createEditor() override;
     void reset() override;
-    int32_t getParameterCount() override { return kNumParameters; }
     const char* getName() override { return "Limiter"; }
-    float* getParameter(int32_t index) override;
-    void setLock(Core::Threads::Lock* /*lock*/) override {}
-
-    void parameterChanged(Ostra::ParameterProperty* property) override;
 
     // The editor's gain-reduction view reads the core's gain factor.
     const CLimiterCore& getCore() const { return core_; }
@@ -47,7 +40,6 @@ protected:
     ~CFXLimiter() override;
 
 private:
-    IFXEditor* editor_ = nullptr;
-    float modulation_[kNumParameters][2] = {};
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
     CLimiterCore core_;
 };

@@ -30,12 +30,9 @@ const Ostra::EffectParameterRow kRows[CFXMBDistortion::kNumParameters] = {
     {"SoloB2", "Solo Band 3", "Solo Band 3", 0.0f, 1.0f, 0.0f, 0.0f, false, 0.0f, 8, 14},
 };
 
-constexpr int kSlope = 12;
 constexpr int kFirstStage = CMultibandSplitter::kFirstStage;
 constexpr int kBandStage = CMultibandSplitter::kBandStage;
 constexpr double kGlide = 0.007;
-// A crossover is redesigned while its squared distance to the target exceeds this.
-constexpr double kRetuneDistance = 0.5;
 
 inline void glide(float& current, float target)
 {
@@ -56,12 +53,9 @@ inline double crossover(CCrossoverBank& bank, double x, double& high)
 
 CFXMBDistortion::CFXMBDistortion()
 {
-    splitter_.setSampleRate(double(sampleRate_));
-    splitter_.setSlope(kSlope, kFirstStage, 0);
-    splitter_.setSlope(kSlope, kBandStage, 0);
-    splitter_.setSlope(kSlope, kBandStage, 1);
-    splitter_.reset();
-    splitter_.setStageFlag(false, kBandStage, 1);
+    MultibandControls::setUpThreeBands(splitter_, double(sampleRate_));
+    switches_.firstMute = kMute1;
+    switches_.firstSolo = kSolo1;
     mixCurrent_ = 0.3f;
     Ostra::ParameterProperty* properties[kNumParameters] = {};
     EffectSkeleton::registerRows(propertyManager_, kRows, kNumParameters, this, properties);
@@ -72,60 +66,30 @@ CFXMBDistortion::CFXMBDistortion()
     ranges_.constrain();
 }
 
-CFXMBDistortion::~CFXMBDistortion()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-}
+CFXMBDistortion::~CFXMBDistortion() = default;
 
 void CFXMBDistortion::setSampleRate(float rate) { splitter_.setSampleRate(double(rate)); }
-
-IFXEditor* CFXMBDistortion::getEditor() { return editor_; }
-
-void CFXMBDistortion::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
 
 void CFXMBDistortion::reset()
 {
     resetTail();
     splitter_.reset();
-    lowerCurrent_ = lowerTarget_;
+    lowerCurrent_ = ranges_.lowerTarget;
     MultibandControls::tune(splitter_, lowerCurrent_, kBandStage);
     mixCurrent_ = mixTarget_;
-    upperCurrent_ = upperTarget_;
+    upperCurrent_ = ranges_.upperTarget;
     MultibandControls::tune(splitter_, upperCurrent_, kFirstStage);
     std::copy(gainTarget_, gainTarget_ + kNumBands, gainCurrent_);
 }
 
-Ostra::ParameterProperty* CFXMBDistortion::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-float* CFXMBDistortion::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
 void CFXMBDistortion::loadInitialPreset()
 {
-    ranges_.widen();
-    loadingState_ = true;
-    CInsertFX::loadInitialPreset();
-    loadingState_ = false;
-    ranges_.constrain();
+    MultibandControls::loadWithWideSplits(ranges_, loadingState_, [this] { CInsertFX::loadInitialPreset(); });
 }
 
 void CFXMBDistortion::setChunk(const void* data, int32_t size)
 {
-    ranges_.widen();
-    loadingState_ = true;
-    CInsertFX::setChunk(data, size);
-    loadingState_ = false;
-    ranges_.constrain();
+    MultibandControls::loadWithWideSplits(ranges_, loadingState_, [&] { CInsertFX::setChunk(data, size); });
     reset();
 }
 
@@ -137,28 +101,14 @@ float CFXMBDistortion::shape(const BandShaper& band, float x)
     return std::clamp(y, -1.0f, 1.0f);
 }
 
-void CFXMBDistortion::parameterChanged(Ostra::ParameterProperty* property)
+void CFXMBDistortion::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
+    if (switches_.take(propertyManager_, property, isBusy() || loadingState_, ready_))
         return;
-    const int32_t id = property->id;
-    if (id < 0 || id >= kNumParameters)
-        return;
-    if (id >= kMute1) {
-        muteOrSolo(id, property->getValue() >= 0.5f);
-        return;
-    }
     const float value = modulatedValue(property, modulation_[id]);
+    if (ranges_.take(id, value))
+        return;
     switch (id) {
-    case kLowerSplit:
-        lowerTarget_ = value;
-        ranges_.lowerChanged();
-        break;
-    case kUpperSplit:
-        upperTarget_ = value;
-        ranges_.upperChanged();
-        break;
     case kLevel1:
     case kLevel2:
     case kLevel3: {
@@ -184,50 +134,18 @@ void CFXMBDistortion::parameterChanged(Ostra::ParameterProperty* property)
     }
 }
 
-void CFXMBDistortion::muteOrSolo(int32_t id, bool on)
-{
-    const bool isMute = id < kSolo1;
-    const int32_t k = isMute ? id - kMute1 : id - kSolo1;
-    if (isBusy() || loadingState_) {
-        if (isMute) {
-            mute_[k] = on;
-            enable_[k] = on ? 0.0f : 1.0f;
-        } else {
-            solo_[k] = on;
-        }
-        return;
-    }
-    if (guard_ || !ready_)
-        return;
-    guard_ = true;
-    MultibandControls::applySwitch(mute_, solo_, k, isMute, on);
-    for (int32_t band = 0; band < kNumBands; ++band)
-        enable_[band] = mute_[band] ? 0.0f : 1.0f;
-    MultibandControls::writeSwitches(propertyManager_, kMute1, kSolo1, mute_, solo_);
-    guard_ = false;
-}
-
 void CFXMBDistortion::process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames)
 {
-    if (frames <= 0)
+    if (passedThrough(inputs, outputs, frames))
         return;
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
     CSplitterStage& upper = splitter_.getStage();
     CSplitterStage& lower = splitter_.getBandStage(0);
     CIIRCascadeEx& compensation = splitter_.getCompensationB();
     for (int32_t i = 0; i < frames; ++i) {
-        glide(lowerCurrent_, lowerTarget_);
-        const double lowerDistance = double(lowerCurrent_) - double(lowerTarget_);
-        if (lowerDistance * lowerDistance > kRetuneDistance)
-            MultibandControls::tune(splitter_, lowerCurrent_, kBandStage);
-        glide(upperCurrent_, upperTarget_);
-        const double upperDistance = double(upperCurrent_) - double(upperTarget_);
-        if (upperDistance * upperDistance > kRetuneDistance)
-            MultibandControls::tune(splitter_, upperCurrent_, kFirstStage);
+        glide(lowerCurrent_, ranges_.lowerTarget);
+        MultibandControls::retuneWhileFar(splitter_, lowerCurrent_, ranges_.lowerTarget, kBandStage);
+        glide(upperCurrent_, ranges_.upperTarget);
+        MultibandControls::retuneWhileFar(splitter_, upperCurrent_, ranges_.upperTarget, kFirstStage);
         glide(mixCurrent_, mixTarget_);
         for (int32_t band = 0; band < kNumBands; ++band)
             glide(gainCurrent_[band], gainTarget_[band]);
@@ -247,7 +165,7 @@ void CFXMBDistortion::process(float** inputs, float** outputs, FXTransport* /*tr
             const float dry = bands[0] + bands[1] + bands[2];
             float wet = 0.0f;
             for (int32_t band = 0; band < kNumBands; ++band)
-                wet += shape(shapers_[band], bands[band] * enable_[band]) * gainCurrent_[band];
+                wet += shape(shapers_[band], bands[band] * switches_.gain[band]) * gainCurrent_[band];
             outputs[channel][i] = dry + (wet - dry) * mixCurrent_;
         }
     }

@@ -4,18 +4,18 @@
 
 #include "framework/ParameterProperty.h"
 #include "source/engine/filters/CMultibandSplitter.h"
-#include "source/fx/CInsertFX.h"
 #include "source/fx/EffectSkeleton.h"
 #include "source/fx/MultibandControls.h"
+#include "source/fx/ParameterTableEffect.h"
 
 // The "MB Distortion" insert effect: three bands from two crossovers, each band through its
 // own soft clipper (clamped to +-1) and gain, the shaped sum mixed with the unshaped one.
 // Bands can be muted and soloed; the two split frequencies stay a factor 1.4 apart.
-class CFXMBDistortion : public CInsertFX, public Ostra::ParameterChangeListener {
+class CFXMBDistortion : public ParameterTableEffect<15> {
 public:
     enum Parameter : int32_t {
-        kLowerSplit = 0,
-        kUpperSplit = 1,
+        kLowerSplit = MultibandControls::kLowerSplitId,
+        kUpperSplit = MultibandControls::kUpperSplitId,
         kLevel1 = 2,
         kGain1 = 3,
         kLevel2 = 4,
@@ -29,7 +29,7 @@ public:
         kSolo1 = 12,
         kSolo2 = 13,
         kSolo3 = 14,
-        kNumParameters = 15,
+        kNumParameters = kParameterCount,
     };
 
     static constexpr int32_t kNumBands = MultibandControls::kNumBands;
@@ -47,27 +47,19 @@ public:
     bool isTailActive() override { return tailCounter_ < tailLength_; }
     // Reaches the crossovers only.
     void setSampleRate(float rate) override;
-    IFXEditor* getEditor() override;
-    void createEditor() override;
     void reset() override;
-    int32_t getParameterCount() override { return kNumParameters; }
-    Ostra::ParameterProperty* getProperty(int32_t id) override;
     const char* getName() override { return "MB Distortion"; }
-    float* getParameter(int32_t index) override;
     void loadInitialPreset() override;
     void setChunk(const void* data, int32_t size) override;
-    void setLock(Core::Threads::Lock* /*lock*/) override {}
-
-    void parameterChanged(Ostra::ParameterProperty* property) override;
 
     // The curve of one band: (1 - t) x + t w (P + |x|) x / (x^2 + (P - 1)|x| + 1), within +-1.
     static float shape(const BandShaper& band, float x);
 
     // For inspection.
     const BandShaper& getBandShaper(int32_t band) const { return shapers_[band]; }
-    bool isMuted(int32_t band) const { return mute_[band]; }
-    bool isSoloed(int32_t band) const { return solo_[band]; }
-    float getBandEnable(int32_t band) const { return enable_[band]; }
+    bool isMuted(int32_t band) const { return switches_.mute[band]; }
+    bool isSoloed(int32_t band) const { return switches_.solo[band]; }
+    float getBandEnable(int32_t band) const { return switches_.gain[band]; }
     float getLowerSplit() const { return lowerCurrent_; }
     float getUpperSplit() const { return upperCurrent_; }
     CMultibandSplitter& getSplitter() { return splitter_; }
@@ -76,25 +68,17 @@ protected:
     ~CFXMBDistortion() override;
 
 private:
-    void muteOrSolo(int32_t id, bool on);
-
-    IFXEditor* editor_ = nullptr;
-    float modulation_[kNumParameters][2] = {};
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
     float gainCurrent_[kNumBands] = {1.0f, 1.0f, 1.0f};
     float gainTarget_[kNumBands] = {1.0f, 1.0f, 1.0f};
     float mixCurrent_ = 0.0f;
     float mixTarget_ = 0.0f;
-    float enable_[kNumBands] = {1.0f, 1.0f, 1.0f};
-    bool mute_[kNumBands] = {};
-    bool solo_[kNumBands] = {};
+    MultibandControls::BandSwitches switches_;
     bool ready_ = false;
-    bool guard_ = false;
     // A saved state carries flags the logic once wrote; they are only stored.
     bool loadingState_ = false;
     float upperCurrent_ = 0.0f;
-    float upperTarget_ = 0.0f;
     float lowerCurrent_ = 0.0f;
-    float lowerTarget_ = 0.0f;
     MultibandControls::SplitRanges ranges_;
     CMultibandSplitter splitter_;
     BandShaper shapers_[kNumBands];

@@ -38,13 +38,10 @@ const Ostra::EffectParameterRow kRows[CFXMBLimiter::kNumParameters] = {
     {"SoloB2", "Solo Band 3", "Solo Band 3", 0.0f, 1.0f, 0.0f, 0.0f, false, 0.0f, 8, 20},
 };
 
-constexpr int kSlope = 12;
 constexpr int kFirstStage = CMultibandSplitter::kFirstStage;
 constexpr int kBandStage = CMultibandSplitter::kBandStage;
 // Share of the remaining distance a split frequency glides per block.
 constexpr double kGlide = 0.01;
-// A crossover is redesigned while its squared distance to the target exceeds this.
-constexpr double kRetuneDistance = 0.5;
 
 inline float decibelsToGain(float decibels) { return float(std::pow(10.0, double(decibels) * 0.05)); }
 
@@ -67,13 +64,9 @@ CFXMBLimiter::CFXMBLimiter()
         band.core.sampleRate = kCoreRate;
         band.core.reset();
     }
-    splitter_.setSampleRate(double(sampleRate_));
-    splitter_.setSlope(kSlope, kFirstStage, 0);
-    splitter_.setSlope(kSlope, kBandStage, 0);
-    splitter_.setSlope(kSlope, kBandStage, 1);
-    splitter_.reset();
-    // The high part is not split further.
-    splitter_.setStageFlag(false, kBandStage, 1);
+    MultibandControls::setUpThreeBands(splitter_, double(sampleRate_));
+    switches_.firstMute = kMute1;
+    switches_.firstSolo = kSolo1;
     Ostra::ParameterProperty* properties[kNumParameters] = {};
     EffectSkeleton::registerRows(propertyManager_, kRows, kNumParameters, this, properties);
     ranges_.lower = properties[kLowerSplit];
@@ -82,11 +75,7 @@ CFXMBLimiter::CFXMBLimiter()
     ready_ = true;
 }
 
-CFXMBLimiter::~CFXMBLimiter()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-}
+CFXMBLimiter::~CFXMBLimiter() = default;
 
 void CFXMBLimiter::setSampleRate(float rate)
 {
@@ -96,36 +85,18 @@ void CFXMBLimiter::setSampleRate(float rate)
 
 int32_t CFXMBLimiter::getLatency() { return int32_t(bands_[0].core.getDelayLength()); }
 
-IFXEditor* CFXMBLimiter::getEditor() { return editor_; }
-
-void CFXMBLimiter::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
 void CFXMBLimiter::reset()
 {
     resetTail();
     splitter_.reset();
-    lowerCurrent_ = lowerTarget_;
+    lowerCurrent_ = ranges_.lowerTarget;
     MultibandControls::tune(splitter_, lowerCurrent_, kBandStage);
-    upperCurrent_ = upperTarget_;
+    upperCurrent_ = ranges_.upperTarget;
     MultibandControls::tune(splitter_, upperCurrent_, kFirstStage);
     for (Band& band : bands_) {
         band.gain = 1.0f;
         band.core.reset();
     }
-}
-
-Ostra::ParameterProperty* CFXMBLimiter::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-float* CFXMBLimiter::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
 }
 
 const float* CFXMBLimiter::getBand(int32_t band) const
@@ -135,45 +106,23 @@ const float* CFXMBLimiter::getBand(int32_t band) const
 
 void CFXMBLimiter::loadInitialPreset()
 {
-    ranges_.widen();
-    loadingState_ = true;
-    CInsertFX::loadInitialPreset();
-    loadingState_ = false;
-    ranges_.constrain();
+    MultibandControls::loadWithWideSplits(ranges_, loadingState_, [this] { CInsertFX::loadInitialPreset(); });
 }
 
 void CFXMBLimiter::setChunk(const void* data, int32_t size)
 {
-    ranges_.widen();
-    loadingState_ = true;
-    CInsertFX::setChunk(data, size);
-    loadingState_ = false;
-    ranges_.constrain();
+    MultibandControls::loadWithWideSplits(ranges_, loadingState_, [&] { CInsertFX::setChunk(data, size); });
     reset();
 }
 
-void CFXMBLimiter::parameterChanged(Ostra::ParameterProperty* property)
+void CFXMBLimiter::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
+    if (switches_.take(propertyManager_, property, busy_ || loadingState_, ready_))
         return;
-    const int32_t id = property ? property->id : -1;
-    if (id < 0 || id >= kNumParameters)
-        return;
-    if (id >= kMute1) {
-        muteOrSolo(id, property->getValue() >= 0.5f);
-        return;
-    }
     const float value = modulatedValue(property, modulation_[id]);
+    if (ranges_.take(id, value))
+        return;
     switch (id) {
-    case kLowerSplit:
-        lowerTarget_ = value;
-        ranges_.lowerChanged();
-        break;
-    case kUpperSplit:
-        upperTarget_ = value;
-        ranges_.upperChanged();
-        break;
     case kMix:
         for (Band& band : bands_)
             band.core.setParameter(CLimiterCore::kMix, value);
@@ -191,54 +140,22 @@ void CFXMBLimiter::parameterChanged(Ostra::ParameterProperty* property)
     }
 }
 
-void CFXMBLimiter::muteOrSolo(int32_t id, bool on)
-{
-    const bool isMute = id < kSolo1;
-    const int32_t k = isMute ? id - kMute1 : id - kSolo1;
-    if (busy_ || loadingState_) {
-        if (isMute) {
-            mute_[k] = on;
-            bands_[k].muteGain = on ? 0.0f : 1.0f;
-        } else {
-            solo_[k] = on;
-        }
-        return;
-    }
-    if (handlerBusy_ || !ready_)
-        return;
-    handlerBusy_ = true;
-    MultibandControls::applySwitch(mute_, solo_, k, isMute, on);
-    for (int32_t band = 0; band < kNumBands; ++band)
-        bands_[band].muteGain = mute_[band] ? 0.0f : 1.0f;
-    MultibandControls::writeSwitches(propertyManager_, kMute1, kSolo1, mute_, solo_);
-    handlerBusy_ = false;
-}
-
 void CFXMBLimiter::process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames)
 {
-    if (frames <= 0)
+    if (passedThrough(inputs, outputs, frames))
         return;
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
     // Once per block, the lower split first; it tunes the second split, the upper one the first.
-    lowerCurrent_ = float(double(lowerCurrent_) + 1e-19 + (double(lowerTarget_) - double(lowerCurrent_)) * kGlide);
-    const double lowerDistance = double(lowerCurrent_) - double(lowerTarget_);
-    if (lowerDistance * lowerDistance > kRetuneDistance)
-        MultibandControls::tune(splitter_, lowerCurrent_, kBandStage);
-    upperCurrent_ = float(double(upperCurrent_) + 1e-19 + (double(upperTarget_) - double(upperCurrent_)) * kGlide);
-    const double upperDistance = double(upperCurrent_) - double(upperTarget_);
-    if (upperDistance * upperDistance > kRetuneDistance)
-        MultibandControls::tune(splitter_, upperCurrent_, kFirstStage);
+    lowerCurrent_ = float(double(lowerCurrent_) + 1e-19 + (double(ranges_.lowerTarget) - double(lowerCurrent_)) * kGlide);
+    MultibandControls::retuneWhileFar(splitter_, lowerCurrent_, ranges_.lowerTarget, kBandStage);
+    upperCurrent_ = float(double(upperCurrent_) + 1e-19 + (double(ranges_.upperTarget) - double(upperCurrent_)) * kGlide);
+    MultibandControls::retuneWhileFar(splitter_, upperCurrent_, ranges_.upperTarget, kFirstStage);
 
     for (int32_t band = 0; band < kNumBands; ++band)
         rampStart_[band] = bands_[band].gain;
     for (int32_t offset = 0; offset < frames; offset += kBandFrames)
         processSlice(inputs, outputs, offset, std::min(frames - offset, kBandFrames), frames);
-    for (Band& band : bands_)
-        band.gain = band.muteGain;
+    for (int32_t band = 0; band < kNumBands; ++band)
+        bands_[band].gain = switches_.gain[band];
     trackTail(outputs, frames);
 }
 
@@ -275,7 +192,7 @@ void CFXMBLimiter::processSlice(float** inputs, float** outputs, int32_t offset,
     for (int32_t band = 0; band < kNumBands; ++band) {
         // The mute fades over the whole call, whatever its slices.
         const float start = rampStart_[band];
-        const float distance = bands_[band].muteGain - start;
+        const float distance = switches_.gain[band] - start;
         const float from = start + distance * float(offset) / float(total);
         const float to = start + distance * float(offset + frames) / float(total);
         float* pair[2] = {bandBuffers_[2 * band], bandBuffers_[2 * band + 1]};

@@ -4,19 +4,19 @@
 
 #include "framework/ParameterProperty.h"
 #include "source/engine/filters/CMultibandSplitter.h"
-#include "source/fx/CInsertFX.h"
 #include "source/fx/CLimiterCore.h"
 #include "source/fx/MultibandControls.h"
+#include "source/fx/ParameterTableEffect.h"
 
 // The "MB Limiter" insert effect: three bands from two crossovers, each limited by its own
 // look-ahead limiter with pre-gain, threshold, release and post-gain, summed again; one mix for
 // all bands. Bands can be muted and soloed; the two split frequencies stay a factor 1.4 apart.
 // Every band is delayed by the limiters' 110-frame look-ahead.
-class CFXMBLimiter : public CInsertFX, public Ostra::ParameterChangeListener {
+class CFXMBLimiter : public ParameterTableEffect<21> {
 public:
     enum Parameter : int32_t {
-        kLowerSplit = 0,
-        kUpperSplit = 1,
+        kLowerSplit = MultibandControls::kLowerSplitId,
+        kUpperSplit = MultibandControls::kUpperSplitId,
         kPreGain1 = 2,
         kRelease1 = 5,
         kPostGain1 = 8,
@@ -24,7 +24,7 @@ public:
         kMix = 14,
         kMute1 = 15,
         kSolo1 = 18,
-        kNumParameters = 21,
+        kNumParameters = kParameterCount,
     };
 
     static constexpr int32_t kNumBands = MultibandControls::kNumBands;
@@ -35,8 +35,7 @@ public:
 
     struct Band {
         CLimiterCore core;
-        float muteGain = 1.0f;  // 0 while muted
-        float gain = 1.0f;      // reached by the last block's ramp
+        float gain = 1.0f;  // reached by the last block's ramp
     };
 
     CFXMBLimiter();
@@ -46,18 +45,10 @@ public:
     void setSampleRate(float rate) override;
     // The cores' look-ahead: every band comes out that much later.
     int32_t getLatency() override;
-    IFXEditor* getEditor() override;
-    void createEditor() override;
     void reset() override;
-    int32_t getParameterCount() override { return kNumParameters; }
-    Ostra::ParameterProperty* getProperty(int32_t id) override;
     const char* getName() override { return "MB Limiter"; }
-    float* getParameter(int32_t index) override;
     void loadInitialPreset() override;
     void setChunk(const void* data, int32_t size) override;
-    void setLock(Core::Threads::Lock* /*lock*/) override {}
-
-    void parameterChanged(Ostra::ParameterProperty* property) override;
 
     // The band's gain reduction (1 when it does not limit) for the editor's meters; null
     // outside 0..2.
@@ -65,36 +56,32 @@ public:
 
     // For inspection.
     const Band& getBandRecord(int32_t band) const { return bands_[band]; }
-    bool isMuted(int32_t band) const { return mute_[band]; }
-    bool isSoloed(int32_t band) const { return solo_[band]; }
+    bool isMuted(int32_t band) const { return switches_.mute[band]; }
+    bool isSoloed(int32_t band) const { return switches_.solo[band]; }
+    // 0 while muted, else 1.
+    float getMuteGain(int32_t band) const { return switches_.gain[band]; }
     float getLowerSplit() const { return lowerCurrent_; }
     float getUpperSplit() const { return upperCurrent_; }
-    float getLowerSplitTarget() const { return lowerTarget_; }
+    float getLowerSplitTarget() const { return ranges_.lowerTarget; }
     CMultibandSplitter& getSplitter() { return splitter_; }
 
 protected:
     ~CFXMBLimiter() override;
 
 private:
-    void muteOrSolo(int32_t id, bool on);
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
     void processSlice(float** inputs, float** outputs, int32_t offset, int32_t frames, int32_t total);
 
-    IFXEditor* editor_ = nullptr;
-    bool handlerBusy_ = false;
     bool ready_ = false;
     float upperCurrent_ = 0.0f;
-    float upperTarget_ = 0.0f;
     float lowerCurrent_ = 0.0f;
-    float lowerTarget_ = 0.0f;
     // Locked (the range lock) while a preset or a chunk loads.
     MultibandControls::SplitRanges ranges_;
     // A stored state carries switches the logic once wrote; while it loads they are only stored.
     bool loadingState_ = false;
     CMultibandSplitter splitter_;
-    float modulation_[kNumParameters][2] = {};
     Band bands_[kNumBands];
-    bool mute_[kNumBands] = {};
-    bool solo_[kNumBands] = {};
+    MultibandControls::BandSwitches switches_;
     float bandBuffers_[2 * kNumBands][kBandFrames] = {};
     // Where each band's ramp starts in the current call.
     float rampStart_[kNumBands] = {1.0f, 1.0f, 1.0f};

@@ -77,7 +77,7 @@ void rateText(Ostra::ParameterProperty* /*property*/, float value, char* text, b
 
 }  // namespace
 
-CFXModMaster::CFXModMaster()
+CFXModMaster::CFXModMaster() : ParameterTableEffect(kMix)
 {
     std::memset(modulation_, 0, sizeof modulation_);
     ringMod_.setSampleRate(44100.0f);
@@ -106,12 +106,7 @@ CFXModMaster::CFXModMaster()
     loadInitialPreset();
 }
 
-CFXModMaster::~CFXModMaster()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-    editor_ = nullptr;
-}
+CFXModMaster::~CFXModMaster() = default;
 
 int32_t CFXModMaster::syncIndex(float rateHz)
 {
@@ -124,13 +119,8 @@ int32_t CFXModMaster::syncIndex(float rateHz)
 
 void CFXModMaster::process(float** inputs, float** outputs, FXTransport* transport, int32_t frames)
 {
-    if (frames <= 0)
+    if (passedThrough(inputs, outputs, frames))
         return;
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
 
     // The modulation works at block rate: the LFO runs every frame, its last value counts.
     const int32_t retrigger = retriggerFrame_;
@@ -200,17 +190,6 @@ void CFXModMaster::setSampleRate(float rate)
     panLfo_.setSampleRate(double(rate));
 }
 
-IFXEditor* CFXModMaster::getEditor() { return editor_; }
-
-void CFXModMaster::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
 void CFXModMaster::reset()
 {
     ringMod_.reset();
@@ -218,13 +197,6 @@ void CFXModMaster::reset()
     modLfo_.reset();
     heldNotes_ = 0;
     panLevel_ = panTarget_;
-}
-
-Ostra::ParameterProperty* CFXModMaster::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-float* CFXModMaster::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
 }
 
 void CFXModMaster::onNoteGate(bool on, int32_t /*key*/, float /*velocity*/, uint64_t /*sourceMask*/,
@@ -238,12 +210,6 @@ void CFXModMaster::onNoteGate(bool on, int32_t /*key*/, float /*velocity*/, uint
     ++heldNotes_;
     if ((retriggerMode_ == kFirstNote && firstNote) || retriggerMode_ == kAllNotes)
         retriggerFrame_ = std::max(frameOffset, 0);
-}
-
-void CFXModMaster::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
 }
 
 void CFXModMaster::updateRate()
@@ -286,14 +252,8 @@ void CFXModMaster::applyLfoRate()
     }
 }
 
-void CFXModMaster::parameterChanged(Ostra::ParameterProperty* property)
+void CFXModMaster::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property->id;
-    if (id < 0 || id >= kNumParameters)
-        return;
     const float v = modulatedValue(property, modulation_[id]);
     switch (id) {
     case kFrequency:

@@ -6,12 +6,12 @@
 #include "libFX/CFXRingMod.h"
 #include "libFX/CLfo.h"
 #include "libFX/CVibrato.h"
-#include "source/fx/CInsertFX.h"
+#include "source/fx/ParameterTableEffect.h"
 
 // The "Multi Mod" insert effect: a ring modulator, an auto-panner and two vibrato forms under
 // one frequency and one strength control, both pushed by a block-rate modulation LFO with its
 // own shape, phase, rate (free or tempo-synced), offset and note retrigger.
-class CFXModMaster : public CInsertFX, public Ostra::ParameterChangeListener {
+class CFXModMaster : public ParameterTableEffect<12> {
 public:
     enum Parameter : int32_t {
         kFrequency = 0,
@@ -26,7 +26,7 @@ public:
         kRetrigger = 9,
         kMix = 10,
         kLfoOffset = 11,
-        kNumParameters = 12,
+        kNumParameters = kParameterCount,
     };
 
     enum Mode : int32_t { kRingMod = 0, kAutoPan = 1, kFreqMod = 2, kFreqModWide = 3 };
@@ -39,18 +39,9 @@ public:
 
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     void setSampleRate(float rate) override;
-    IFXEditor* getEditor() override;
-    void createEditor() override;
     void reset() override;
-    int32_t getParameterCount() override { return kNumParameters; }
-    Ostra::ParameterProperty* getProperty(int32_t id) override;
     const char* getName() override { return "Multi Mod"; }
-    float* getParameter(int32_t index) override;
     void onNoteGate(bool on, int32_t key, float velocity, uint64_t sourceMask, int32_t frameOffset) override;
-    void setLock(Core::Threads::Lock* /*lock*/) override {}
-    void setSendMode(bool sendMode) override;
-
-    void parameterChanged(Ostra::ParameterProperty* property) override;
 
     // Index 0..23 of the tempo division that a rate value (0..100 Hz) selects.
     static int32_t syncIndex(float rateHz);
@@ -70,12 +61,12 @@ protected:
     ~CFXModMaster() override;
 
 private:
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
     void updateRate();
     void updateStrength();
     void applyLfoRate();
     void restartModeLfo();
 
-    IFXEditor* editor_ = nullptr;
     DSP::FX::CFXRingMod ringMod_;
     DSP::FX::CLfo modLfo_;
     DSP::FX::CVibrato vibrato_{kVibratoMaxDelay};
@@ -88,7 +79,6 @@ private:
     bool synced_ = false;
     float frequency_ = 1.0f;
     float mix_ = 0.0f;
-    float modulation_[kNumParameters][2] = {};
     float offsetHalf_ = 0.0f;
     float offsetScale_ = 1.0f;
     float panLevel_ = 1.0f;

@@ -67,7 +67,7 @@ void PhaserChannel::reset()
         lfo->reset();
 }
 
-CFXPhaser::CFXPhaser() : pair_(*this, *this, {kSpeed, kSyncedSpeed, kSpread}, true, true)
+CFXPhaser::CFXPhaser() : SyncedLfoEffect(kMix, {kSpeed, kSyncedSpeed, kSpread}, {kSync, kPhase}, true, true)
 {
     pair_.setShape(DSP::FX::Triangle);
     left_.lfo = &pair_.firstLfo();
@@ -83,12 +83,7 @@ CFXPhaser::CFXPhaser() : pair_(*this, *this, {kSpeed, kSyncedSpeed, kSpread}, tr
         division->valueToText = SyncedLfoPair::divisionValueText;
 }
 
-CFXPhaser::~CFXPhaser()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-    editor_ = nullptr;
-}
+CFXPhaser::~CFXPhaser() = default;
 
 const Ostra::EffectParameterRow* CFXPhaser::getParameterRow(int32_t index)
 {
@@ -97,32 +92,17 @@ const Ostra::EffectParameterRow* CFXPhaser::getParameterRow(int32_t index)
 
 void CFXPhaser::process(float** inputs, float** outputs, FXTransport* transport, int32_t frames)
 {
-    if (frames <= 0)
+    if (startBlock(inputs, outputs, transport, frames))
         return;
-    pair_.beginBlock(transport);
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
-    const float* inL = inputs[0];
-    const float* inR = inputs[1];
-    float* outL = outputs[0];
-    float* outR = outputs[1];
-    for (int32_t n = 0; n < frames; ++n) {
+    sweepFrames(inputs, outputs, frames, [&](float l, float r, float& outLeft, float& outRight) {
         gain_ += (gainTarget_ - gain_) * kGainGlide + kTiny;
-        const float l = inL[n];
-        const float r = inR[n];
         const float yL = left_.sample(l);
         const float yR = right_.sample(r);
         pair_.endFrame();
-        outL[n] = (l + (yL - l) * mix_) * gain_;
-        outR[n] = (r + (yR - r) * mix_) * gain_;
-        if (std::fabs(yL) > EffectSkeleton::kSilence || std::fabs(yR) > EffectSkeleton::kSilence)
-            tailCounter_ = 0;
-        else if (tailCounter_ < INT32_MAX)
-            ++tailCounter_;
-    }
+        outLeft = (l + (yL - l) * mix_) * gain_;
+        outRight = (r + (yR - r) * mix_) * gain_;
+        return StereoSample{yL, yR};
+    });
 }
 
 void CFXPhaser::setSampleRate(float rate)
@@ -136,18 +116,6 @@ void CFXPhaser::setSampleRate(float rate)
     tailLength_ = 100;
 }
 
-IFXEditor* CFXPhaser::getEditor() { return editor_; }
-
-void CFXPhaser::createEditor()
-{
-    // One editor per effect: a second one would leak the first or leave the host a dangling view.
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
 void CFXPhaser::reset()
 {
     left_.reset();
@@ -157,32 +125,10 @@ void CFXPhaser::reset()
     gain_ = gainTarget_;
 }
 
-Ostra::ParameterProperty* CFXPhaser::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-void CFXPhaser::setTempo(float bpm)
-{
-    CInsertFX::setTempo(bpm);
-    pair_.onTempo();
-}
-
-float* CFXPhaser::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
 void CFXPhaser::setChunk(const void* data, int32_t size)
 {
-    // A state from before sync and phase existed loads with both off.
-    for (int32_t id : {kSync, kPhase})
-        if (Ostra::ParameterProperty* property = getProperty(id))
-            property->resetToDefault();
+    resetSyncAndPhase();
     CInsertFX::setChunk(data, size);
-}
-
-void CFXPhaser::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
 }
 
 void CFXPhaser::onLfoRestart()
@@ -191,27 +137,19 @@ void CFXPhaser::onLfoRestart()
     right_.reset();
 }
 
-void CFXPhaser::reapplyParameter(int32_t id)
-{
-    if (Ostra::ParameterProperty* property = getProperty(id))
-        parameterChanged(property);
-}
-
 void CFXPhaser::onLfoRate(float hz)
 {
     left_.rate = hz;
     right_.rate = hz;
 }
 
-void CFXPhaser::parameterChanged(Ostra::ParameterProperty* property)
+void CFXPhaser::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property->id;
-    if (id < 0 || id >= kNumParameters)
-        return;
     const float v = modulatedValue(property, modulation_[id]);
+    if (id == kPhase)
+        property->valueToText = degreesValueText;
+    if (applySweepParameter(id, v))
+        return;
     switch (id) {
     case kSpeed:
         pair_.setFreeRate(v);
@@ -243,16 +181,6 @@ void CFXPhaser::parameterChanged(Ostra::ParameterProperty* property)
     case kOffset:
         left_.offset = right_.offset = 0.45f * v;
         left_.scale = right_.scale = 1.0f - std::fabs(0.9f * v);
-        break;
-    case kSync:
-        pair_.setSync(v);
-        break;
-    case kPhase:
-        property->valueToText = degreesValueText;
-        pair_.setPhaseDegrees(v);
-        break;
-    case kSyncedSpeed:
-        pair_.setDivision(v);
         break;
     default:
         break;

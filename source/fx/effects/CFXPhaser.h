@@ -4,8 +4,7 @@
 
 #include "framework/ParameterProperty.h"
 #include "libFX/CLfo.h"
-#include "source/fx/CInsertFX.h"
-#include "source/fx/effects/SyncedLfoPair.h"
+#include "source/fx/effects/SyncedLfoEffect.h"
 
 // One phaser channel: a chain of first-order allpass sections with feedback whose common
 // coefficient follows the channel's LFO through an exponential sweep, updated every 20th frame.
@@ -36,7 +35,7 @@ struct PhaserChannel {
 
 // The "Phaser" insert effect: two allpass chains (left, right) swept by triangle LFOs under a
 // free or tempo-synced rate, start phase and stereo spread.
-class CFXPhaser : public CInsertFX, public Ostra::ParameterChangeListener, private SyncedLfoPair::Owner {
+class CFXPhaser : public SyncedLfoEffect<13> {
 public:
     enum Parameter : int32_t {
         kSpeed = 0,
@@ -52,33 +51,22 @@ public:
         kSync = 10,
         kPhase = 11,
         kSyncedSpeed = 12,
-        kNumParameters = 13,
+        kNumParameters = kParameterCount,
     };
 
     CFXPhaser();
 
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     void setSampleRate(float rate) override;
-    IFXEditor* getEditor() override;
-    void createEditor() override;
     void reset() override;
-    int32_t getParameterCount() override { return kNumParameters; }
-    Ostra::ParameterProperty* getProperty(int32_t id) override;
     const char* getName() override { return "Phaser"; }
-    void setTempo(float bpm) override;
-    float* getParameter(int32_t index) override;
     void setChunk(const void* data, int32_t size) override;
-    void setLock(Core::Threads::Lock* /*lock*/) override {}
-    void setSendMode(bool sendMode) override;
-
-    void parameterChanged(Ostra::ParameterProperty* property) override;
 
     // Row index of the static table; null outside it.
     static const Ostra::EffectParameterRow* getParameterRow(int32_t index);
 
     // For inspection.
     PhaserChannel& channel(int32_t index) { return index == 0 ? left_ : right_; }
-    SyncedLfoPair& lfoPair() { return pair_; }
     float getMix() const { return mix_; }
     float getGain() const { return gain_; }
     float getGainTarget() const { return gainTarget_; }
@@ -87,16 +75,13 @@ protected:
     ~CFXPhaser() override;
 
 private:
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
     void onLfoRestart() override;
-    void reapplyParameter(int32_t id) override;
     void onLfoRate(float hz) override;
 
-    IFXEditor* editor_ = nullptr;
-    float modulation_[kNumParameters][2] = {};
     float mix_ = 0.0f;
     float gain_ = 1.0f;
     float gainTarget_ = 1.0f;
-    SyncedLfoPair pair_;
     PhaserChannel left_;
     PhaserChannel right_;
 };

@@ -23,7 +23,7 @@ const Ostra::EffectParameterRow kRows[CFXReverb::kNumParameters] = {
 
 }  // namespace
 
-CFXReverb::CFXReverb()
+CFXReverb::CFXReverb() : CombReverbEffect(kMix)
 {
     chain_.setBlockSize(1024);
     engine_.mute();
@@ -36,12 +36,7 @@ CFXReverb::CFXReverb()
     loadInitialPreset();
 }
 
-CFXReverb::~CFXReverb()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-    editor_ = nullptr;
-}
+CFXReverb::~CFXReverb() = default;
 
 const Ostra::EffectParameterRow* CFXReverb::getParameterRow(int32_t index)
 {
@@ -52,76 +47,19 @@ float CFXReverb::roomValue(float time) { return 5.0f * 0.7f * time / (4.0f * 0.7
 
 void CFXReverb::process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames)
 {
-    if (frames <= 0)
+    if (passedThrough(inputs, outputs, frames))
         return;
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
     chain_.process(engine_, inputs, outputs, frames);
-}
-
-bool CFXReverb::isTailActive() { return engine_.getSilenceCounter() < engine_.getTailThreshold(); }
-
-void CFXReverb::resetTail()
-{
-    CInsertFX::resetTail();
-    engine_.setSilenceCounter(0);
-}
-
-void CFXReverb::setSampleRate(float rate)
-{
-    CInsertFX::setSampleRate(rate);
-    chain_.setHostRate(rate);
 }
 
 void CFXReverb::setBlockSize(int32_t frames)
 {
-    CInsertFX::setBlockSize(frames);
-    chain_.setBlockSize(frames);
+    CombReverbEffect::setBlockSize(frames);
     engine_.mute();
 }
 
-IFXEditor* CFXReverb::getEditor() { return editor_; }
-
-void CFXReverb::createEditor()
+void CFXReverb::applyReverbParameter(int32_t id, Ostra::ParameterProperty* property, float v)
 {
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
-void CFXReverb::reset()
-{
-    engine_.mute();
-    chain_.reset();
-}
-
-Ostra::ParameterProperty* CFXReverb::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-float* CFXReverb::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
-void CFXReverb::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
-}
-
-void CFXReverb::parameterChanged(Ostra::ParameterProperty* property)
-{
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property->id;
-    if (id < 0 || id >= kNumParameters)
-        return;
-    const float v = modulatedValue(property, modulation_[id]);
     switch (id) {
     case kTime:
         room_ = roomValue(v);
@@ -144,13 +82,6 @@ void CFXReverb::parameterChanged(Ostra::ParameterProperty* property)
         break;
     case kWidth:
         engine_.setWidth(v);
-        break;
-    case kMix:
-        mix_ = EffectSkeleton::sendModeMix(isSendMode(), v);
-        dry_ = std::clamp(2.0f * (1.0f - mix_), 0.0f, 1.0f);
-        wet_ = std::clamp(2.0f * mix_, 0.0f, 1.0f);
-        engine_.setDry(dry_);
-        engine_.setWet(wet_);
         break;
     default:
         break;

@@ -38,22 +38,7 @@ CFXStereoMatrix::CFXStereoMatrix()
     CFXStereoMatrix::reset();
 }
 
-CFXStereoMatrix::~CFXStereoMatrix()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-}
-
-IFXEditor* CFXStereoMatrix::getEditor() { return editor_; }
-
-void CFXStereoMatrix::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
+CFXStereoMatrix::~CFXStereoMatrix() = default;
 
 void CFXStereoMatrix::reset()
 {
@@ -64,26 +49,13 @@ void CFXStereoMatrix::reset()
     mix_ = mixTarget_;
 }
 
-Ostra::ParameterProperty* CFXStereoMatrix::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
-float* CFXStereoMatrix::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
 const Ostra::EffectParameterRow* CFXStereoMatrix::getParameterRow(int32_t index)
 {
     return index >= 0 && index < kNumParameters ? &kRows[index] : nullptr;
 }
 
-void CFXStereoMatrix::parameterChanged(Ostra::ParameterProperty* property)
+void CFXStereoMatrix::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property ? property->id : -1;
-    if (id < 0 || id >= kNumParameters)
-        return;
     const float value = modulatedValue(property, modulation_[id]);
     switch (id) {
     case kDelayLeft:

@@ -3,14 +3,14 @@
 #include <cstdint>
 
 #include "framework/ParameterProperty.h"
-#include "source/fx/CInsertFX.h"
 #include "source/fx/CStereoDelayLine.h"
+#include "source/fx/ParameterTableEffect.h"
 
 // The "Stereo Matrix" insert effect: each channel delayed on its own by up to 25 ms, the
 // delayed pair split into mid and side parts with their own levels, mixed with the dry input.
 // Delays, levels and mix glide towards their settings with a 200-sample time constant; the
 // delays follow a new sample rate from the next block on.
-class CFXStereoMatrix : public CInsertFX, public Ostra::ParameterChangeListener {
+class CFXStereoMatrix : public ParameterTableEffect<5> {
 public:
     enum Parameter : int32_t {
         kDelayLeft = 0,
@@ -18,7 +18,7 @@ public:
         kMonoLevel = 2,
         kStereoLevel = 3,
         kMix = 4,
-        kNumParameters = 5,
+        kNumParameters = kParameterCount,
     };
 
     // Room for 25 ms at 230,400 Hz.
@@ -28,19 +28,11 @@ public:
 
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     bool isTailActive() override { return true; }
-    IFXEditor* getEditor() override;
-    void createEditor() override;
     // Every gliding value jumps to its setting; the line keeps what it holds.
     void reset() override;
-    int32_t getParameterCount() override { return kNumParameters; }
-    Ostra::ParameterProperty* getProperty(int32_t id) override;
     const char* getName() override { return "Stereo Matrix"; }
-    float* getParameter(int32_t index) override;
-    void setLock(Core::Threads::Lock* /*lock*/) override {}
     // The static row of a parameter; null outside 0..4.
     static const Ostra::EffectParameterRow* getParameterRow(int32_t index);
-
-    void parameterChanged(Ostra::ParameterProperty* property) override;
 
     // For inspection: the values in use (delays in samples).
     double getLeftDelay() const { return leftDelay_; }
@@ -53,6 +45,7 @@ protected:
     ~CFXStereoMatrix() override;
 
 private:
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
     double wantedDelay(double milliseconds) const { return double(sampleRate_) * 0.001 * milliseconds; }
 
     double leftTarget_ = 0.0;  // ms
@@ -66,6 +59,4 @@ private:
     float mix_ = 0.0f;
     float mixTarget_ = 0.0f;
     CStereoDelayLine line_{kLineCapacity};
-    IFXEditor* editor_ = nullptr;
-    float modulation_[kNumParameters][2] = {};
 };

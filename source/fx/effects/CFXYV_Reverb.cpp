@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "CORE/VectorOps.h"
 #include "source/fx/CYVR_ReFx.h"
-#include "source/fx/FXEditorRegistry.h"
-#include "source/fx/IFXEditor.h"
 #include "source/fx/effects/CFXMiniChain.h"
 
 namespace {
@@ -21,8 +18,6 @@ const Ostra::EffectParameterRow kRows[CFXYV_Reverb::kNumParameters] = {
     {"ReverbRoomType", "Revb. Type", "Rev type", 0.0f, 2.0f, 1.0f, 1.0f, true, 0.0f, 13, 7},
 };
 
-constexpr float kEngineRate = 44100.0f;
-constexpr int32_t kEngineBlock = 1024;
 // Keeps the engine's feedback out of denormals when the input falls silent.
 constexpr float kAntiDenormal = 1e-19f;
 
@@ -30,23 +25,16 @@ inline float decaySeconds(float t) { return t * t * 13.8f + 0.2f; }
 
 }  // namespace
 
-CFXYV_Reverb::CFXYV_Reverb(ReverbEngineFactory factory)
+CFXYV_Reverb::CFXYV_Reverb(ReverbEngineFactory factory) : YVReverbEffect(factory, kMix)
 {
-    setSampleRate(kEngineRate);
-    adapter_ = CYVR_ReFx::create(kEngineRate, kEngineBlock, factory);
-    if (adapter_)
-        adapter_->setParameter(CYVR_ReFx::kSize, 42.0f);
     EffectSkeleton::registerRows(propertyManager_, kRows, kNumParameters, this, nullptr);
     loadInitialPreset();
 }
 
 CFXYV_Reverb::~CFXYV_Reverb()
 {
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-    editor_ = nullptr;
-    CYVR_ReFx::destroy(adapter_);
-    adapter_ = nullptr;
+    // Before the side chain, whose mix the editor's controls may hear.
+    deleteEditor();
 }
 
 const Ostra::EffectParameterRow* CFXYV_Reverb::getParameterRow(int32_t index)
@@ -56,13 +44,8 @@ const Ostra::EffectParameterRow* CFXYV_Reverb::getParameterRow(int32_t index)
 
 void CFXYV_Reverb::process(float** inputs, float** outputs, FXTransport* transport, int32_t frames)
 {
-    if (frames <= 0)
+    if (passedThrough(inputs, outputs, frames))
         return;
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
     if (!adapter_)
         return;
     for (int32_t c = 0; c < 2; ++c)
@@ -74,47 +57,18 @@ void CFXYV_Reverb::process(float** inputs, float** outputs, FXTransport* transpo
 
 bool CFXYV_Reverb::isTailActive() { return adapter_ && adapter_->isTailRunning(); }
 
-void CFXYV_Reverb::resetTail()
-{
-    if (adapter_)
-        adapter_->resetTail();
-}
-
-void CFXYV_Reverb::setSampleRate(float rate)
-{
-    CInsertFX::setSampleRate(rate);
-    if (adapter_)
-        adapter_->setSampleRate(rate);
-}
-
-void CFXYV_Reverb::setBlockSize(int32_t frames)
-{
-    CInsertFX::setBlockSize(frames);
-    if (adapter_)
-        adapter_->setBlockSize(frames);
-}
-
-void CFXYV_Reverb::reset()
-{
-    if (!adapter_)
-        return;
-    adapter_->reset();
-    adapter_->clear();
-}
-
 float* CFXYV_Reverb::getParameter(int32_t index)
 {
     if (index == kSideChainMix && sideChain_.exists())
         return sideChain_.getMixParameter();
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
+    return YVReverbEffect::getParameter(index);
 }
 
 void CFXYV_Reverb::setSendMode(bool sendMode)
 {
     // The chain and its send shape are made once; later calls only switch the mode.
     sideChain_.create();
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(propertyManager_.findPropertyById(kMix), this);
+    YVReverbEffect::setSendMode(sendMode);
 }
 
 void CFXYV_Reverb::setPlayState(uint8_t runState, double beatPosition)
@@ -140,25 +94,10 @@ void CFXYV_Reverb::setChunk(const void* data, int32_t size)
     }
 }
 
-IFXEditor* CFXYV_Reverb::getEditor() { return editor_; }
-
-void CFXYV_Reverb::createEditor()
+void CFXYV_Reverb::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
-}
-
-void CFXYV_Reverb::parameterChanged(Ostra::ParameterProperty* property)
-{
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property->id;
     // The chain hears its own mix property.
-    if (id < 0 || id >= kNumParameters || !adapter_ || property == sideChain_.mixProperty())
+    if (!adapter_ || property == sideChain_.mixProperty())
         return;
     const float t = modulatedValue(property, modulation_[id]);
     switch (id) {

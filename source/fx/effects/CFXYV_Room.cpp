@@ -4,13 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CORE/VectorOps.h"
 #include "framework/ParameterDisplayText.h"
 #include "libFX/TempoSyncEntry.h"
 #include "source/fx/CYVR_ReFx.h"
 #include "source/fx/EffectSkeleton.h"
-#include "source/fx/FXEditorRegistry.h"
-#include "source/fx/IFXEditor.h"
 
 namespace {
 
@@ -29,8 +26,6 @@ const char* const kNoteNames[kNumNotes] = {"1/32",  "1/16",  "1/8",   "1/4",   "
                                            "1/8D",  "1/4D",  "1/32T", "1/16T", "1/8T",  "1/4T"};
 const uint32_t kDivisionCodes[kNumNotes] = {0, 1, 2, 3, 6, 7, 8, 9, 12, 13, 14, 15};
 
-constexpr float kEngineRate = 44100.0f;
-constexpr int32_t kEngineBlock = 1024;
 constexpr int32_t kShortRoomStep = 2;
 constexpr int32_t kLargeRoomStep = 41;
 
@@ -60,12 +55,9 @@ void formatPreDelay(Ostra::ParameterProperty* /*property*/, float value, char* o
 
 }  // namespace
 
-CFXYV_Room::CFXYV_Room(ReverbEngineFactory factory)
+CFXYV_Room::CFXYV_Room(ReverbEngineFactory factory) : YVReverbEffect(factory, kMix)
 {
-    setSampleRate(kEngineRate);
-    adapter_ = CYVR_ReFx::create(kEngineRate, kEngineBlock, factory);
     if (adapter_) {
-        adapter_->setParameter(CYVR_ReFx::kSize, 42.0f);
         adapter_->setParameter(CYVR_ReFx::kRoomType, 0.0f);
         adapter_->setParameter(CYVR_ReFx::kDecay, 0.01f);
         adapter_->setParameter(CYVR_ReFx::kModulation, 0.25f);
@@ -79,24 +71,12 @@ CFXYV_Room::CFXYV_Room(ReverbEngineFactory factory)
     loadInitialPreset();
 }
 
-CFXYV_Room::~CFXYV_Room()
-{
-    // The host detached the editor; its destructor leaves a container it still sits in.
-    delete editor_;
-    editor_ = nullptr;
-    CYVR_ReFx::destroy(adapter_);
-    adapter_ = nullptr;
-}
+CFXYV_Room::~CFXYV_Room() = default;
 
 void CFXYV_Room::process(float** inputs, float** outputs, FXTransport* transport, int32_t frames)
 {
-    if (frames <= 0)
+    if (passedThrough(inputs, outputs, frames))
         return;
-    if (bypass_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
     if (transport && transport->tempo != lastTempo_) {
         lastTempo_ = transport->tempo;
         if (sync_)
@@ -110,61 +90,9 @@ void CFXYV_Room::process(float** inputs, float** outputs, FXTransport* transport
 // the host keeps running the effect through the pre-delay and the diffusers.
 bool CFXYV_Room::isTailActive() { return !bypass_ && adapter_ && adapter_->isTailRunning(); }
 
-void CFXYV_Room::resetTail()
-{
-    if (adapter_)
-        adapter_->resetTail();
-}
-
-void CFXYV_Room::setSampleRate(float rate)
-{
-    CInsertFX::setSampleRate(rate);
-    if (adapter_)
-        adapter_->setSampleRate(rate);
-}
-
-void CFXYV_Room::setBlockSize(int32_t frames)
-{
-    CInsertFX::setBlockSize(frames);
-    if (adapter_)
-        adapter_->setBlockSize(frames);
-}
-
-void CFXYV_Room::reset()
-{
-    if (!adapter_)
-        return;
-    adapter_->reset();
-    adapter_->clear();
-}
-
-Ostra::ParameterProperty* CFXYV_Room::getProperty(int32_t id) { return propertyManager_.findPropertyById(id); }
-
 bool CFXYV_Room::matchesName(const char* name)
 {
     return (name && std::strcmp(name, "RoomSim") == 0) || CInsertFX::matchesName(name);
-}
-
-float* CFXYV_Room::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
-}
-
-void CFXYV_Room::setSendMode(bool sendMode)
-{
-    CInsertFX::setSendMode(sendMode);
-    EffectSkeleton::applySendMode(getProperty(kMix), this);
-}
-
-IFXEditor* CFXYV_Room::getEditor() { return editor_; }
-
-void CFXYV_Room::createEditor()
-{
-    if (editor_)
-        return;
-    editor_ = FXEditorRegistry::createEditor(*this);
-    if (editor_)
-        editor_->remember();
 }
 
 void CFXYV_Room::applyPreDelay()
@@ -179,13 +107,9 @@ void CFXYV_Room::applyPreDelay()
     adapter_->setParameter(CYVR_ReFx::kPreDelay, ms);
 }
 
-void CFXYV_Room::parameterChanged(Ostra::ParameterProperty* property)
+void CFXYV_Room::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    const int32_t id = property->id;
-    if (id < 0 || id >= kNumParameters || !adapter_)
+    if (!adapter_)
         return;
     const float t = modulatedValue(property, modulation_[id]);
     switch (id) {

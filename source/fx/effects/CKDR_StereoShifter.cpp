@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CORE/VectorOps.h"
+#include "source/fx/EffectSkeleton.h"
 #include "source/fx/FXEditorRegistry.h"
 #include "source/fx/IFXEditor.h"
 
@@ -48,20 +49,10 @@ constexpr float kHighestLevel = 2.0f;
 
 CKDR_StereoShifter::CKDR_StereoShifter()
 {
-    libFX::initDryWetMix(mixPair_);
     initAnalysis();
     constraintBusy_ = true;
 
-    propertyManager_.muteNotifications();
-    const Ostra::EffectParameterRow* rows = parameterRows();
-    for (int32_t i = 0; i < kNumParameters; ++i) {
-        Ostra::EffectParameterRow row = rows[i];
-        if (i == kMix)
-            row.max = kRegisteredMixMaximum;
-        properties_[i] = propertyManager_.getProperty(row);
-        properties_[i]->addListener(this, false);
-    }
-    propertyManager_.unmuteAndNotify();
+    registerRows(parameterRows(), kMix, kRegisteredMixMaximum);
 
     constraintBusy_ = false;
     startFrequency_ = kConstraintStart;
@@ -69,23 +60,11 @@ CKDR_StereoShifter::CKDR_StereoShifter()
     eq_.setParameter(CMonoToStereo_EQ::kSideGain, kSideGain);
 }
 
-CKDR_StereoShifter::~CKDR_StereoShifter()
-{
-    for (Ostra::ParameterProperty* property : properties_)
-        if (property)
-            property->removeListener(this);
-    if (editor_)
-        editor_->forget();
-}
+CKDR_StereoShifter::~CKDR_StereoShifter() = default;
 
 const Ostra::EffectParameterRow* CKDR_StereoShifter::getParameterRow(int32_t index)
 {
     return index >= 0 && index < kNumParameters ? &parameterRows()[index] : nullptr;
-}
-
-float* CKDR_StereoShifter::getParameter(int32_t index)
-{
-    return index >= 0 && index < kNumParameters ? modulation_[index] : nullptr;
 }
 
 void CKDR_StereoShifter::setSampleRate(float rate)
@@ -95,45 +74,17 @@ void CKDR_StereoShifter::setSampleRate(float rate)
     splitter_.setSampleRate(rate);
 }
 
-void CKDR_StereoShifter::setBlockSize(int32_t frames)
-{
-    CInsertFX::setBlockSize(frames);
-    if (frames <= 0)
-        return;
-    for (Ostra::CStereoBuffer* buffer : {&widened_, &side_, &bands_, &dry_})
-        buffer->resize(frames);
-}
-
-IFXEditor* CKDR_StereoShifter::getEditor() { return editor_; }
-
-void CKDR_StereoShifter::createEditor()
-{
-    if (!editor_)
-        editor_ = FXEditorRegistry::createEditor(*this);
-}
-
 void CKDR_StereoShifter::reset()
 {
     eq_.reset();
-    splitter_.reset();
-    for (Ostra::CStereoBuffer* buffer : {&widened_, &side_, &bands_, &dry_})
-        if (buffer->left && buffer->right)
-            buffer->clear(0);
+    resetSplit();
     resetAnalysis();
 }
 
-void CKDR_StereoShifter::parameterChanged(Ostra::ParameterProperty* property)
+void CKDR_StereoShifter::applyParameter(int32_t id, Ostra::ParameterProperty* property)
 {
-    const RenderChange change(*this, property, this);
-    if (change.deferred())
-        return;
-    int32_t index = 0;
-    while (index < kNumParameters && properties_[index] != property)
-        ++index;
-    if (index == kNumParameters)
-        return;
-    const float value = modulatedValue(property, modulation_[index]);
-    switch (index) {
+    const float value = modulatedValue(property, modulation_[id]);
+    switch (id) {
     case kBypass:
         setBypass(value > 0.5f);
         break;
@@ -188,23 +139,9 @@ void CKDR_StereoShifter::parameterChanged(Ostra::ParameterProperty* property)
 
 bool CKDR_StereoShifter::editorIsOpen() const { return editor_ && editor_->hasOpenFrame(); }
 
-void CKDR_StereoShifter::processChunk(float* const inputs[2], float* const outputs[2], int32_t frames, int32_t offset)
+void CKDR_StereoShifter::widen(const float* high, float* const widened[2], int32_t frames)
 {
-    const float* input[2] = {inputs[0] + offset, inputs[1] + offset};
-    float* output[2] = {outputs[0] + offset, outputs[1] + offset};
-    float* side[2] = {side_.left, side_.right};
-    float* dry[2] = {dry_.left, dry_.right};
-    float* widened[2] = {widened_.left, widened_.right};
-    float* low = bands_.left;
-    float* high = bands_.right;
-    splitter_.process(input, low, high, side, dry, frames);
     eq_.process(high, widened, frames);
-    for (int32_t i = 0; i < frames; ++i) {
-        const float mid = low[i] + high[i];
-        output[0][i] = widened[0][i] + side[0][i] + mid;
-        output[1][i] = widened[1][i] + side[1][i] + mid;
-    }
-    libFX::applyDryWetMix(mixPair_, output, dry, uint32_t(frames));
 }
 
 void CKDR_StereoShifter::process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames)
@@ -212,20 +149,10 @@ void CKDR_StereoShifter::process(float** inputs, float** outputs, FXTransport* /
     if (frames <= 0)
         return;
     const bool open = editorIsOpen();
-    const int32_t room = std::min({widened_.frames, side_.frames, bands_.frames, dry_.frames});
-    const bool buffersReady = widened_.left && widened_.right && side_.left && side_.right && bands_.left &&
-                              bands_.right && dry_.left && dry_.right && room > 0;
-    if (bypass_ || !buffersReady) {
-        // Without working buffers the effect passes the input rather than fail the bus.
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-    } else {
-        if (open)
-            analyseBlock(inputs, frames);
-        // A block longer than the buffers runs in pieces.
-        for (int32_t at = 0; at < frames; at += room)
-            processChunk(inputs, outputs, std::min(room, frames - at), at);
-    }
+    // The analysis reads the input only, so it runs before the pieces.
+    if (open && !bypass_ && bufferRoom() > 0)
+        analyseBlock(inputs, frames);
+    processWidened(inputs, outputs, frames);
     if (open)
         editor_->updateSpectrum(frames, sampleRate_);
 }

@@ -2,20 +2,16 @@
 
 #include <cstdint>
 
-#include "framework/CStereoBuffer.h"
 #include "framework/ParameterProperty.h"
-#include "libFX/DryWetMix.h"
-#include "source/fx/CInsertFX.h"
 #include "source/fx/CMonoToStereo_EQ.h"
-#include "source/fx/CSplitter.h"
-
+#include "source/fx/effects/StereoWidenerEffect.h"
 
 // The "KLXShifter" insert effect, a mono-to-stereo widener: the mid signal above the split
 // frequency is spread into opposite-polarity left and right by the peaking filter bank and
 // added back; the mid below the split frequency stays mono. The mix crossfades with the
 // phase-matched dry signal. While the editor is open it also measures 12 octave-band levels
 // for the editor's spectrum display.
-class CKDR_StereoShifter : public CInsertFX, public Ostra::ParameterChangeListener {
+class CKDR_StereoShifter : public StereoWidenerEffect<9> {
 public:
     enum Parameter : int32_t {
         kBypass = 0,
@@ -27,7 +23,7 @@ public:
         kStartGain = 6,
         kEndGain = 7,
         kOverlap = 8,
-        kNumParameters = 9,
+        kNumParameters = kParameterCount,
     };
 
     // Octave-band levels of the input: a decimating tree of half-band all-pass pairs, one
@@ -58,18 +54,10 @@ public:
 
     void process(float** inputs, float** outputs, FXTransport* transport, int32_t frames) override;
     void setSampleRate(float rate) override;
-    void setBlockSize(int32_t frames) override;
-    IFXEditor* getEditor() override;
-    void createEditor() override;
     void reset() override;
-    int32_t getParameterCount() override { return kNumParameters; }
     const char* getName() override { return "KLXShifter"; }
-    float* getParameter(int32_t index) override;
-    void setLock(Core::Threads::Lock* /*lock*/) override {}
     // 46: the static row of a parameter; null outside 0..8.
     virtual const Ostra::EffectParameterRow* getParameterRow(int32_t index);
-
-    void parameterChanged(Ostra::ParameterProperty* property) override;
 
     void initAnalysis();
     void resetAnalysis();
@@ -79,32 +67,22 @@ public:
     int32_t getBandLevels(float* destination, int32_t n) const;
 
     // For inspection.
-    const CSplitter& getSplitter() const { return splitter_; }
     const CMonoToStereo_EQ& getFilterBank() const { return eq_; }
-    const libFX::DryWetMix& getMixPair() const { return mixPair_; }
     const BandAnalysis& getAnalysis() const { return analysis_; }
 
 protected:
     ~CKDR_StereoShifter() override;
 
 private:
+    void applyParameter(int32_t id, Ostra::ParameterProperty* property) override;
     bool editorIsOpen() const;
-    void processChunk(float* const inputs[2], float* const outputs[2], int32_t frames, int32_t offset);
+    void widen(const float* high, float* const widened[2], int32_t frames) override;
 
-    IFXEditor* editor_ = nullptr;
     CMonoToStereo_EQ eq_;
-    Ostra::CStereoBuffer widened_;
-    Ostra::CStereoBuffer side_;
-    Ostra::CStereoBuffer bands_;  // left: the mid low band, right: the mid high band
-    Ostra::CStereoBuffer dry_;
-    libFX::DryWetMix mixPair_;
-    CSplitter splitter_;
     float splitFrequency_ = CSplitter::kDefaultFrequency;
     float mix_ = 1.0f;
     float startFrequency_ = 0.0f;
     float endFrequency_ = 0.0f;
     bool constraintBusy_ = false;
-    float modulation_[kNumParameters][2] = {};
-    Ostra::ParameterProperty* properties_[kNumParameters] = {};
     BandAnalysis analysis_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "source/fx/vintage/VintageDSPCommon.h"
@@ -50,7 +49,7 @@ const char* const k330Names[VFX_Ensemble330::kNumParameters] = {
 template <int32_t Voices>
 VFX_EnsembleBase<Voices>::VFX_EnsembleBase(const Layout& layout, float outputScale, const uint32_t (&slowStart)[Voices],
                                            const uint32_t (&fastStart)[Voices])
-    : layout_(layout), outputScale_(outputScale)
+    : VintageTableFX(layout.effectName, layout.names, layout.count), layout_(layout), outputScale_(outputScale)
 {
     for (int32_t k = 0; k < Voices; ++k) {
         slowStart_[k] = slowStart[k];
@@ -81,11 +80,8 @@ void VFX_EnsembleBase<Voices>::init(float rate)
 }
 
 template <int32_t Voices>
-void VFX_EnsembleBase<Voices>::setParameter(int32_t index, float value)
+void VFX_EnsembleBase<Voices>::derive(int32_t index, float value)
 {
-    if (index < 0)
-        return;
-    FX<float>::setParameter(index, value);
     const Layout& at = layout_;
     if (index < Voices) {
         delayMs_[index] = 49.996f * value + 0.004f;
@@ -103,18 +99,6 @@ void VFX_EnsembleBase<Voices>::setParameter(int32_t index, float value)
     } else if (index == at.wetGain) {
         wetGain_ = vintage::wetLevelGain(value);
     }
-}
-
-template <int32_t Voices>
-void VFX_EnsembleBase<Voices>::getParameterName(int32_t index, char* text)
-{
-    vintage::copyParameterName(text, index, layout_.effectName, layout_.names, layout_.count);
-}
-
-template <int32_t Voices>
-void VFX_EnsembleBase<Voices>::getParameterDisplay(int32_t index, char* text)
-{
-    vintage::formatStoredValue(text, index, params, layout_.count);
 }
 
 template <int32_t Voices>

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "source/fx/vintage/VintageFX.h"
+#include "source/fx/vintage/VintageTableFX.h"
 
 // String-machine ensemble: a few modulated delay voices without feedback, each swung by a slow
 // and a fast parabolic-sine LFO, left and right in opposite directions. The LFOs are computed
 // once per millisecond and ramped in between; the mix is taken at those ticks too.
 template <int32_t Voices>
-class VFX_EnsembleBase : public FX<float> {
+class VFX_EnsembleBase : public VintageTableFX {
 public:
     static constexpr int32_t kVoices = Voices;
     static constexpr int32_t kLineLength = 19200;
@@ -29,11 +29,6 @@ public:
 
     void init(float rate) override;
     void process(float** pair, int32_t frames) override;
-    // Indices from 0 only: there is no snap index, a negative one is ignored.
-    void setParameter(int32_t index, float value) override;
-    void getParameterName(int32_t index, char* text) override;
-    void getParameterDisplay(int32_t index, char* text) override;
-    int32_t getNumParameters() override { return layout_.count; }
 
     // For tests.
     uint32_t getSlowPhase(int32_t voice) const { return slowPhase_[voice]; }
@@ -53,6 +48,9 @@ protected:
     float fastWeight_[Voices] = {};
 
 private:
+    // Nothing is smoothed: index -1 changes nothing.
+    void snapSmoothed() override {}
+    void derive(int32_t index, float value) override;
     void controlTick();
 
     float lines_[Voices][2][kLineLength] = {};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -15,7 +14,7 @@ const char* const kNames[VFX_Flanger::kNumParameters] = {
 
 }  // namespace
 
-VFX_Flanger::VFX_Flanger()
+VFX_Flanger::VFX_Flanger() : VintageTableFX("Flanger", kNames, kNumParameters)
 {
     const float initial[kNumParameters] = {0.2f, 0.005f, 0.0f, 0.0f, 0.53f, 0.016f,
                                            0.99f, 0.5f, 0.5f, 1.0f, 0.5f, 1.0f};
@@ -44,19 +43,14 @@ void VFX_Flanger::init(float rate)
     setParameter(-1, 0.0f);
 }
 
-void VFX_Flanger::setParameter(int32_t index, float value)
+void VFX_Flanger::snapSmoothed()
 {
-    if (index < 0) {
-        depth_.snap();
-        preDelay_.snap();
-        dry_.snap();
-        wet_.snap();
-        width_.snap();
-        balance_.snap();
-        return;
-    }
-    FX<float>::setParameter(index, value);
-    derive(index, value);
+    depth_.snap();
+    preDelay_.snap();
+    dry_.snap();
+    wet_.snap();
+    width_.snap();
+    balance_.snap();
 }
 
 void VFX_Flanger::derive(int32_t index, float x)
@@ -150,14 +144,4 @@ void VFX_Flanger::process(float** pair, int32_t frames)
         io[0][s] = out[0];
         io[1][s] = out[1];
     }
-}
-
-void VFX_Flanger::getParameterName(int32_t index, char* text)
-{
-    vintage::copyParameterName(text, index, "Flanger", kNames, kNumParameters);
-}
-
-void VFX_Flanger::getParameterDisplay(int32_t index, char* text)
-{
-    vintage::formatStoredValue(text, index, params, kNumParameters);
 }

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "source/fx/vintage/VintageDSPCommon.h"
-#include "source/fx/vintage/VintageFX.h"
+#include "source/fx/vintage/VintageTableFX.h"
 
 // Stereo flanger: a short modulated delay with signed recirculation, a low-pass on the wet
 // path and an LFO of shaped rectified sines (two peaks per cycle).
-class VFX_Flanger : public FX<float> {
+class VFX_Flanger : public VintageTableFX {
 public:
     static constexpr int32_t kNumParameters = 12;
 
@@ -17,15 +17,12 @@ public:
     // Allocates the delay buffers when their length changes; nothing else allocates.
     void init(float rate) override;
     void process(float** pair, int32_t frames) override;
-    void setParameter(int32_t index, float value) override;
-    void getParameterName(int32_t index, char* text) override;
-    void getParameterDisplay(int32_t index, char* text) override;
-    int32_t getNumParameters() override { return kNumParameters; }
 
     int32_t getDelayLength() const { return delayLength_; }
 
 private:
-    void derive(int32_t index, float x);
+    void snapSmoothed() override;
+    void derive(int32_t index, float x) override;
 
     std::vector<float> buffer_[2];
     int32_t delayLength_ = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -32,7 +31,7 @@ inline float allpassChain(float* state, float in, float a, float b)
 
 }  // namespace
 
-VFX_Phaser::VFX_Phaser()
+VFX_Phaser::VFX_Phaser() : VintageTableFX("Phaser", kNames, kNumParameters)
 {
     const float initial[kNumParameters] = {1.0f, 0.1f, 0.8f, 0.0f, 0.5f, 0.5f,
                                            0.02f, 0.425f, 0.0f, 1.0f, 1.0f, 0.5f};
@@ -56,18 +55,13 @@ void VFX_Phaser::init(float rate)
     setParameter(-1, 0.0f);
 }
 
-void VFX_Phaser::setParameter(int32_t index, float value)
+void VFX_Phaser::snapSmoothed()
 {
-    if (index < 0) {
-        feedback_.snap();
-        dry_.snap();
-        wet_.snap();
-        rightOffset_.snap();
-        width_.snap();
-        return;
-    }
-    FX<float>::setParameter(index, value);
-    derive(index, value);
+    feedback_.snap();
+    dry_.snap();
+    wet_.snap();
+    rightOffset_.snap();
+    width_.snap();
 }
 
 void VFX_Phaser::deriveSweep()
@@ -228,14 +222,4 @@ void VFX_Phaser::process(float** pair, int32_t frames)
         left[s] = outL;
         right[s] = outR;
     }
-}
-
-void VFX_Phaser::getParameterName(int32_t index, char* text)
-{
-    vintage::copyParameterName(text, index, "Phaser", kNames, kNumParameters);
-}
-
-void VFX_Phaser::getParameterDisplay(int32_t index, char* text)
-{
-    vintage::formatStoredValue(text, index, params, kNumParameters);
 }

@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "source/fx/vintage/VintageDSPCommon.h"
-#include "source/fx/vintage/VintageFX.h"
+#include "source/fx/vintage/VintageTableFX.h"
 
 // One to three cascaded four-allpass phaser units per channel with feedback, then a peaking
 // filter that follows the sweep. The sweep is computed once per millisecond and the allpass
 // coefficients ramp linearly in between.
-class VFX_Phaser : public FX<float> {
+class VFX_Phaser : public VintageTableFX {
 public:
     static constexpr int32_t kNumParameters = 12;
     static constexpr int32_t kUnits = 3;
@@ -20,10 +20,6 @@ public:
 
     void init(float rate) override;
     void process(float** pair, int32_t frames) override;
-    void setParameter(int32_t index, float value) override;
-    void getParameterName(int32_t index, char* text) override;
-    void getParameterDisplay(int32_t index, char* text) override;
-    int32_t getNumParameters() override { return kNumParameters; }
 
     // For inspection.
     float getPhase() const { return phase_; }
@@ -44,7 +40,8 @@ private:
         float step1 = 0.0f, step2 = 0.0f;
     };
 
-    void derive(int32_t index, float x);
+    void snapSmoothed() override;
+    void derive(int32_t index, float x) override;
     void deriveSweep();
     void deriveFeedback();
     void controlTick();

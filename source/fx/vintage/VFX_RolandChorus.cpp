@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -39,7 +38,7 @@ const char* const kNames[VFX_RolandChorus::kNumParameters] = {
 
 }  // namespace
 
-VFX_RolandChorus::VFX_RolandChorus()
+VFX_RolandChorus::VFX_RolandChorus() : VintageTableFX("Roland Chorus", kNames, kNumParameters)
 {
     const float initial[kNumParameters] = {0.3f, 0.49f, 0.78f, 0.68f, 0.2f, 0.82f, 0.41f, 0.59f, 1.0f, 1.0f,
                                            1.0f, 1.0f,  1.0f,  0.5f,  0.5f, 0.5f,  0.5f,  1.0f,  0.5f, 0.0f};
@@ -74,17 +73,12 @@ void VFX_RolandChorus::init(float rate)
     setParameter(-1, 0.0f);
 }
 
-void VFX_RolandChorus::setParameter(int32_t index, float value)
+void VFX_RolandChorus::snapSmoothed()
 {
-    if (index < 0) {
-        dry_.snap();
-        wet_.snap();
-        width_.snap();
-        balance_.snap();
-        return;
-    }
-    FX<float>::setParameter(index, value);
-    derive(index, value);
+    dry_.snap();
+    wet_.snap();
+    width_.snap();
+    balance_.snap();
 }
 
 void VFX_RolandChorus::derive(int32_t index, float x)
@@ -211,14 +205,4 @@ void VFX_RolandChorus::process(float** pair, int32_t frames)
         left[s] = outL;
         right[s] = outR;
     }
-}
-
-void VFX_RolandChorus::getParameterName(int32_t index, char* text)
-{
-    vintage::copyParameterName(text, index, "Roland Chorus", kNames, kNumParameters);
-}
-
-void VFX_RolandChorus::getParameterDisplay(int32_t index, char* text)
-{
-    vintage::formatStoredValue(text, index, params, kNumParameters);
 }

@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "source/fx/vintage/VintageDSPCommon.h"
-#include "source/fx/vintage/VintageFX.h"
+#include "source/fx/vintage/VintageTableFX.h"
 
 // Four-voice modulated-delay chorus. Each voice's delay swings around half its set time,
 // left and right in opposite directions; the LFOs are parabolic sines computed once per
 // millisecond and ramped in between.
-class VFX_RolandChorus : public FX<float> {
+class VFX_RolandChorus : public VintageTableFX {
 public:
     static constexpr int32_t kVoices = 4;
     static constexpr int32_t kLineLength = 9600;
@@ -18,13 +18,10 @@ public:
 
     void init(float rate) override;
     void process(float** pair, int32_t frames) override;
-    void setParameter(int32_t index, float value) override;
-    void getParameterName(int32_t index, char* text) override;
-    void getParameterDisplay(int32_t index, char* text) override;
-    int32_t getNumParameters() override { return kNumParameters; }
 
 private:
-    void derive(int32_t index, float x);
+    void snapSmoothed() override;
+    void derive(int32_t index, float x) override;
     void controlTick();
 
     float lines_[kVoices][2][kLineLength] = {};

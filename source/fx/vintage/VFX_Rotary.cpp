@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -29,7 +28,7 @@ inline float triangle(float y) { return y <= 0.5f ? y : 1.0f - y; }
 
 }  // namespace
 
-VFX_Rotary::VFX_Rotary()
+VFX_Rotary::VFX_Rotary() : VintageTableFX("Rotary Speaker 2", kNames, kNumParameters)
 {
     const float initial[kNumParameters] = {0.0f, 0.52f, 0.39f, 0.6f, 0.42f, 0.365f, 0.72f,
                                            0.335f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f};
@@ -73,17 +72,7 @@ void VFX_Rotary::init(float rate)
     setParameter(-1, 0.0f);
 }
 
-void VFX_Rotary::setParameter(int32_t index, float value)
-{
-    if (index < 0) {
-        snap();
-        return;
-    }
-    FX<float>::setParameter(index, value);
-    derive(index, value);
-}
-
-void VFX_Rotary::snap()
+void VFX_Rotary::snapSmoothed()
 {
     for (vintage::Smoothed* s : {&hornShare_, &wet_, &outputGain_, &driveGain_, &driveMix_, &driveCoefficient_,
                                  &crossover_, &boost_, &width_})
@@ -330,14 +319,4 @@ void VFX_Rotary::process(float** pair, int32_t frames)
             ramp.current += ramp.increment;
         dryInUse_ += dryStep_;
     }
-}
-
-void VFX_Rotary::getParameterName(int32_t index, char* text)
-{
-    vintage::copyParameterName(text, index, "Rotary Speaker 2", kNames, kNumParameters);
-}
-
-void VFX_Rotary::getParameterDisplay(int32_t index, char* text)
-{
-    vintage::formatStoredValue(text, index, params, kNumParameters);
 }

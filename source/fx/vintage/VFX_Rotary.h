@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "source/fx/vintage/VintageDSPCommon.h"
-#include "source/fx/vintage/VintageFX.h"
+#include "source/fx/vintage/VintageTableFX.h"
 
 // Rotating-speaker simulation: a drive stage and a tone stage feed a crossover; the low band
 // (the drum) is panned by the drum's rotation, the high band (the horn) is amplitude-modulated
 // by a 16-step table around the horn and read by two microphone taps whose delay follows the
 // horn position (Doppler). Speeds glide to their targets at the Acceleration rate; rotation,
 // table look-ups and amplitude targets run every 16 samples.
-class VFX_Rotary : public FX<float> {
+class VFX_Rotary : public VintageTableFX {
 public:
     static constexpr int32_t kNumParameters = 13;
     static constexpr int32_t kTickSamples = 16;
@@ -25,11 +25,6 @@ public:
     void init(float rate) override;
     // Returns at once, output untouched, while there is no horn buffer.
     void process(float** pair, int32_t frames) override;
-    // Index -1 snaps the smoothed values, speeds and Doppler depth and parks a stopped rotor.
-    void setParameter(int32_t index, float value) override;
-    void getParameterName(int32_t index, char* text) override;
-    void getParameterDisplay(int32_t index, char* text) override;
-    int32_t getNumParameters() override { return kNumParameters; }
 
     // For tests.
     Mode getMode() const { return mode_; }
@@ -55,10 +50,11 @@ private:
     };
     enum { kHornLeft, kHornRight, kDrumLeft, kDrumRight, kNumAmplitudes };
 
-    void derive(int32_t index, float x);
+    void derive(int32_t index, float x) override;
     void deriveSpeeds();
     void deriveMix();
-    void snap();
+    // Index -1: the smoothed values, speeds and Doppler depth snap and a stopped rotor parks.
+    void snapSmoothed() override;
     void controlTick(float hornGain, float drumGain);
     void setDrumTargets(float drumGain);
     float dopplerScale() const { return params[0] <= 0.61f ? 0.85f : 1.0f; }

@@ -1,31 +1,31 @@
 #include "source/game/engine/GameRand.h"
 
-#include <cstddef>
-#include <utility>
+#include <atomic>
 
 namespace Zapfield {
 
 namespace {
 
 uint32_t randState = kGameRandLoadState;
-std::vector<int> randScript;
-size_t randScriptNext = 0;
+std::atomic<IGameRandSource*> randSource{nullptr};
 
 }  // namespace
 
 int gameRand()
 {
-    if (randScriptNext < randScript.size())
-        return randScript[randScriptNext++];
+    if (IGameRandSource* source = randSource.load(std::memory_order_acquire))
+        return source->draw();
+    return generatorRand();
+}
+
+int generatorRand()
+{
     randState = randState * 214013u + 2531011u;
     return int((randState >> 16) & 0x7FFFu);
 }
 
-void setGameRandForTest(std::vector<int> script, uint32_t state)
-{
-    randScript = std::move(script);
-    randScriptNext = 0;
-    randState = state;
-}
+void seedGameRand(uint32_t state) { randState = state; }
+
+void setGameRandSource(IGameRandSource* source) { randSource.store(source, std::memory_order_release); }
 
 }  // namespace Zapfield

@@ -5,17 +5,28 @@
 // thread that runs the game (its updates, draws and MIDI are serialised), so it takes no lock.
 
 #include <cstdint>
-#include <vector>
 
 namespace Zapfield {
 
 // The state the generator has when the module is loaded.
 inline constexpr uint32_t kGameRandLoadState = 1;
 
-int gameRand();
+// Draws that come from elsewhere in place of the generator's while it is set.
+class IGameRandSource {
+public:
+    virtual int draw() = 0;
 
-// For tests: the next draws return the script's values in order; after them the generator goes
-// on from state. An empty script only sets the state.
-void setGameRandForTest(std::vector<int> script, uint32_t state = kGameRandLoadState);
+protected:
+    ~IGameRandSource() = default;
+};
+
+// The set source's draw, else the generator's.
+int gameRand();
+// The generator's own next draw, from its state.
+int generatorRand();
+// The generator's state, as the C runtime's srand sets it.
+void seedGameRand(uint32_t state);
+// Null gives the generator back. Not owned.
+void setGameRandSource(IGameRandSource* source);
 
 }  // namespace Zapfield

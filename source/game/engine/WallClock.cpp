@@ -2,31 +2,23 @@
 
 #include <atomic>
 #include <chrono>
-#include <limits>
 
 namespace Zapfield {
 
 namespace {
 
-constexpr int64_t kSystemClock = std::numeric_limits<int64_t>::min();
-
-// Read from the MIDI and GUI threads alike.
-std::atomic<int64_t> testClockMs{kSystemClock};
+std::atomic<const IWallClock*> installedClock{nullptr};
 
 }  // namespace
 
 int64_t wallClockMs()
 {
-    const int64_t fixed = testClockMs.load(std::memory_order_relaxed);
-    if (fixed != kSystemClock)
-        return fixed;
+    if (const IWallClock* clock = installedClock.load(std::memory_order_acquire))
+        return clock->nowMs();
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count();
 }
 
-void setWallClockForTest(std::optional<int64_t> ms)
-{
-    testClockMs.store(ms.value_or(kSystemClock), std::memory_order_relaxed);
-}
+void setWallClock(const IWallClock* clock) { installedClock.store(clock, std::memory_order_release); }
 
 }  // namespace Zapfield

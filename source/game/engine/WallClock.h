@@ -1,17 +1,25 @@
 #pragma once
 
 // The wall clock by which the game times its chord windows and input delays: the system clock
-// in whole milliseconds since 1 January 1970. It follows changes of the system clock.
+// in whole milliseconds since 1 January 1970, unless another clock is set. It follows changes
+// of the system clock.
 
 #include <cstdint>
-#include <optional>
 
 namespace Zapfield {
 
-int64_t wallClockMs();
+// A clock read in place of the system clock while it is set; read from the MIDI and GUI
+// threads alike.
+class IWallClock {
+public:
+    virtual int64_t nowMs() const = 0;
 
-// For tests: a value stops the clock at those milliseconds until the next call; no value goes
-// back to the system clock.
-void setWallClockForTest(std::optional<int64_t> ms);
+protected:
+    ~IWallClock() = default;
+};
+
+int64_t wallClockMs();
+// Null gives the system clock back. Not owned.
+void setWallClock(const IWallClock* clock);
 
 }  // namespace Zapfield

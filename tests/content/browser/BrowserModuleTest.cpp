@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,35 @@ TEST_F(BrowserPage, ThreeTabsHoldTheEditorsExpansionBrowserTheInfoViewsAndTheFil
     EXPECT_STREQ(static_cast<Merra::CFolderItem*>(folders->getRows()[0].item)->getName(), "Drive (/)");
     EXPECT_EQ(folders->getSelectedRow(), -1);
     EXPECT_EQ(files->getFolder(), folders->getSource()->getRoot());
+}
+
+TEST_F(BrowserPage, TheInfoPagePictureStartsAtThePageTopSoThatTheArtistFieldSitsInsideItsFrame)
+{
+    CDynamicTabView* tabs = page();
+    ASSERT_NE(tabs, nullptr);
+    tabs->selectTab(1);
+    fake->pump();
+    const Merra::CRect pageRect = centerareatest::rectInFrame(tabs->getTabPage(1));
+    Merra::CCommentView* artist = nullptr;
+    CViewContainer* info = tabs->getTabPage(1);
+    for (int32_t i = 0; i < info->getNbViews(); ++i)
+        if (auto* view = dynamic_cast<Merra::CCommentView*>(info->getView(i)))
+            artist = view;  // the artist's field is added after the comment's
+    ASSERT_NE(artist, nullptr);
+    const Merra::CRect field = centerareatest::rectInFrame(artist);
+    ASSERT_LE(field.bottom, pageRect.bottom - 4);
+
+    // Between the field and the page's bottom frame line lies the page's own ground, as above the
+    // field; drawn from the tab bar's offset, the picture ended 22 pixels early there.
+    const testsupport::RgbaImage image = centerareatest::drawFrameOnCanvas(frame(), 1.0);
+    const int x = int((field.left + field.right) / 2);
+    const uint8_t* above = image.at(x, int(field.top) - 3);
+    const uint8_t* below = image.at(x, int(field.bottom) + 3);
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(below[channel], above[channel], 2) << "channel " << channel;
+    const uint8_t* frameLine = image.at(x, int(pageRect.bottom) - 1);
+    EXPECT_GT(std::abs(int(frameLine[0]) - int(above[0])) + std::abs(int(frameLine[2]) - int(above[2])), 10)
+        << "the picture's frame line at the page's bottom";
 }
 
 TEST_F(BrowserPage, TheSearchButtonGoesBackToContentAndOpensTheSearchPanel)

@@ -26,7 +26,7 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
 #include "lib/Merra_CTextLabel.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "source/content/CExpansionManager.h"
 #include "source/content/CRatingDatabase.h"

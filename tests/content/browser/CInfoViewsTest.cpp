@@ -14,7 +14,7 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "lib/Merra_CSkinFile.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "skin/SkinTestSupport.h"
 #include "source/engine/CQuorvel.h"

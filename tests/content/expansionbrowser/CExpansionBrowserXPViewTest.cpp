@@ -22,7 +22,7 @@
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CScrollView.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/textfield/TextField.h"
 #include "platform/os/OsProcess.h"
 #include "platform/os/OsRegistry.h"

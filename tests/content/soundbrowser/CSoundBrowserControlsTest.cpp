@@ -50,7 +50,7 @@ struct ControlsTestSkin {
                         {"frames.png", testsupport::filmStripPng(20, 10, controlsTestFrameColours())},
                         {"plain.png", testsupport::filmStripPng(40, 30, {CColor(0, 0, 80, 255)})}});
     }
-    ~ControlsTestSkin() { Merra::resetBrowserFontSizeForTests(); }
+    ~ControlsTestSkin() { Merra::browserFontSize = Merra::kDefaultBrowserFontSize; }
     skinmodeltest::InstalledModel installed{""};
 };
 

@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CViewContainer.h"
-#include "platform/gui/vector/NanoVG.h"
 #include "skin/SkinModelTestSupport.h"
 #include "source/editor/arp/CGUI_NoteMutePopup.h"
 #include "source/editor/arp/CPatternArpDisplay.h"
@@ -31,6 +29,7 @@
 #include "support/EditorFixtures.h"
 #include "support/FakeFrameWindow.h"
 #include "support/PngFile.h"
+#include "support/ViewPicture.h"
 #include "support/engine/EngineTestHarness.h"
 
 namespace arpdisplaytest {
@@ -61,11 +60,7 @@ struct EventSpec {
 // A drawing of the display: RGBA, opaque, top row first.
 using Picture = testsupport::RgbaImage;
 
-inline Merra::CColor pixelOf(const Picture& picture, double x, double y)
-{
-    const uint8_t* p = picture.at(int(x), int(y));
-    return Merra::CColor(p[0], p[1], p[2], p[3]);
-}
+using testsupport::pixelOf;
 
 // Renders the dispatcher in blocks of 64 frames under the core's processing lock and returns the
 // keys of the voices generator 0 starts, in start order.
@@ -155,37 +150,7 @@ public:
     // The display alone, its own rectangle at the picture's origin, at the zoom.
     Picture draw(float zoom = 1.0f) { return drawView(display, zoom); }
     // Any view alone the same way.
-    Picture drawView(Merra::CView* view, float zoom = 1.0f)
-    {
-        const Merra::CRect size = view->getViewSize();
-        const int w = int(size.getWidth() * zoom + 0.5), h = int(size.getHeight() * zoom + 0.5);
-        nvg::NVGcontext* vg = nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS);
-        Picture picture;
-        {
-            Merra::CDrawContext_GL context(nullptr, nullptr, nullptr);
-            nvg::nvgBeginFrame(vg, w, h, 1.0f);
-            nvg::nvgScale(vg, zoom, zoom);
-            context.attachNVGContext(vg);
-            context.setSurfaceSize(int(size.getWidth()), int(size.getHeight()));
-            context.resetClipRect();
-            context.offset = Merra::CPoint(-size.left, -size.top);
-            context.setFillColor(kPanel);
-            context.drawRect(size, Merra::kDrawFilled);
-            view->draw(&context);
-            nvg::nvgEndFrame(vg);
-            const nvg::NVGcanvas canvas = nvg::nvgCanvas(vg);
-            picture.width = w;
-            picture.height = h;
-            picture.pixels.resize(size_t(w) * size_t(h) * 4);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    for (int c = 0; c < 4; ++c)
-                        picture.pixels[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] =
-                            canvas.pixels[size_t(y) * size_t(canvas.stride) + size_t(x) * 4 + size_t(c)];
-        }
-        nvg::nvgDeleteCPU(vg);
-        return picture;
-    }
+    Picture drawView(Merra::CView* view, float zoom = 1.0f) { return testsupport::drawViewAlone(*view, zoom, kPanel); }
     // For looking at: the picture in the test's temporary folder.
     static void keep(const Picture& picture, const std::string& name)
     {

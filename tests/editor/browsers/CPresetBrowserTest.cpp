@@ -21,6 +21,7 @@
 #include "lib/Merra_CSkinFile.h"
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace {
 
@@ -385,10 +386,10 @@ TEST(CPresetBrowser, DefaultsFactoryPresetsAndTheKindsOwnEntries)
     world.kind->addMenuEntry(-1, "Paste Settings", [&copies] { copies += 10; }, [] { return false; });
     world.choose("Default Settings");
     EXPECT_EQ(world.kind->defaultLoads, 1);
-    const int32_t folderMessages = world.editorWorld.editor().getCallLog().count(Notify::PresetFolderChanged);
+    const int32_t folderMessages = testsupport::editorCalls(world.editorWorld.editor()).count(Notify::PresetFolderChanged);
     world.choose("Restore Factory Presets");
     EXPECT_EQ(world.kind->factoryRestores, 1);
-    EXPECT_EQ(world.editorWorld.editor().getCallLog().count(Notify::PresetFolderChanged), folderMessages + 1);
+    EXPECT_EQ(testsupport::editorCalls(world.editorWorld.editor()).count(Notify::PresetFolderChanged), folderMessages + 1);
     world.choose("Copy settings");
     EXPECT_EQ(copies, 1);
     const std::vector<std::string> rows = rowsOf(world.popups.shown.back());

@@ -16,7 +16,7 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
 #include "platform/gui/popup/PopupMenu.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/os/OsProcess.h"
 #include "source/editor/browsers/CPresetBrowser.h"
 #include "source/skin/SkinViewFactories.h"

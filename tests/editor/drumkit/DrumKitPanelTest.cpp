@@ -24,6 +24,7 @@
 #include "source/skin/SkinOpening.h"
 #include "support/DisplayCanvas.h"
 #include "editor/routing/RouteTestTables.h"
+#include "support/engine/DispatcherCalls.h"
 
 namespace drumkittest {
 
@@ -211,12 +212,12 @@ TEST_F(DrumKitPageTest, AnAddRouteChoiceChangesEverySelectedTableWithOneRebuild)
         if (menu->getEntry(i)->getTag() == Merra::CRouteHeader::kGainTag)
             gain = i;
     ASSERT_GE(gain, 0);
-    const int32_t rebuilds = core().getDispatcher()->getCallLog().count("rebuildRoutingTable");
+    const int32_t rebuilds = testsupport::dispatcherCalls(*core().getDispatcher()).count("rebuildRoutingTable");
     menu->choose(gain, nullptr);
     for (int32_t s : {1, 4, 7})
         EXPECT_NE(findRouteEntry(kRouteGain, core().getRouteTable(4, s)), nullptr) << s;
     EXPECT_EQ(findRouteEntry(kRouteGain, core().getRouteTable(4, 3)), nullptr) << "an unselected slot";
-    EXPECT_EQ(core().getDispatcher()->getCallLog().count("rebuildRoutingTable"), rebuilds + 1);
+    EXPECT_EQ(testsupport::dispatcherCalls(*core().getDispatcher()).count("rebuildRoutingTable"), rebuilds + 1);
 }
 
 TEST_F(DrumKitPageTest, RouteHooksRepeatTheEditOnEverySelectedSlot)

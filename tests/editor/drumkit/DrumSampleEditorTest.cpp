@@ -18,7 +18,6 @@
 #include "support/MessageRecorderView.h"
 #include "support/TestSupport.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/content/CContentInstallationGuide.h"
@@ -33,7 +32,7 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/drumkit/CDrumKitModule.h"
 #include "support/DisplayCanvas.h"
-#include "support/PlainWindow.h"
+#include "support/FakeWindowInput.h"
 #include "support/ScratchConfig.h"
 #include "support/engine/DrumKitSamples.h"
 
@@ -60,10 +59,8 @@ protected:
     void SetUp() override
     {
         topbartest::loadBuiltFactorySkin(skin);
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&guitest::plainWindow);
+        windows = std::make_unique<testsupport::FakeWindowInput>();
+        fake = windows->system();
         world = std::make_unique<editorresponsetest::EditorWorld>(fake);
         ASSERT_NE(world->native(), nullptr);
         showPage();
@@ -71,8 +68,7 @@ protected:
     void TearDown() override
     {
         world.reset();
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        gui::installWindowSystem(nullptr);
+        windows.reset();
     }
     // The page the editor built, shown on the "EDITOR" tab with nothing over it.
     void showPage()
@@ -100,16 +96,7 @@ protected:
     // GUI units in, window pixels out (the editor's zoom).
     void send(gui::RawInput::Type type, double guiX, double guiY, uint32_t state, uint32_t button)
     {
-        CRect in(guiX, guiY, guiX + 1, guiY + 1), out;
-        frame()->toPlatformRect(out, in);
-        gui::RawInput input;
-        input.type = type;
-        input.x = int(std::lround(out.left)), input.y = int(std::lround(out.top));
-        input.state = state;
-        input.button = button;
-        input.timeMs = time_ += 700;
-        fake->script(world->native()->handle(), input);
-        fake->pump();
+        windows->sendInFrame(*frame(), type, Merra::CPoint(guiX, guiY), button, state);
     }
     // A left drag through the points, released at the last.
     void drag(const std::vector<CPoint>& points)
@@ -135,12 +122,10 @@ protected:
 
     testsupport::ScratchConfig config;
     skinmodeltest::InstalledModel skin{""};
+    std::unique_ptr<testsupport::FakeWindowInput> windows;
     gui::FakeWindowSystem* fake = nullptr;
     std::unique_ptr<editorresponsetest::EditorWorld> world;
     Merra::CDrumKitSampleEditorContainer* page = nullptr;
-
-private:
-    uint64_t time_ = 1000;
 };
 
 TEST_F(DrumSampleEditorPage, ShowsSlotZeroAfterConstructionAndFollowsDrumKitSenders)

@@ -15,7 +15,6 @@
 #include "TopBarFixtures.h"
 #include "framework/IPluginParameter.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CHeadlessFrame.h"
 #include "lib/Merra_CViewContainer.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/gui/window/InputTranslator.h"
@@ -29,8 +28,8 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "support/DisplayCanvas.h"
+#include "support/FakeWindowInput.h"
 #include "support/InEditorWindowFixtures.h"
-#include "support/PlainWindow.h"
 #include "support/ScratchConfig.h"
 
 namespace drumseqtest {
@@ -49,10 +48,8 @@ protected:
     void SetUp() override
     {
         topbartest::loadBuiltFactorySkin(skin);
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&guitest::plainWindow);
+        windows = std::make_unique<testsupport::FakeWindowInput>();
+        fake = windows->system();
         world = std::make_unique<editorresponsetest::EditorWorld>(fake);
         ASSERT_NE(world->native(), nullptr);
         for (int32_t i = 0; i < frame()->getNbViews(); ++i)
@@ -62,8 +59,7 @@ protected:
     void TearDown() override
     {
         world.reset();
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        gui::installWindowSystem(nullptr);
+        windows.reset();
     }
 
     CQuorvel& core() { return world->core(); }
@@ -96,16 +92,7 @@ protected:
     // GUI units in, window pixels out (the editor's zoom).
     void send(gui::RawInput::Type type, double guiX, double guiY, uint32_t state, uint32_t button)
     {
-        CRect in(guiX, guiY, guiX + 1, guiY + 1), out;
-        frame()->toPlatformRect(out, in);
-        gui::RawInput input;
-        input.type = type;
-        input.x = int(std::lround(out.left)), input.y = int(std::lround(out.top));
-        input.state = state;
-        input.button = button;
-        input.timeMs = time_ += 700;
-        fake->script(world->native()->handle(), input);
-        fake->pump();
+        windows->sendInFrame(*frame(), type, Merra::CPoint(guiX, guiY), button, state);
     }
     void drag(const std::vector<CPoint>& points)
     {
@@ -133,14 +120,12 @@ protected:
 
     testsupport::ScratchConfig config;
     skinmodeltest::InstalledModel skin{""};
+    std::unique_ptr<testsupport::FakeWindowInput> windows;
     gui::FakeWindowSystem* fake = nullptr;
     std::unique_ptr<editorresponsetest::EditorWorld> world;
     Merra::CDrumKitSequencerView* grid = nullptr;
     Merra::CDrumKitSeqeuncerMidiView* keys = nullptr;
     Merra::CEditModeControl* modeSwitch = nullptr;
-
-private:
-    uint64_t time_ = 1000;
 };
 
 }  // namespace drumseqtest

@@ -12,7 +12,7 @@
 
 #include "FreeformFixtures.h"
 #include "lib/Merra_CSkinFile.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "source/editor/freeform/CSpecialTextEdit.h"
 
 namespace {

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "CORE/Lock.h"
 #include "FreeformFixtures.h"
+#include "source/editor/freeform/FreeformEngineWrites.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/engine/CoreNotifications.h"
@@ -202,3 +207,38 @@ TEST_F(FreeWaveEditorInputTest, TheDisplayShowsTheReRenderedRowAndTheEditorItsSp
 }
 
 }  // namespace
+
+TEST_F(FreeWaveEditorInputTest, AnIdlePassWithTheRowUnchangedTakesNoEngineLockAndAChangedRowIsReloaded)
+{
+    frame()->notify(nullptr, Notify::kOnEditorIdle);
+    const std::vector<float> shown(display->getBuffer(), display->getBuffer() + display->getBufferLength());
+
+    // Another thread holds the processing lock, as a long render block would, until the idle
+    // passes below are done (or a generous limit passes, so a pass that waits ends the test).
+    std::atomic<bool> holding{false}, idleDone{false}, heldThroughout{false};
+    std::thread holder([&] {
+        Core::Threads::ScopedLock processing(core().getProcessingLock());
+        holding.store(true);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!idleDone.load() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        heldThroughout.store(idleDone.load());
+    });
+    while (!holding.load())
+        std::this_thread::yield();
+    for (int pass = 0; pass < 3; ++pass)
+        display->notify(nullptr, Notify::kOnEditorIdle);
+    idleDone.store(true);
+    holder.join();
+    EXPECT_TRUE(heldThroughout.load()) << "the idle passes waited for the processing lock";
+    EXPECT_EQ(std::vector<float>(display->getBuffer(), display->getBuffer() + display->getBufferLength()), shown);
+
+    // A wave written and rendered elsewhere (a preset, an undo) shows at the next pass.
+    std::vector<float> falling(2048);
+    for (size_t i = 0; i < falling.size(); ++i)
+        falling[i] = 0.9f - 1.8f * float(i) / 2047.0f;
+    Merra::writeFreeformLocked(&core(), oscIndex, falling.data(), int32_t(falling.size()));
+    frame()->notify(nullptr, Notify::kOnEditorIdle);
+    EXPECT_GT(display->getBuffer()[2], 0.5f);
+    EXPECT_LT(display->getBuffer()[display->getBufferLength() - 3], -0.5f);
+}

@@ -13,7 +13,6 @@
 #include "TopBarFixtures.h"
 #include "framework/IPluginParameter.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/editor/CQuorvelEditor.h"
@@ -25,8 +24,8 @@
 #include "source/engine/wavetable/CWaveTableProcessor.h"
 #include "source/presets/CUndoManager.h"
 #include "support/DisplayCanvas.h"
+#include "support/FakeWindowInput.h"
 #include "support/MessageRecorderView.h"
-#include "support/PlainWindow.h"
 #include "support/ScratchConfig.h"
 
 namespace freeformtest {
@@ -40,10 +39,8 @@ protected:
     void SetUp() override
     {
         topbartest::loadBuiltFactorySkin(skin);
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&guitest::plainWindow);
+        windows = std::make_unique<testsupport::FakeWindowInput>();
+        fake = windows->system();
         world = std::make_unique<editorresponsetest::EditorWorld>(fake);
         ASSERT_NE(world->native(), nullptr);
         osc()->setWaveSourceKind(1);
@@ -72,8 +69,7 @@ protected:
     void TearDown() override
     {
         world.reset();
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        gui::installWindowSystem(nullptr);
+        windows.reset();
     }
 
     CQuorvel& core() { return world->core(); }
@@ -96,16 +92,7 @@ protected:
     // gapMs after the previous event: under the double-click time two presses make a double click.
     void send(gui::RawInput::Type type, double x, double y, uint32_t state, uint32_t button, uint64_t gapMs = 700)
     {
-        Merra::CRect in(x, y, x + 1, y + 1), out;
-        frame()->toPlatformRect(out, in);
-        gui::RawInput input;
-        input.type = type;
-        input.x = int(std::lround(out.left)), input.y = int(std::lround(out.top));
-        input.state = state;
-        input.button = button;
-        input.timeMs = time_ += gapMs;
-        fake->script(world->native()->handle(), input);
-        fake->pump();
+        windows->sendInFrame(*frame(), type, Merra::CPoint(x, y), button, state, gapMs);
     }
     // Button 1 left, 3 right.
     static uint32_t buttonMask(uint32_t button) { return button == 3 ? gui::kXButton3Mask : gui::kXButton1Mask; }
@@ -122,15 +109,13 @@ protected:
     bool ownViews = true;
     testsupport::ScratchConfig config;
     skinmodeltest::InstalledModel skin{""};
+    std::unique_ptr<testsupport::FakeWindowInput> windows;
     gui::FakeWindowSystem* fake = nullptr;
     std::unique_ptr<editorresponsetest::EditorWorld> world;
     Merra::CFreeformWaveDisplay* display = nullptr;
     Merra::CFreeWaveEditor* editorView = nullptr;
     Merra::CFilterSectionController* split = nullptr;
     testsupport::MessageRecorderView* recorder = nullptr;
-
-private:
-    uint64_t time_ = 1000;
 };
 
 }  // namespace freeformtest

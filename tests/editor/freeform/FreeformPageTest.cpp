@@ -18,7 +18,7 @@
 #include "framework/IPluginParameter.h"
 #include "lib/Merra_CSkinFile.h"
 #include "platform/gui/dnd/DragData.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/editor/CInvisibleButton.h"

@@ -23,6 +23,7 @@
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "support/EditorFixtures.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace resampleroverlaysbuildtest {
 
@@ -35,7 +36,7 @@ protected:
     {
         return dynamic_cast<Merra::CSimpleButtonBar*>(world->editor()->pages.resamplerOverlaySwitch);
     }
-    int32_t heardByEditor(const char* message) { return world->editor()->getCallLog().count(message); }
+    int32_t heardByEditor(const char* message) { return testsupport::editorCalls(*world->editor()).count(message); }
     // A point of a button of the switch, in frame coordinates.
     CPoint switchButton(int32_t button)
     {

@@ -1,7 +1,7 @@
 // Every effect chosen into a slot one after another, its editor drawn on the CPU canvas at zoom 1
-// and 0.5 as the opened editor draws it: each on/off switch writes its label in both states, its
-// face tells on from off and shows the pointer over it, no caption above repeats the face's word,
-// and the slot shows the effect's name whole.
+// and 0.5 as the opened editor draws it, and on the software context: each on/off switch writes
+// its label in both states, its face tells on from off and shows the pointer over it, no caption
+// above repeats the face's word, and the slot shows the effect's name whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +115,7 @@ std::pair<int, int> nameInkColumns(const testsupport::RgbaImage& image, const CR
 
 class FXEffectSwitches : public FXPageTest {
 protected:
+    static constexpr double kSoftware = 0.0;
     // A name cut by its box leaves ink up to the box's edges; a whole one stops short of both.
     void expectWholeName(const testsupport::RgbaImage& image, int32_t bus, double zoom)
     {
@@ -140,7 +141,8 @@ protected:
         menu->choose(position, nullptr);
         fake->pump();
     }
-    // The frame drawn with every switch of the list in the state, the states put back after.
+    // The frame drawn with every switch of the list in the state, the states put back after; at
+    // zoom 0 on the software context.
     testsupport::RgbaImage drawWithSwitches(const std::vector<Merra::CCommonFXButton*>& switches, bool on, double zoom)
     {
         std::vector<float> kept;
@@ -148,7 +150,8 @@ protected:
             kept.push_back(button->getValue());
             button->setValue(on ? 1.0f : 0.0f);
         }
-        testsupport::RgbaImage image = centerareatest::drawFrameOnCanvas(frame(), zoom);
+        testsupport::RgbaImage image = zoom == kSoftware ? centerareatest::drawFrameOnSoftware(frame())
+                                                         : centerareatest::drawFrameOnCanvas(frame(), zoom);
         for (size_t i = 0; i < switches.size(); ++i)
             switches[i]->setValue(kept[i]);
         return image;
@@ -170,9 +173,11 @@ TEST_F(FXEffectSwitches, EverySwitchOfEveryEffectWritesItsLabelInBothStatesAndTh
         std::vector<Merra::CCommonFXButton*> switches;
         collectSwitches(testsupport::fxEditorOf(fx().getEffect(1, 0)), switches);
         switchesOf[effect] = int(switches.size());
-        for (const double zoom : {1.0, 0.5}) {
-            const testsupport::RgbaImage off = drawWithSwitches(switches, false, zoom);
-            const testsupport::RgbaImage on = drawWithSwitches(switches, true, zoom);
+        for (const double drawing : {1.0, 0.5, kSoftware}) {
+            SCOPED_TRACE(drawing == kSoftware ? "software context" : "OpenGL context");
+            const testsupport::RgbaImage off = drawWithSwitches(switches, false, drawing);
+            const testsupport::RgbaImage on = drawWithSwitches(switches, true, drawing);
+            const double zoom = drawing == kSoftware ? 1.0 : drawing;
             expectWholeName(off, 1, zoom);
             // Letters at zoom 1 leave dozens of ink pixels; half as high and wide, a quarter.
             const int leastInk = zoom == 1.0 ? 12 : 3;
@@ -193,6 +198,9 @@ TEST_F(FXEffectSwitches, EverySwitchOfEveryEffectWritesItsLabelInBothStatesAndTh
         std::replace(picture.begin(), picture.end(), '/', '_');
         centerareatest::writeFramePngIfAsked(frame(), picture.c_str(), 1.0);
         centerareatest::writeFramePngIfAsked(frame(), (picture + "-half").c_str(), 0.5);
+        if (const char* folder = std::getenv("QUORVEL_TEST_PNG_DIR"))
+            testsupport::writePng(std::string(folder) + "/" + picture + "-software.png",
+                                  centerareatest::drawFrameOnSoftware(frame()));
     }
     // The effects the musician found without words, each with its switches found.
     EXPECT_EQ(switchesOf["DELAY"], 3);
@@ -209,12 +217,14 @@ TEST_F(FXEffectSwitches, TheSendRacksNarrowerNameBoxShowsTheLongestNamesAndWhole
         ASSERT_NE(fx().getEffect(7, 0), nullptr);
         for (const double zoom : {1.0, 0.5})
             expectWholeName(centerareatest::drawFrameOnCanvas(frame(), zoom), 7, zoom);
+        expectWholeName(centerareatest::drawFrameOnSoftware(frame()), 7, 1.0);
     }
     // A preset's name too long at the smallest size shows its first words only.
     char* name = fx().getSlotPresetName(7, 0);
     std::snprintf(name, FXSlotRecord::kPresetNameBytes, "%s", "WARM TAPE ECHO WITH A LONG TAIL");
     for (const double zoom : {1.0, 0.5})
         expectWholeName(centerareatest::drawFrameOnCanvas(frame(), zoom), 7, zoom);
+    expectWholeName(centerareatest::drawFrameOnSoftware(frame()), 7, 1.0);
 }
 
 TEST_F(FXEffectSwitches, TheSwitchUnderThePointerLightensItsFaceAndKeepsItsLabel)

@@ -15,7 +15,6 @@
 #include "TopBarFixtures.h"
 #include "framework/IPluginParameter.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/editor/CQuorvelEditor.h"
@@ -25,7 +24,7 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/files/WavWriter.h"
 #include "source/presets/CQuorvelPreset.h"
-#include "support/PlainWindow.h"
+#include "support/FakeWindowInput.h"
 #include "support/ScratchConfig.h"
 #include "support/TestSupport.h"
 
@@ -68,10 +67,8 @@ protected:
     void SetUp() override
     {
         topbartest::loadBuiltFactorySkin(skin);
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&guitest::plainWindow);
+        windows = std::make_unique<testsupport::FakeWindowInput>();
+        fake = windows->system();
         world = std::make_unique<editorresponsetest::EditorWorld>(fake);
         ASSERT_NE(world->native(), nullptr);
         folder = testsupport::makeTemporaryFolder("granular-overlay");
@@ -85,8 +82,7 @@ protected:
     void TearDown() override
     {
         world.reset();
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        gui::installWindowSystem(nullptr);
+        windows.reset();
         std::error_code error;
         std::filesystem::remove_all(folder, error);
     }
@@ -113,16 +109,7 @@ protected:
     // Frame coordinates in, window pixels out (the editor's zoom).
     void send(gui::RawInput::Type type, const Merra::CPoint& p, uint32_t state, uint32_t button)
     {
-        Merra::CRect in(p.x, p.y, p.x + 1, p.y + 1), out;
-        frame()->toPlatformRect(out, in);
-        gui::RawInput input;
-        input.type = type;
-        input.x = int(std::lround(out.left)), input.y = int(std::lround(out.top));
-        input.state = state;
-        input.button = button;
-        input.timeMs = time_ += 700;
-        fake->script(world->native()->handle(), input);
-        fake->pump();
+        windows->sendInFrame(*frame(), type, p, button, state);
     }
     // In the overlay's coordinates.
     void press(double x, double y, uint32_t state = 0, uint32_t button = 1)
@@ -146,14 +133,12 @@ protected:
 
     testsupport::ScratchConfig config;
     skinmodeltest::InstalledModel skin{""};
+    std::unique_ptr<testsupport::FakeWindowInput> windows;
     gui::FakeWindowSystem* fake = nullptr;
     std::unique_ptr<editorresponsetest::EditorWorld> world;
     std::filesystem::path folder;
     Merra::CGranularSampleOverlay* overlay = nullptr;
     Merra::CGranularSampleZoomView* view = nullptr;
-
-private:
-    uint64_t time_ = 1000;
 };
 
 }  // namespace granulartest

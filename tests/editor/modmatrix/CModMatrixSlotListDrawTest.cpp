@@ -295,3 +295,17 @@ TEST_F(CModMatrixSlotListDrawTest, TheShapeBoxShowsTheCurveAndTheOpenEditorsGlyp
 }
 
 }  // namespace
+
+TEST_F(CModMatrixSlotListDrawTest, ASourceRowShowsHowManySlotsItsGroupHolds)
+{
+    // The number beside a source counts the routes it feeds; it is no place in the list, so two
+    // sources of one route each both read "#1".
+    const auto lfo = drawRow(0);
+    EXPECT_NE(lfo->find("#2"), nullptr) << "LFO 1 feeds two slots";
+    const auto velocity = drawRow(3);
+    EXPECT_NE(velocity->find("#1"), nullptr) << "velocity feeds one";
+    setSlots({{4, "MMX_MIDI_VELO", "FLT_ 2_Cutoff"}});
+    model().updateRows(true);
+    list()->recalculateLayout(false);
+    EXPECT_NE(drawRow(3)->find("#2"), nullptr) << "a second route of velocity";
+}

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "SlotListFixtures.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/textfield/TextField.h"
 #include "source/editor/modmatrix/CModMatrixDB.h"
 #include "source/editor/modmatrix/CModMatrixShapeEditor.h"

@@ -138,6 +138,50 @@ TEST_F(ModEnvelopePage, ASourceDroppedOnTheOffsetBoxModulatesThatEnvelopesOffset
     EXPECT_TRUE(routed);
 }
 
+// The display asks for the next frame at every draw, so that its markers and modulated scale
+// move; on a hidden centre tab it asks for nothing, or the hidden page would keep the editor
+// painting while nothing shows.
+TEST_F(ModEnvelopePage, AShownEnvelopeDisplayAsksForTheNextFrameAndAHiddenOneQueuesNoPaint)
+{
+    const auto paintedThenPending = [this] {
+        centerareatest::drawFrameOnCanvas(frame(), 1.0);
+        Merra::CRect pending;
+        if (!frame()->getDirtyArea(pending))
+            pending = Merra::CRect();
+        return pending;
+    };
+    showCentreTab("MOD ENV");
+    CDynamicTabView* tabs = envelopeTabs();
+    ASSERT_NE(tabs, nullptr);
+    Merra::CModEnvelopeContainer* page = envelopePage(tabs, tabs->getSelected());
+    ASSERT_NE(page, nullptr);
+    Merra::CModEnvelopeDisplay* display = page->getDisplay();
+    ASSERT_TRUE(display->isVisibleInHierarchy());
+    Merra::CRect shown;
+    display->getVisibleSize(shown);
+    Merra::convertRectToAncestor(frame(), display, shown);
+    ASSERT_FALSE(shown.isEmpty());
+    for (int frameNumber = 0; frameNumber < 3; ++frameNumber) {
+        const Merra::CRect pending = paintedThenPending();
+        EXPECT_TRUE(pending.left <= shown.left && pending.top <= shown.top && pending.right >= shown.right &&
+                    pending.bottom >= shown.bottom)
+            << "the shown display waits for the next frame, frame " << frameNumber;
+    }
+
+    showCentreTab("EDITOR");
+    ASSERT_FALSE(display->isVisibleInHierarchy());
+    paintedThenPending();
+    for (int frameNumber = 0; frameNumber < 3; ++frameNumber) {
+        display->setDirty(true);
+        // Other views of the page may repaint on their own timers (the status row); none of the
+        // display's area may wait.
+        Merra::CRect pending = paintedThenPending();
+        if (!pending.isEmpty())
+            pending.bound(shown);
+        EXPECT_TRUE(pending.isEmpty()) << "nothing of the hidden display waits for a frame, frame " << frameNumber;
+    }
+}
+
 TEST_F(ModEnvelopePage, ReopeningTheEditorShowsTheLastEnvelopeTabAgain)
 {
     CDynamicTabView* tabs = envelopeTabs();

@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CFrame.h"
 #include "platform/gui/popup/PopupMenu.h"
-#include "platform/gui/vector/NanoVG.h"
 #include "skin/SkinModelTestSupport.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/modmatrix/CModMatrixDB.h"
@@ -27,6 +25,7 @@
 #include "support/EditorFixtures.h"
 #include "support/FakeFrameWindow.h"
 #include "support/PngFile.h"
+#include "support/ViewPicture.h"
 #include "support/engine/EngineTestHarness.h"
 
 namespace mmxpagetest {
@@ -45,11 +44,7 @@ public:
 
 using Picture = testsupport::RgbaImage;
 
-inline Merra::CColor pixelOf(const Picture& picture, double x, double y)
-{
-    const uint8_t* p = picture.at(int(x), int(y));
-    return Merra::CColor(p[0], p[1], p[2], p[3]);
-}
+using testsupport::pixelOf;
 
 inline std::string colourText(const Merra::CColor& c)
 {
@@ -202,35 +197,8 @@ public:
     Picture drawView(Merra::CView* view, float zoom = 1.0f)
     {
         editortest::paintOnce(*frame);
-        const Merra::CRect size = view->getViewSize();
-        const int w = int(size.getWidth() * zoom + 0.5), h = int(size.getHeight() * zoom + 0.5);
-        nvg::NVGcontext* vg = nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS);
-        Picture picture;
-        {
-            Merra::CDrawContext_GL context(nullptr, nullptr, nullptr);
-            nvg::nvgBeginFrame(vg, w, h, 1.0f);
-            nvg::nvgScale(vg, zoom, zoom);
-            context.attachNVGContext(vg);
-            context.setSurfaceSize(int(size.getWidth()), int(size.getHeight()));
-            context.resetClipRect();
-            context.offset = Merra::CPoint(-size.left, -size.top);
-            context.setFillColor(Merra::CColor(30, 33, 38, 255));
-            context.drawRect(size, Merra::kDrawFilled);
-            view->setDirty(true);
-            view->draw(&context);
-            nvg::nvgEndFrame(vg);
-            const nvg::NVGcanvas canvas = nvg::nvgCanvas(vg);
-            picture.width = w;
-            picture.height = h;
-            picture.pixels.resize(size_t(w) * size_t(h) * 4);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    for (int c = 0; c < 4; ++c)
-                        picture.pixels[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] =
-                            canvas.pixels[size_t(y) * size_t(canvas.stride) + size_t(x) * 4 + size_t(c)];
-        }
-        nvg::nvgDeleteCPU(vg);
-        return picture;
+        view->setDirty(true);
+        return testsupport::drawViewAlone(*view, zoom, Merra::CColor(30, 33, 38, 255));
     }
     static void keep(const Picture& picture, const std::string& name)
     {

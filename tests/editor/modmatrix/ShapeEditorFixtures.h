@@ -14,7 +14,9 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "ModMatrixPageFixtures.h"
+#include "lib/Merra_CFrame.h"
 #include "libFX/CNPointEnvelope.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "source/editor/modmatrix/CModMatrixShapeEditor.h"
 #include "source/editor/modmatrix/CStaticEnvelopeDisplay.h"
 #include "source/modmatrix/CModMatrixShapeEnv.h"
@@ -99,11 +101,16 @@ public:
         }
         return nullptr;
     }
+    // Under the frame lock, as input runs; then what the choice handed to the GUI loop runs.
     void choose(const char* title)
     {
         Merra::CMenuItem* item = menuEntry(title);
         ASSERT_NE(item, nullptr) << title;
-        display().onMenuResult(item);
+        {
+            Merra::CFrameLock input(frame.get());
+            display().onMenuResult(item);
+        }
+        gui::activeWindowSystem().pump();
     }
     std::string stepName(int32_t index)
     {

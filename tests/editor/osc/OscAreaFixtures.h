@@ -14,7 +14,6 @@
 #include "GUI_Mixer/MixerFixtures.h"
 #include "TopBarFixtures.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "source/content/soundbrowser/CSoundBrowserContainer.h"
 #include "source/editor/CDynamicTabView.h"
@@ -27,7 +26,7 @@
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/ModuleType.h"
 #include "support/DisplayCanvas.h"
-#include "support/PlainWindow.h"
+#include "support/FakeWindowInput.h"
 #include "support/ScratchConfig.h"
 
 namespace oscareatest {
@@ -56,10 +55,8 @@ protected:
     void SetUp() override
     {
         topbartest::loadBuiltFactorySkin(skin);
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&guitest::plainWindow);
+        windows = std::make_unique<testsupport::FakeWindowInput>();
+        fake = windows->system();
         world = std::make_unique<editorresponsetest::EditorWorld>(fake);
         ASSERT_NE(world->native(), nullptr);
         // Four oscillators, as a musician's patch often has.
@@ -84,8 +81,7 @@ protected:
     void TearDown() override
     {
         world.reset();
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        gui::installWindowSystem(nullptr);
+        windows.reset();
     }
 
     CQuorvel& core() { return world->core(); }
@@ -94,16 +90,7 @@ protected:
     // GUI units in, window pixels out (the editor's zoom).
     void send(gui::RawInput::Type type, int guiX, int guiY, uint32_t state, uint32_t button)
     {
-        Merra::CRect in(guiX, guiY, guiX + 1, guiY + 1), out;
-        frame()->toPlatformRect(out, in);
-        gui::RawInput input;
-        input.type = type;
-        input.x = int(std::lround(out.left)), input.y = int(std::lround(out.top));
-        input.state = state;
-        input.button = button;
-        input.timeMs = time_ += gap_;
-        fake->script(world->native()->handle(), input);
-        fake->pump();
+        windows->sendInFrame(*frame(), type, Merra::CPoint(guiX, guiY), button, state, gap_);
     }
     void click(const Merra::CPoint& p, uint32_t button = 1)
     {
@@ -160,6 +147,7 @@ protected:
 
     testsupport::ScratchConfig config;
     skinmodeltest::InstalledModel skin{""};
+    std::unique_ptr<testsupport::FakeWindowInput> windows;
     gui::FakeWindowSystem* fake = nullptr;
     std::unique_ptr<editorresponsetest::EditorWorld> world;
     CDynamicTabView* tabs = nullptr;
@@ -167,7 +155,6 @@ protected:
     OscMessageLog* log = nullptr;
 
 private:
-    uint64_t time_ = 1000;
     uint64_t gap_ = 700;
 };
 

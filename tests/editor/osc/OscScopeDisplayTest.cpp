@@ -23,7 +23,7 @@
 #include "Controls/Merra_TextEdit.h"
 #include "CORE/CDataStore.h"
 #include "framework/IPluginParameter.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/textfield/TextField.h"
 #include "source/content/CExpansionManager.h"
 #include "source/content/ExpansionFile.h"

@@ -11,7 +11,7 @@
 #include "Controls/Merra_TextEdit.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CSkinFile.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/textfield/TextField.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"

@@ -20,7 +20,7 @@
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "source/content/CExpansionManager.h"
 #include "source/content/soundbrowser/CSoundBrowserControls.h"
@@ -77,7 +77,7 @@ class SoundBrowserContainerTest : public oscareatest::OscAreaTest {
 protected:
     void SetUp() override
     {
-        Merra::resetBrowserFontSizeForTests();
+        Merra::browserFontSize = Merra::kDefaultBrowserFontSize;
         // The factory library with a red icon: no installation guide covers the editor.
         location.folderExpansion("Factory.qvxp",
                                  "Name=Factory\r\nUID=763165\r\nExpansionBitmap=/icon.png\r\nSamples=/Samples\r\n",
@@ -99,7 +99,7 @@ protected:
         OscAreaTest::TearDown();
         CExpansionManager::getInstance().removeRegisteredExpansions();
         testsupport::removeUpdateCheckFiles();
-        Merra::resetBrowserFontSizeForTests();
+        Merra::browserFontSize = Merra::kDefaultBrowserFontSize;
     }
 
     CSoundBrowserContainer* browser(int32_t position)
@@ -598,9 +598,11 @@ TEST_F(SoundBrowserContainerTest, ADoubleClickedSampleCategorySwitchesTheWholeOs
     EXPECT_EQ(log->count("Notify:ShowFreeformEditorOnFreeformSelect"), 1) << "the centre shows the sample editor";
     EXPECT_TRUE(b->isVisible()) << "the browser's own switch keeps it open";
     EXPECT_EQ(page->getShownMode(), 1);
-    for (Merra::CView* view : page->getModeList(0))
-        if (view != page->getModeList(1).back())
+    for (Merra::CView* view : page->getModeList(0)) {
+        if (view != page->getModeList(1).back()) {
             EXPECT_FALSE(view->isVisible()) << "a table control still shows";
+        }
+    }
     for (Merra::CView* view : page->getModeList(1))
         EXPECT_TRUE(view->isVisible()) << "a sample control is missing";
     EXPECT_NE(name->getName(), "Resampler");

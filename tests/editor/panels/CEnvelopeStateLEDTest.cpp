@@ -9,7 +9,9 @@
 #include "PanelFixtures.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CSkinFile.h"
+#include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_CViewContainer.h"
+#include "support/TimerStepper.h"
 
 namespace envelopeledtest {
 
@@ -119,6 +121,86 @@ TEST_F(LedInWindow, OnlyAChangeRedrawsAndOnlyThroughTheEventLoop)
     EXPECT_FALSE(led->isDirty()) << "not before the event loop runs";
     world.window.fake->pump();
     EXPECT_TRUE(led->isDirty());
+}
+
+// Under the timer thread's own passes: a hidden light's entry rests, and a shown one reads its
+// level without the frame lock until some view tree changes.
+TEST_F(LedInWindow, OnTheTimerThreadAHiddenLightRestsAndAShownOneNeedsNoFrameLock)
+{
+    const auto resting = [this] {
+        for (const Merra::TimerEntry& entry : Merra::getTimerEntries())
+            if (entry.object == led)
+                return entry.restingAt != 0;
+        ADD_FAILURE() << "the light has no timer entry";
+        return false;
+    };
+    testsupport::TimerStepper stepper;
+    // The stepper stopped the thread the light started; its registration starts the stepped one.
+    Merra::CTimerObject::registerTimer(led, CEnvelopeStateLED::kPollIntervalMs, false);
+    page->setVisible(false);
+    stepper.passes(2);
+    EXPECT_TRUE(resting()) << "hidden: its calls are skipped";
+
+    page->setVisible(true);
+    stepper.passes(2);
+    EXPECT_FALSE(resting()) << "a change of the tree wakes it";
+
+    // Shown and known to show: a held frame lock does not keep the new level out. A slow attack
+    // keeps the level moving.
+    world.core().getModuleParameter(kParamKindAnalogEnvelope, 0, 0)->setNormalized(0.6, 1);
+    paneltest::NotePlayer player(world.core());
+    player.render(1);
+    player.noteOn();
+    player.render(2);
+    ASSERT_GT(world.core().queryModuleDisplayValue(kModuleAmp, 0), 0.0f);
+    {
+        Merra::CFrameLock held(world.frame());
+        stepper.passes(1);
+    }
+    EXPECT_GT(led->getLevel(), 0.0f);
+
+    // After a tree change it asks again, under the lock it only tries: a held lock skips the tick.
+    player.render(4);
+    const float before = led->getLevel();
+    ASSERT_NE(world.core().queryModuleDisplayValue(kModuleAmp, 0), before);
+    page->setViewSize(CRect(100, 100, 201, 160));
+    {
+        Merra::CFrameLock held(world.frame());
+        stepper.passes(1);
+    }
+    EXPECT_EQ(led->getLevel(), before);
+    stepper.passes(1);
+    EXPECT_EQ(led->getLevel(), world.core().queryModuleDisplayValue(kModuleAmp, 0));
+}
+
+// With no voice a dark light's entry rests, so that the thread has nothing to wake for; the
+// voice of a note ends the rest and the light turns on at its next pass, one period later.
+TEST_F(LedInWindow, OnTheTimerThreadADarkLightRestsUntilAVoiceStartsAndThenTurnsOnAtItsNextPass)
+{
+    const auto restingForSound = [this] {
+        for (const Merra::TimerEntry& entry : Merra::getTimerEntries())
+            if (entry.object == led)
+                return entry.restingUntilSoundStart != 0;
+        ADD_FAILURE() << "the light has no timer entry";
+        return false;
+    };
+    testsupport::TimerStepper stepper;
+    Merra::CTimerObject::registerTimer(led, CEnvelopeStateLED::kPollIntervalMs, false);
+    stepper.passes(2);
+    EXPECT_TRUE(restingForSound()) << "no voice: nothing can light it";
+    EXPECT_EQ(led->getLevel(), 0.0f);
+
+    paneltest::NotePlayer player(world.core());
+    player.render(1);
+    player.noteOn();
+    player.render(2);
+    ASSERT_GT(world.core().queryModuleDisplayValue(kModuleAmp, 0), 0.0f);
+    stepper.passes(1);
+    EXPECT_GT(led->getLevel(), 0.0f) << "lit at the first pass after the voice started";
+    EXPECT_FALSE(restingForSound()) << "a lit light follows its envelope";
+    player.render(1);
+    stepper.passes(1);
+    EXPECT_EQ(led->getLevel(), world.core().queryModuleDisplayValue(kModuleAmp, 0)) << "every pass while it sounds";
 }
 
 TEST_F(LedInWindow, AHiddenPageAsksNothingAndKeepsItsLastLevel)

@@ -16,7 +16,6 @@
 #include "framework/OstraCallback.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
-#include "source/engine/StandInCallLog.h"
 #include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/trancegate/CTranceGateModule.h"
@@ -25,6 +24,7 @@
 #include "source/presets/CUndoManager.h"
 #include "support/ScratchConfig.h"
 #include "support/TestSupport.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace modulekindtest {
 
@@ -50,8 +50,8 @@ public:
     CModuleDispatcher& dispatcher() { return *core_->getDispatcher(); }
     CQuorvelPreset& presets() { return *core_->getPresetHolder(); }
     CUndoManager& undo() { return *core_->getUndoManager(); }
-    // The messages the core sent (and what else the dispatcher logs).
-    StandInCallLog& log() { return core_->getDispatcher()->getCallLog(); }
+    // The messages the core sent.
+    testsupport::CallRecord& log() { return testsupport::coreMessages(*core_); }
     const std::filesystem::path& root() const { return config_.root(); }
 
     int32_t steps() { return undo().getStepCount(); }

@@ -18,7 +18,6 @@
 #include "framework/IPluginParameter.h"
 #include "CORE/TickCount.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CHeadlessFrame.h"
 #include "lib/Merra_CSkinFile.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/gui/window/InputTranslator.h"
@@ -34,8 +33,8 @@
 #include "source/files/WavWriter.h"
 #include "source/files/wavetable_data_t.h"
 #include "support/DisplayCanvas.h"
+#include "support/FakeWindowInput.h"
 #include "support/PngFile.h"
-#include "support/PlainWindow.h"
 #include "support/ScratchConfig.h"
 #include "support/TestSupport.h"
 
@@ -93,10 +92,8 @@ protected:
     void SetUp() override
     {
         topbartest::loadBuiltFactorySkin(skin);
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&guitest::plainWindow);
+        windows = std::make_unique<testsupport::FakeWindowInput>();
+        fake = windows->system();
         Merra::installTickCountSource(&resamplerTestTickSource);
         world = std::make_unique<editorresponsetest::EditorWorld>(fake);
         ASSERT_NE(world->native(), nullptr);
@@ -120,8 +117,7 @@ protected:
     {
         world.reset();
         Merra::installTickCountSource(nullptr);
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        gui::installWindowSystem(nullptr);
+        windows.reset();
         std::error_code error;
         std::filesystem::remove_all(folder, error);
     }
@@ -177,16 +173,7 @@ protected:
     // Frame coordinates in, window pixels out (the editor's zoom).
     void send(gui::RawInput::Type type, const Merra::CPoint& p, uint32_t state, uint32_t button)
     {
-        Merra::CRect in(p.x, p.y, p.x + 1, p.y + 1), out;
-        frame()->toPlatformRect(out, in);
-        gui::RawInput input;
-        input.type = type;
-        input.x = int(std::lround(out.left)), input.y = int(std::lround(out.top));
-        input.state = state;
-        input.button = button;
-        input.timeMs = time_ += 700;
-        fake->script(world->native()->handle(), input);
-        fake->pump();
+        windows->sendInFrame(*frame(), type, p, button, state);
     }
     // In the overlay's coordinates; button 1 left, 2 middle, 3 right.
     void press(double x, double y, uint32_t state = 0, uint32_t button = 1)
@@ -215,6 +202,7 @@ protected:
 
     testsupport::ScratchConfig config;
     skinmodeltest::InstalledModel skin{""};
+    std::unique_ptr<testsupport::FakeWindowInput> windows;
     gui::FakeWindowSystem* fake = nullptr;
     std::unique_ptr<editorresponsetest::EditorWorld> world;
     std::filesystem::path folder;
@@ -223,7 +211,6 @@ protected:
     CWavetableSampleZoomView* view = nullptr;
 
 private:
-    uint64_t time_ = 1000;
     int keptPictures_ = 0;
 };
 

@@ -33,6 +33,7 @@
 #include "support/FakeFrameWindow.h"
 #include "support/engine/EngineTestHarness.h"
 #include "editor/routing/RouteTestTables.h"
+#include "support/engine/DispatcherCalls.h"
 
 namespace routeheadertest {
 
@@ -250,10 +251,10 @@ TEST_F(RouteHeaderInWindow, EachChoiceChangesTheTableAndRebuildsTheRouting)
         if (!findRouteEntry(kRouteOutput, table()))
             findRouteTableEnd(table(), 1);
         EXPECT_EQ(describeStages(table()), c.before);
-        const int32_t rebuilds = engine.dispatcher().getCallLog().count("rebuildRoutingTable");
+        const int32_t rebuilds = testsupport::dispatcherCalls(engine.dispatcher()).count("rebuildRoutingTable");
         choose(c.tag);
         EXPECT_EQ(describeStages(table()), c.after);
-        EXPECT_GE(engine.dispatcher().getCallLog().count("rebuildRoutingTable"), rebuilds + 2) << "routing rebuilt";
+        EXPECT_GE(testsupport::dispatcherCalls(engine.dispatcher()).count("rebuildRoutingTable"), rebuilds + 2) << "routing rebuilt";
         if (const route_t* send = findRouteEntry(kRouteSend, table())) {
             EXPECT_FLOAT_EQ(send->level, 0.2f);
             EXPECT_EQ(send->flag.on, 1);

@@ -16,7 +16,6 @@
 #include "TopBarFixtures.h"
 #include "framework/IPluginParameter.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CHeadlessFrame.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/content/CContentInstallationGuide.h"
@@ -35,7 +34,7 @@
 #include "source/files/CMultiSample.h"
 #include "source/files/WavWriter.h"
 #include "source/presets/CQuorvelPreset.h"
-#include "support/PlainWindow.h"
+#include "support/FakeWindowInput.h"
 #include "support/ScratchConfig.h"
 #include "support/TestSupport.h"
 
@@ -62,10 +61,8 @@ protected:
     void SetUp() override
     {
         topbartest::loadBuiltFactorySkin(skin);
-        auto system = std::make_unique<gui::FakeWindowSystem>();
-        fake = system.get();
-        gui::installWindowSystem(std::move(system));
-        Merra::installPlatformFrameFactory(&guitest::plainWindow);
+        windows = std::make_unique<testsupport::FakeWindowInput>();
+        fake = windows->system();
         world = std::make_unique<editorresponsetest::EditorWorld>(fake);
         ASSERT_NE(world->native(), nullptr);
         // No factory library here: its installation guide would lie over every page.
@@ -81,8 +78,7 @@ protected:
     void TearDown() override
     {
         world.reset();
-        Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
-        gui::installWindowSystem(nullptr);
+        windows.reset();
         std::error_code error;
         std::filesystem::remove_all(folder, error);
     }
@@ -131,16 +127,7 @@ protected:
     // Frame coordinates in, window pixels out (the editor's zoom).
     void send(gui::RawInput::Type type, const Merra::CPoint& p, uint32_t state, uint32_t button)
     {
-        Merra::CRect in(p.x, p.y, p.x + 1, p.y + 1), out;
-        frame()->toPlatformRect(out, in);
-        gui::RawInput input;
-        input.type = type;
-        input.x = int(std::lround(out.left)), input.y = int(std::lround(out.top));
-        input.state = state;
-        input.button = button;
-        input.timeMs = time_ += 700;
-        fake->script(world->native()->handle(), input);
-        fake->pump();
+        windows->sendInFrame(*frame(), type, p, button, state);
     }
     // In the coordinates of the view's parent.
     void press(const Merra::CView* view, double x, double y, uint32_t state = 0, uint32_t button = 1)
@@ -169,13 +156,11 @@ protected:
 
     testsupport::ScratchConfig config;
     skinmodeltest::InstalledModel skin{""};
+    std::unique_ptr<testsupport::FakeWindowInput> windows;
     gui::FakeWindowSystem* fake = nullptr;
     std::unique_ptr<editorresponsetest::EditorWorld> world;
     std::filesystem::path folder;
     Merra::COscSampleEditorContainer* page = nullptr;
-
-private:
-    uint64_t time_ = 1000;
 };
 
 }  // namespace sampleeditortest

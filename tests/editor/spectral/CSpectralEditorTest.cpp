@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "SpectralEditorFixtures.h"
+#include "editor/CenterAreaFixtures.h"
 #include "CORE/CDataStore.h"
 #include "CORE/CFastFile.h"
 #include "framework/IPluginParameter.h"
 #include "source/editor/CInvisibleButton.h"
+#include "source/editor/browsers/CPresetBrowser.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/CQuorvel.h"
 #include "source/presets/CQuorvelPreset.h"
@@ -130,6 +132,35 @@ TEST_F(SpectralPage, TheTitleNamesTheShownOscillator)
     page->switchParameters(5);
     EXPECT_STREQ(page->getHeader()->getText(), "Spectral Editor: Glass");
     EXPECT_EQ(page->getSweepModeMenu()->getParameter(), parameter(5, 28)) << "the controls follow";
+}
+
+// The preset browser's name lies between its menu button and its arrows, wide enough for a name,
+// and the name's light ink shows inside that box at zoom 1 and 0.5.
+TEST_F(SpectralPage, ThePresetNameHasItsRoomBetweenTheMenuButtonAndTheArrows)
+{
+    CPresetBrowser* browser = page->getPresetBrowser();
+    ASSERT_NE(browser, nullptr);
+    Merra::Merra_TextEdit* name = browser->getNameField();
+    ASSERT_TRUE(name && browser->getMenuButton() && browser->getPrevButton() && browser->getNextButton());
+    const Merra::CRect field = name->getViewSize();
+    EXPECT_GE(field.getWidth(), 120.0) << "room for a name of a dozen letters";
+    EXPECT_GE(field.left, browser->getMenuButton()->getViewSize().right);
+    EXPECT_LE(field.right, browser->getPrevButton()->getViewSize().left);
+    EXPECT_LE(browser->getNextButton()->getViewSize().right, browser->getViewSize().getWidth());
+
+    name->setText("Glass Harmonics");
+    const Merra::CRect box = centerareatest::rectInFrame(name);
+    for (const double zoom : {1.0, 0.5}) {
+        SCOPED_TRACE(zoom);
+        const testsupport::RgbaImage picture = centerareatest::drawFrameOnCanvas(frame(), zoom);
+        int light = 0;
+        for (int y = int(box.top * zoom); y < int(box.bottom * zoom); ++y)
+            for (int x = int(box.left * zoom); x < int(box.right * zoom); ++x) {
+                const uint8_t* pixel = picture.at(x, y);
+                light += pixel[0] > 110 && pixel[1] > 110 && pixel[2] > 110;
+            }
+        EXPECT_GT(light, int(20 * zoom * zoom)) << "no name drawn in its box";
+    }
 }
 
 TEST_F(SpectralPage, APresetSavedFromOneOscillatorLoadsIntoAnother)

@@ -12,10 +12,8 @@
 #include <string>
 
 #include "editor/arp/ArpDisplayFixtures.h"
-#include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CViewContainer.h"
-#include "platform/gui/vector/NanoVG.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/editor/trancegate/CTranceGateDisplay.h"
 #include "source/engine/CModuleDispatcher.h"
@@ -27,6 +25,7 @@
 #include "support/EditorFixtures.h"
 #include "support/FakeFrameWindow.h"
 #include "support/PngFile.h"
+#include "support/ViewPicture.h"
 #include "support/engine/EngineTestHarness.h"
 
 namespace tgdisplaytest {
@@ -107,35 +106,7 @@ public:
     }
 
     // The display alone, its own rectangle at the picture's origin.
-    Picture draw()
-    {
-        const Merra::CRect size = display->getViewSize();
-        const int w = int(size.getWidth()), h = int(size.getHeight());
-        nvg::NVGcontext* vg = nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS);
-        Picture picture;
-        {
-            Merra::CDrawContext_GL context(nullptr, nullptr, nullptr);
-            nvg::nvgBeginFrame(vg, float(w), float(h), 1.0f);
-            context.attachNVGContext(vg);
-            context.setSurfaceSize(w, h);
-            context.resetClipRect();
-            context.offset = CPoint(-size.left, -size.top);
-            context.setFillColor(kPanel);
-            context.drawRect(size, Merra::kDrawFilled);
-            display->draw(&context);
-            nvg::nvgEndFrame(vg);
-            const nvg::NVGcanvas canvas = nvg::nvgCanvas(vg);
-            picture.width = w;
-            picture.height = h;
-            picture.pixels.resize(size_t(w) * size_t(h) * 4);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w * 4; ++x)
-                    picture.pixels[size_t(y) * size_t(w) * 4 + size_t(x)] =
-                        canvas.pixels[size_t(y) * size_t(canvas.stride) + size_t(x)];
-        }
-        nvg::nvgDeleteCPU(vg);
-        return picture;
-    }
+    Picture draw() { return testsupport::drawViewAlone(*display, 1.0f, kPanel); }
     // The pixel of a picture from draw() at a point in the display's parent coordinates, as
     // "(r, g, b, a)".
     static std::string pixelAt(const Picture& picture, double x, double y)

@@ -32,6 +32,7 @@
 #include "support/DisplayCanvas.h"
 #include "support/EditorFixtures.h"
 #include "support/InEditorWindowFixtures.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace midiviewstest {
 
@@ -153,7 +154,7 @@ protected:
         Ostra::CProcessContext context(nullptr, 0, outputs.data(), int32_t(outputs.size()), nullptr, frames);
         core().process(&context);
     }
-    int32_t heard(const char* message) { return editor()->getCallLog().count(message); }
+    int32_t heard(const char* message) { return testsupport::editorCalls(*editor()).count(message); }
 
     // The open message box, or null.
     Merra::CBasicMessageBox* topBox()

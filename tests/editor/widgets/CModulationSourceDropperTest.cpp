@@ -150,6 +150,24 @@ TEST_F(SourceDroppers, TheGripIconSitsAtTheCaptionsLeftEdge)
     EXPECT_EQ(modwidgettest::inkIn(canvas, CRect(30, 5, 70, 25)), modwidgettest::inkIn(canvas, CRect(0, 0, 1, 1)));
 }
 
+TEST_F(SourceDroppers, TheNameStartsRightOfTheGripEvenWhereItHasTooLittleRoom)
+{
+    // 12-pixel grip dots end by x = 11 + 0.66 * 9.6 + 0.6; a centred 11-pixel "GRANULAR" in this
+    // box would start on them.
+    Merra::CModulationSourceDropper grip(CRect(10, 5, 66, 25), frame.get(), core, source("MMX_MIDI_KEY"), true);
+    grip.setFont(Merra::CColor(255, 255, 255, 255), 11.0f, 1);
+    grip.setText("GRANULAR");
+    grip.setShowIcon(true, 12);
+    displaytest::AggCanvas canvas(90, 30);
+    canvas.paint(modwidgettest::kBackdrop);
+    grip.draw(canvas.context());
+    const int nothing = modwidgettest::inkIn(canvas, CRect(0, 0, 1, 20));
+    EXPECT_GT(modwidgettest::inkIn(canvas, CRect(11, 6, 19, 24)), nothing) << "the dots";
+    EXPECT_EQ(modwidgettest::inkIn(canvas, CRect(19, 5, 22, 25)), modwidgettest::inkIn(canvas, CRect(0, 0, 3, 20)))
+        << "a clear gap between the dots and the name";
+    EXPECT_GT(modwidgettest::inkIn(canvas, CRect(22, 5, 40, 25)), nothing) << "the name's first letters";
+}
+
 TEST_F(SourceDroppers, LocatingASourceFlashesItsDropperUntilTheDropperIsGone)
 {
     mod_source_t* key = source("MMX_MIDI_KEY");

@@ -14,15 +14,14 @@
 #include "CORE/TickCount.h"
 #include "Controls/Merra_INPointChangeListener.h"
 #include "lib/Merra_CFrame.h"
-#include "lib/Merra_CFrameWin32.h"
 #include "lib/Merra_CHeadlessFrame.h"
 #include "libFX/CNPointEnvelope.h"
 #include "platform/gui/window/FakeWindowSystem.h"
-#include "platform/os/OsWindow.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/engine/CoreNotifications.h"
 #include "support/EditorFixtures.h"
 #include "support/FakeGuiTick.h"
+#include "support/FakeWindowInput.h"
 #include "support/PlainWindow.h"
 
 namespace envelopedisplayinputtest {
@@ -65,9 +64,7 @@ protected:
         display->setChangeListener(&listener);
         frame->addView(display);
         zoom(400.0f);
-        auto* window = dynamic_cast<Merra::CFrameWin32*>(frame->getPlatformFrame());
-        ASSERT_NE(window, nullptr);
-        native = static_cast<gui::FakeWindow*>(os::nativeWindow(window->getWindowHandle()));
+        native = testsupport::fakeWindowOf(*frame);
         ASSERT_NE(native, nullptr);
     }
     void TearDown() override
@@ -115,16 +112,9 @@ protected:
     }
     void send(gui::RawInput::Type type, const CPoint& at, uint32_t state, uint32_t button)
     {
-        gui::RawInput input;
-        input.type = type;
-        input.x = int(at.x), input.y = int(at.y);
-        input.state = state;
-        input.button = button;
-        input.timeMs = time += 700;  // never a double click
         // The live state, which the frame asks for the modifiers.
-        fake->setPointer(input.x, input.y, state);
-        fake->script(native->handle(), input);
-        fake->pump();
+        fake->setPointer(int(at.x), int(at.y), state);
+        events.send(*native, type, int(at.x), int(at.y), button, state);
     }
     // Presses a marker's box, moves to a handle's x and lets go there.
     void dragMarker(const CPoint& box, int32_t targetHandle)
@@ -141,8 +131,8 @@ protected:
 
     gui::FakeWindowSystem* fake = nullptr;
     gui::FakeWindow* native = nullptr;
+    testsupport::FakeWindowEvents events;
     int hostWindow = 0;
-    uint64_t time = 1000;
     editortest::RecordingHostCallback host;
     editortest::RecordingEditor editor{&host, 300, 200};
     CountingChangeListener listener;

@@ -19,6 +19,7 @@
 #include "source/modmatrix/CModEnvelope.h"
 #include "source/presets/CUndoManager.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace envelopedisplayundotest {
 
@@ -129,7 +130,7 @@ TEST_F(EnvelopeDisplayUndo, FlipMirrorsEveryLevelInTheRangeAsOneStepThatUndoAndR
     EXPECT_FALSE(display->hasPendingUndo());
     ASSERT_EQ(display->handles.size(), 3u) << "handles follow at once";
 
-    const int32_t before = engine.dispatcher().getCallLog().count(Notify::PresetChanged);
+    const int32_t before = testsupport::coreMessages(engine.core()).count(Notify::PresetChanged);
     engine.undo().undoToStep(0);
     EXPECT_FLOAT_EQ(modEnvelope->startLevel, 0.0f);
     std::vector<PointValues> back = pointsOf(*modEnvelope);
@@ -138,7 +139,7 @@ TEST_F(EnvelopeDisplayUndo, FlipMirrorsEveryLevelInTheRangeAsOneStepThatUndoAndR
     EXPECT_DOUBLE_EQ(back[0].time, 300.0);
     EXPECT_FLOAT_EQ(back[1].level, 1.0f);
     EXPECT_DOUBLE_EQ(back[1].time, 200.0);
-    EXPECT_EQ(engine.dispatcher().getCallLog().count(Notify::PresetChanged), before + 1);
+    EXPECT_EQ(testsupport::coreMessages(engine.core()).count(Notify::PresetChanged), before + 1);
     engine.undo().applyStep(0);
     EXPECT_FLOAT_EQ(modEnvelope->startLevel, 1.0f);
     EXPECT_NEAR(pointsOf(*modEnvelope)[0].level, 0.8f, 1e-6f);
@@ -331,13 +332,13 @@ TEST_F(EnvelopeDisplayUndo, OnlyTheEnvelopeAKindAndIndexNameIsCapturedOrWritten)
         ASSERT_GE(step->size, int32_t(kPointerOffset + sizeof(altered)));
         std::memcpy(step->data + kPointerOffset, &altered, sizeof(altered));
         const float startLevel = modEnvelope->startLevel;
-        const int32_t messages = engine.dispatcher().getCallLog().count(Notify::PresetChanged);
+        const int32_t messages = testsupport::coreMessages(engine.core()).count(Notify::PresetChanged);
         engine.undo().undoToStep(engine.undo().getCurrentIndex());
         EXPECT_FLOAT_EQ(modEnvelope->startLevel, startLevel);
         EXPECT_FLOAT_EQ(altered->startLevel, 0.5f);
         ASSERT_EQ(altered->numPoints, 1);
         EXPECT_DOUBLE_EQ(altered->getPoint(0)->timeMs, 10.0);
-        EXPECT_EQ(engine.dispatcher().getCallLog().count(Notify::PresetChanged), messages);
+        EXPECT_EQ(testsupport::coreMessages(engine.core()).count(Notify::PresetChanged), messages);
         engine.undo().clear();
     }
 }

@@ -128,7 +128,7 @@ void checkJoin(const JoinRow& row)
     EXPECT_EQ(rig.arp->getNumHeldNotes(), row.joins ? 2 : 1);
     EXPECT_EQ(rig.playbackCount("addPolyKey"), added + (row.joins ? 1 : 0));
     if (row.joins) {
-        EXPECT_EQ(rig.arp->getPattern().getPlaybackCalls().lastArgument("addPolyKey"), 64);
+        EXPECT_EQ(rig.lastPlaybackArgument("addPolyKey"), 64);
     }
     // A waiting press takes effect at its frame, and only joins the held keys there.
     rig.run(row.frameOffset + 64);

@@ -76,7 +76,7 @@ TEST(CPatternArpeggiator, TheStepClockAdvancesAndThePatternPlaysOnlyWithKeys)
     rig.press(60);
     rig.run(64);
     EXPECT_EQ(rig.playbackCount("process"), 1);
-    EXPECT_EQ(rig.arp->getPattern().getPlaybackCalls().lastArgument("process"), 64);
+    EXPECT_EQ(rig.lastPlaybackArgument("process"), 64);
 }
 
 TEST(CPatternArpeggiator, AModulatedSpeedChangeWaitsForTheEndOfItsGroupOfSteps)

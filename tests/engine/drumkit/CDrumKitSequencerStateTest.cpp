@@ -18,6 +18,7 @@
 #include "source/presets/StoredValue.h"
 #include "support/ContentLocation.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/editor/RecordingEditorLayer.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ protected:
     CQuorvel& core() { return engine.core(); }
     Seq& sequencer() { return *core().getDrumKitSequencer(); }
     Ostra::IPluginParameter& globalShuffle() { return *core().getModuleParameter(14, 0, 0); }
-    int32_t notifications() { return engine.dispatcher().getCallLog().count("Notify:DrumSequenceChanged"); }
+    int32_t notifications() { return testsupport::coreMessages(engine.core()).count("Notify:DrumSequenceChanged"); }
 
     // Slots 0 and 3 at 0 and 1.5 on the "1/16" grid, with every per-hit value set, Enabled on,
     // a length of 8, Velocity 0.6, trigger keys 24..47, the sequencer's own sync and shuffle 0.25.

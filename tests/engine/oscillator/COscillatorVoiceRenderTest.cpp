@@ -547,11 +547,11 @@ TEST_F(OscillatorVoiceRender, EveryRenderPathWritesTheWholeBlockOverStaleSamples
 }
 
 // Oscillator 3 under spectral variation, where each voice's table takes the seed the
-// oscillator drew for it at construction: switched on at the start (early) or only after what
-// reaches an oscillator that is off (a reset ending every voice, a new shape, a variation time
-// set by an editor, a note of oscillator 0 drawing its random start phases), then a note of its
-// own.
-std::vector<float> renderSwitchedOn(bool early, uint32_t randomState)
+// oscillator drew for it at construction (from its instance's generator, whatever the thread
+// drew before): switched on at the start (early) or only after what reaches an oscillator that
+// is off (a reset ending every voice, a new shape, a variation time set by an editor, a note of
+// oscillator 0 drawing its random start phases), then a note of its own.
+std::vector<float> renderSwitchedOn(bool early, uint32_t randomState, float strength = 0.9f)
 {
     crtSeedRand(randomState);
     OscillatorVoiceRig rig;
@@ -560,7 +560,7 @@ std::vector<float> renderSwitchedOn(bool early, uint32_t randomState)
     if (early)
         rig.prepare(3);
     rig.setParameter(3, 29, 0.6f);  // variation speed
-    rig.setParameter(3, 30, 0.9f);  // variation strength
+    rig.setParameter(3, 30, strength);  // variation strength
     rig.engine().dispatcher().reset();
     rig.oscillator(3).setBasicShape(2);
     for (int32_t v = 0; v < COscillator::kNumVoices; ++v)
@@ -581,7 +581,7 @@ std::vector<float> renderSwitchedOn(bool early, uint32_t randomState)
 TEST(OscillatorSwitchedOnLate, SoundsAsOneThatWasOnFromTheStart)
 {
     const std::vector<float> early = renderSwitchedOn(true, 1);
-    const std::vector<float> late = renderSwitchedOn(false, 1);
+    const std::vector<float> late = renderSwitchedOn(false, 12345);
     ASSERT_EQ(early.size(), size_t(24 * kBlock));
     ASSERT_EQ(late.size(), early.size());
     ASSERT_TRUE(testsupport::allFinite(early));
@@ -589,13 +589,14 @@ TEST(OscillatorSwitchedOnLate, SoundsAsOneThatWasOnFromTheStart)
     size_t differing = 0;
     for (size_t i = 0; i < early.size(); ++i)
         differing += early[i] != late[i] ? 1 : 0;
-    EXPECT_EQ(differing, 0u) << "every sample as the oscillator that was on from the start gives it";
-    // Other seeds give another table: the comparison above sees the seeds.
-    const std::vector<float> reseeded = renderSwitchedOn(true, 12345);
-    ASSERT_EQ(reseeded.size(), early.size());
+    EXPECT_EQ(differing, 0u) << "every sample as the oscillator that was on from the start gives it, "
+                                "whatever the thread drew before";
+    // Without variation the table is another: the comparison above sees the varied table.
+    const std::vector<float> plain = renderSwitchedOn(true, 1, 0.0f);
+    ASSERT_EQ(plain.size(), early.size());
     double difference = 0.0;
     for (size_t i = 0; i < early.size(); ++i)
-        difference = std::max(difference, std::fabs(double(early[i]) - double(reseeded[i])));
+        difference = std::max(difference, std::fabs(double(early[i]) - double(plain[i])));
     EXPECT_GT(difference, 1e-3);
 }
 

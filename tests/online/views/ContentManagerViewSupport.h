@@ -20,7 +20,7 @@
 #include "lib/Merra_CHeadlessFrame.h"
 #include "lib/Merra_CTextLabel.h"
 #include "online/AccountTestSupport.h"
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 #include "platform/gui/window/FakeWindowSystem.h"
 #include "source/online/StoredCredentials.h"
 #include "source/online/views/CMGRBase.h"

@@ -336,6 +336,65 @@ TEST_F(NanoVG, ImagePatternsUnscaledDoubledAndQuartered)
             }
 }
 
+// Texel for pixel over an opaque canvas: repeated, clamped beyond the image's edges, opaque texels
+// replacing the canvas, clear ones leaving it, the others blended over it, and a global alpha
+// scaling all of them.
+TEST_F(NanoVG, UnscaledImagesRepeatClampAndBlendTexelByTexel)
+{
+    // One row of eight premultiplied texels: opaque, half covering, clear, and so on.
+    std::vector<uint8_t> row;
+    for (int x = 0; x < 8; ++x) {
+        const uint8_t a = x % 3 == 0 ? 255 : (x % 3 == 1 ? 128 : 0);
+        for (const int c : {200 - 20 * x, 30 + 25 * x, 90})
+            row.push_back(uint8_t(c * a / 255));
+        row.push_back(a);
+    }
+    std::vector<uint8_t> texels;
+    for (int y = 0; y < 4; ++y)
+        texels.insert(texels.end(), row.begin(), row.end());
+    const uint8_t grey = 60;
+    const auto expected = [&](int column, int c, double alpha) {
+        const double source = row[size_t(column) * 4 + size_t(c)] * alpha, cover = row[size_t(column) * 4 + 3] * alpha;
+        return source + (c == 3 ? 255.0 : grey) * (1.0 - cover / 255.0);
+    };
+    struct Case {
+        const char* name;
+        int flags;
+        float originX;
+        float alpha;
+    };
+    const Case cases[] = {
+        {"repeated", 0x11 | NVG_IMAGE_REPEATX | NVG_IMAGE_REPEATY, 3, 1.0f},
+        {"repeated from the left of the canvas", 0x11 | NVG_IMAGE_REPEATX | NVG_IMAGE_REPEATY, -13, 1.0f},
+        {"clamped", 0x11, 20, 1.0f},
+        {"clamped, half alpha", 0x11, 20, 0.5f},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const int image = nvgCreateImageRGBA(ctx, 8, 4, test.flags, texels.data());
+        ASSERT_GT(image, 0);
+        frame([&] {
+            nvgBeginPath(ctx);
+            nvgRect(ctx, 0, 0, kWidth, kHeight);
+            nvgFillColor(ctx, nvgRGBA(grey, grey, grey, 255));
+            nvgFill(ctx);
+            nvgBeginPath(ctx);
+            nvgRect(ctx, 0, 2, kWidth, 4);
+            nvgFillPaint(ctx, nvgImagePattern(ctx, test.originX, 2, 8, 4, 0, image, test.alpha));
+            nvgFill(ctx);
+        });
+        const bool repeated = test.flags & NVG_IMAGE_REPEATX;
+        for (int x = 0; x < kWidth; ++x) {
+            const int offset = x - int(test.originX);
+            const int column = repeated ? ((offset % 8) + 8) % 8 : std::clamp(offset, 0, 7);
+            for (int c = 0; c < 4; ++c)
+                ASSERT_NEAR(pixel(x, 3)[c], expected(column, c, test.alpha), 1.0) << "x " << x << " channel " << c;
+        }
+        EXPECT_EQ(pixel(5, 1)[0], grey) << "above the rectangle";
+        nvgDeleteImage(ctx, image);
+    }
+}
+
 TEST_F(NanoVG, ImageCreationRefusesBadSizes)
 {
     const std::vector<uint8_t> bytes(16, 255);

@@ -2,7 +2,7 @@
 // input method's composition, each step checked for the text, the anchor and the caret; word
 // boundaries at spaces and punctuation, multi-byte text, an empty field and a password. Then the
 // undo history, the PRIMARY selection the fields share, and the clipboard.
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 
 #include <gtest/gtest.h>
 

@@ -50,7 +50,7 @@ void buildSoundBrowser(Merra::CDrawContext& canvas)
         }
     }
     editor->pages = CQuorvelEditor::PageViews{};
-    Merra::resetBrowserFontSizeForTests();
+    Merra::browserFontSize = Merra::kDefaultBrowserFontSize;
 }
 
 }  // namespace

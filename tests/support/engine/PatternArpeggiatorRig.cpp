@@ -19,6 +19,7 @@ PatternArpeggiatorRig::PatternArpeggiatorRig(int32_t index)
 {
     Core::Threads::create_lock(coreLock);
     arp = std::make_unique<CPatternArpeggiator>(nullptr, &listener, index, &coreLock, nullptr);
+    arp->getPattern().setPlaybackListener(&playback);
     arp->setSpeedIndex(4);
 }
 
@@ -47,7 +48,12 @@ void PatternArpeggiatorRig::setPlain(int32_t i, float plain)
 
 int32_t PatternArpeggiatorRig::playbackCount(const char* operation) const
 {
-    return arp->getPattern().getPlaybackCalls().count(operation);
+    return playback.record.count(operation);
+}
+
+int32_t PatternArpeggiatorRig::lastPlaybackArgument(const char* operation) const
+{
+    return playback.record.lastArgument(operation);
 }
 
 }  // namespace enginetest

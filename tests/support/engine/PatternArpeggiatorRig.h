@@ -11,6 +11,8 @@
 
 #include "CORE/Lock.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
+#include "source/engine/arpeggiator/IArpPlaybackListener.h"
+#include "support/CallRecord.h"
 #include "support/engine/RecordingArpListener.h"
 
 namespace enginetest {
@@ -23,6 +25,13 @@ public:
     ArpTraceCapture(const ArpTraceCapture&) = delete;
     ArpTraceCapture& operator=(const ArpTraceCapture&) = delete;
     std::vector<std::string> lines;
+};
+
+// Records the arpeggiator's calls into its pattern's playback.
+class RecordingArpPlayback final : public IArpPlaybackListener {
+public:
+    void playbackCalled(const char* operation, int32_t a, int32_t b) override { record.record(operation, a, b); }
+    testsupport::CallRecord record;
 };
 
 struct PatternArpeggiatorRig {
@@ -43,10 +52,13 @@ struct PatternArpeggiatorRig {
     // Sets the normalised value of parameter i to the plain value and applies it.
     void setPlain(int32_t i, float plain);
     int32_t playbackCount(const char* operation) const;
+    // The first number of the latest such call, -1 for none.
+    int32_t lastPlaybackArgument(const char* operation) const;
 
     Core::Threads::Lock coreLock;
     RecordingArpListener listener;
     ArpTraceCapture trace;
+    RecordingArpPlayback playback;
     std::unique_ptr<CPatternArpeggiator> arp;
 };
 

@@ -38,8 +38,6 @@ public:
     float* pitchParams(int32_t i) { return engine_.presets().pitchParams[i]; }
     // The core's side the modules ask for: labels, envelope indexes, preset names, notices.
     IVoiceModuleServices& services() { return engine_.core(); }
-    // How often the core was asked to pass the message on.
-    int32_t noticeCount(const char* message) { return engine_.dispatcher().getCallLog().count(message); }
     float* meterSlot(int32_t slot) { return meters_[slot]; }
 
     // Which amplifier and pitch module a generator's voices use (-1: all four amplifiers, or no

@@ -4,9 +4,10 @@
 // numbers and the wall clock are put back as they were, so that tests sharing a process do not see each other.
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,35 +43,66 @@ private:
     Zapfield::CColor saved_[Zapfield::kPaletteSize];
 };
 
+// The script's values in order, then the generator's draws. Drawn on the game's thread.
+class GameRandScript : public Zapfield::IGameRandSource {
+public:
+    void reset(std::vector<int> script)
+    {
+        script_ = std::move(script);
+        next_ = 0;
+    }
+    int draw() override { return next_ < script_.size() ? script_[next_++] : Zapfield::generatorRand(); }
+
+private:
+    std::vector<int> script_;
+    size_t next_ = 0;
+};
+
+inline GameRandScript& processGameRandScript()
+{
+    static GameRandScript script;
+    return script;
+}
+
+// The next draws return the script's values in order; after them the generator goes on from
+// state. An empty script only sets the state.
+inline void setGameRand(std::vector<int> script, uint32_t state = Zapfield::kGameRandLoadState)
+{
+    processGameRandScript().reset(std::move(script));
+    Zapfield::seedGameRand(state);
+    Zapfield::setGameRandSource(&processGameRandScript());
+}
+
 // The draws return the script first, then the generator runs from its load state; afterwards
-// the generator is back at its load state.
+// the generator draws alone again, from its load state.
 class ScriptedGameRand {
 public:
-    explicit ScriptedGameRand(std::vector<int> script = {}) { Zapfield::setGameRandForTest(std::move(script)); }
-    ~ScriptedGameRand() { Zapfield::setGameRandForTest({}); }
+    explicit ScriptedGameRand(std::vector<int> script = {}) { setGameRand(std::move(script)); }
+    ~ScriptedGameRand()
+    {
+        Zapfield::setGameRandSource(nullptr);
+        Zapfield::seedGameRand(Zapfield::kGameRandLoadState);
+    }
     ScriptedGameRand(const ScriptedGameRand&) = delete;
     ScriptedGameRand& operator=(const ScriptedGameRand&) = delete;
 };
 
 // The wall clock stands still at the given milliseconds and moves only when the test says;
 // afterwards it is the system clock again.
-class TestWallClock {
+class TestWallClock : public Zapfield::IWallClock {
 public:
-    explicit TestWallClock(int64_t startMs = 1'000'000) : now_(startMs) { Zapfield::setWallClockForTest(now_); }
-    ~TestWallClock() { Zapfield::setWallClockForTest(std::nullopt); }
+    explicit TestWallClock(int64_t startMs = 1'000'000) : now_(startMs) { Zapfield::setWallClock(this); }
+    ~TestWallClock() { Zapfield::setWallClock(nullptr); }
     TestWallClock(const TestWallClock&) = delete;
     TestWallClock& operator=(const TestWallClock&) = delete;
 
-    void advance(int64_t ms) { set(now_ + ms); }
-    void set(int64_t ms)
-    {
-        now_ = ms;
-        Zapfield::setWallClockForTest(now_);
-    }
-    int64_t now() const { return now_; }
+    int64_t nowMs() const override { return now_.load(); }
+    void advance(int64_t ms) { set(now_.load() + ms); }
+    void set(int64_t ms) { now_.store(ms); }
+    int64_t now() const { return now_.load(); }
 
 private:
-    int64_t now_;
+    std::atomic<int64_t> now_;
 };
 
 // The high-score server and path prefix, put back afterwards.

@@ -1,16 +1,18 @@
 #pragma once
 
+// What a recording implementation of a product interface was asked to do: the last kCapacity
+// calls, each an operation name (a constant text) and two numbers. It never allocates or locks,
+// so the audio thread may record into it while another thread records too.
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 
-// What the stand-ins of parts not built yet were asked to do: the last kCapacity calls, each an
-// operation name (a constant text) and two numbers. It never allocates or locks, so the audio
-// thread may record into it while another thread records too.
-template <int32_t Capacity>
-class BasicStandInCallLog {
+namespace testsupport {
+
+class CallRecord {
 public:
-    static constexpr int32_t kCapacity = Capacity;
+    static constexpr int32_t kCapacity = 4096;
 
     void record(const char* operation, int32_t a = 0, int32_t b = 0)
     {
@@ -79,4 +81,4 @@ private:
     std::atomic<uint32_t> next_{0};
 };
 
-using StandInCallLog = BasicStandInCallLog<4096>;
+}  // namespace testsupport

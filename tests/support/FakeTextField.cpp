@@ -1,4 +1,4 @@
-#include "platform/gui/textfield/FakeTextField.h"
+#include "support/FakeTextField.h"
 
 #include <algorithm>
 

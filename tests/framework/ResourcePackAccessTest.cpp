@@ -12,7 +12,7 @@ namespace store = Ostra::ResourceStore;
 
 constexpr const char kInitPreset[] = "init/init preset.qrvl";
 
-TEST(MerraResourcePack, NestedAccessOpensTheMainArchiveOnceAndClosesItAtTheOutermostEnd)
+TEST(ResourcePackAccess, NestedAccessOpensTheMainArchiveOnceAndClosesItAtTheOutermostEnd)
 {
     store::closeArchive();
     Merra::beginResourcePackAccess();
@@ -27,7 +27,7 @@ TEST(MerraResourcePack, NestedAccessOpensTheMainArchiveOnceAndClosesItAtTheOuter
     EXPECT_FALSE(store::isArchiveOpen());
 }
 
-TEST(MerraResourcePack, AnArchiveTheThreadHoldsOpenStaysOpen)
+TEST(ResourcePackAccess, AnArchiveTheThreadHoldsOpenStaysOpen)
 {
     // As the editor keeps its archive open while it builds its views.
     const Ostra::BuiltinArchiveData fonts = Ostra::getBuiltinArchive(Ostra::BuiltinArchive::kFonts);

@@ -12,7 +12,7 @@ uint32_t fixedTick() { return 0xFFFFFFF0u; }
 
 }  // namespace
 
-TEST(MerraTickCount, FollowsTheSystemTick)
+TEST(TickCount, FollowsTheSystemTick)
 {
     const uint32_t before = os::tickCount();
     const uint32_t tick = Merra::getTickCount();
@@ -22,7 +22,7 @@ TEST(MerraTickCount, FollowsTheSystemTick)
     EXPECT_GE(uint32_t(later - tick), 2u);  // one tick of slack for the millisecond rounding
 }
 
-TEST(MerraTickCount, AnInstalledSourceReplacesTheTickUntilRemoved)
+TEST(TickCount, AnInstalledSourceReplacesTheTickUntilRemoved)
 {
     Merra::installTickCountSource(&fixedTick);
     EXPECT_EQ(Merra::getTickCount(), 0xFFFFFFF0u);

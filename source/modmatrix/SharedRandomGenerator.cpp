@@ -1,0 +1,22 @@
+#include "source/modmatrix/SharedRandomGenerator.h"
+
+#include "CORE/TickCount.h"
+#include "source/modmatrix/CLFOGenerator.h"
+
+void SharedRandomGenerator::seedFromTick(uint32_t tick)
+{
+    std::call_once(seeded_, [] {});
+    store(tick);
+}
+
+void SharedRandomGenerator::ensureSeeded()
+{
+    std::call_once(seeded_, [this] { store(Merra::getTickCount()); });
+}
+
+void SharedRandomGenerator::store(uint32_t tick)
+{
+    const uint32_t s = tick * kLFORandomMultipliers[tick & 63];
+    state_.store(s, std::memory_order_relaxed);
+    multiplier_.store(kLFORandomMultipliers[s & 63], std::memory_order_relaxed);
+}

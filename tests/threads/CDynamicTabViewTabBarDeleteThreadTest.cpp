@@ -1,0 +1,79 @@
+// The oscillator tab bar's "Delete" chosen as input chooses it (under the frame lock), 150
+// times, beside a thread that takes the processing lock, then the frame lock, as the documented
+// order has it, over and over. A deletion that waited for an engine lock inside the frame lock
+// would deadlock against it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Controls/Merra_CustomOptionMenu.h"
+#include "LockOrderPartner.h"
+#include "lib/Merra_CFrame.h"
+#include "platform/gui/window/WindowSystem.h"
+#include "source/editor/CDynamicTabView.h"
+#include "source/editor/CDynamicTabViewTabBar.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/modules/CModuleKeeper.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "support/DisplayCanvas.h"
+#include "support/ScratchConfig.h"
+
+namespace {
+
+constexpr int32_t kDeleteEntry = 5;  // Copy, Paste, -, Initialize, -, Delete
+
+}  // namespace
+
+TEST(CDynamicTabViewTabBarDeleteThread, DeleteTakesTheEngineLocksOnlyOutsideTheFrameLock)
+{
+    testsupport::ScratchConfig config;
+    auto core = std::make_unique<CQuorvel>(nullptr);
+    CModuleKeeper& keeper = *core->getModuleKeeper();
+    for (int32_t i = 0; i < keeper.getModuleCount(kModuleOscillator); ++i)
+        keeper.setModuleActive(keeper.getModule(kModuleOscillator, i), i < 3);
+    // The frame alone, without an editor's pages and their timers.
+    Merra::CFrame frame(Merra::CRect(0, 0, 600, 400), nullptr, nullptr);
+    auto* view = new CDynamicTabView(Merra::CRect(0, 0, 500, 300), Merra::CRect(0, 0, 500, 20), &frame, core.get(),
+                                     kModuleOscillator, 0);
+    auto* bar = new CDynamicTabViewTabBar(Merra::CRect(0, 0, 500, 20), view, 0);
+    view->setTabBar(bar);
+    frame.addView(view);
+    for (int32_t i = 0; i < 8; ++i)
+        view->addModuleTab(core->getDispatcher()->getOscillator(i), 0);
+    view->updateTabBar();
+    displaytest::AggCanvas canvas(600, 400);
+    bar->draw(canvas.context());
+    gui::WindowSystem& windows = gui::activeWindowSystem();
+    windows.pump();  // this thread is the GUI thread
+
+    threadtest::LockOrderPartner partner(core->getProcessingLock(), &frame);
+    int32_t deleted = 0;
+    for (int32_t round = 0; round < 150; ++round) {
+        ASSERT_EQ(keeper.countActiveModules(kModuleOscillator), 3);
+        {
+            Merra::CFrameLock input(&frame);
+            ASSERT_GE(bar->getTabRects().size(), 2u);
+            const Merra::CRect& tab = bar->getTabRects()[1];
+            Merra::CPoint where((tab.left + tab.right) / 2, 10);
+            bar->onMouseDown(where, Merra::kRButton);
+            Merra::CCustomOptionMenu* menu = bar->getMenu();
+            ASSERT_NE(menu, nullptr);
+            menu->choose(kDeleteEntry, nullptr);
+            menu->closePopup();
+        }
+        windows.pump();
+        deleted += keeper.countActiveModules(kModuleOscillator) == 2 ? 1 : 0;
+        keeper.setModuleActive(keeper.getModule(kModuleOscillator, 2), true);
+        {
+            Merra::CFrameLock input(&frame);
+            view->updateTabBar();
+        }
+        bar->draw(canvas.context());
+        partner.progressed();
+    }
+
+    EXPECT_EQ(deleted, 150) << "every choice deleted its oscillator once the loop ran it";
+    EXPECT_GT(partner.steps(), 0);
+    frame.removeAll(true);
+}
