@@ -520,6 +520,7 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     Core::CFPUStateGuard fpu;
     framesThisCall_ = 0;
     const int32_t frames = context->getNumFrames();
+    const RenderActivity::Scope rendering(renderActivity_, frames, hostSampleRate_);
     float** outputs = context->getOutputs();
     if (!outputs || frames <= 0)
         return;
@@ -854,6 +855,7 @@ void CQuorvel::processMidi(Ostra::MidiList& events)
 {
     if (isLoading())
         return;
+    const RenderActivity::Scope rendering(renderActivity_);
     Ostra::MidiRecord* records = events.data();
     const size_t count = events.size();
     for (size_t i = 0; i < count; ++i) {

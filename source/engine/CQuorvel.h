@@ -22,6 +22,7 @@
 #include "source/engine/CAudioPreviews.h"
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/HeldBlockFade.h"
+#include "source/engine/RenderActivity.h"
 #include "source/modmatrix/CCustomLFOShape.h"
 #include "source/modmatrix/CMidiModSourceController.h"
 #include "source/engine/chords/CChordTracker.h"
@@ -460,9 +461,11 @@ private:
         CQuorvelParam* parameter = nullptr;
         float normalized = kCellWritten;
     };
-    // From any thread: applied now when no block renders and no load runs, else at the start of
-    // the next block.
+    // From any thread: applied now on the audio thread, or while the host renders nothing, when
+    // no load runs; else at the start of the next block.
     void applyBetweenBlocks(const ParameterChange& change);
+    // Whether a change made on the calling thread may take the engine's locks for its setter.
+    bool mayApplyAtOnce() const;
     void applyParameterChange(const ParameterChange& change);
     // Applies the change when neither a block nor a load's tree holds the engine.
     bool applyIfFree(const ParameterChange& change);
@@ -546,6 +549,7 @@ private:
     uint8_t outputEnables_[kNumOutputPairs] = {};
     int32_t framesThisCall_ = 0;
     HeldBlockFade heldBlockFade_;
+    RenderActivity renderActivity_;
     static_assert(HeldBlockFade::kMaxChannels == kNumChannels);
     double hostSampleRate_ = 44100.0;
     int32_t hostBlockSize_ = kDefaultBlockSize;

@@ -81,11 +81,12 @@ void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter, float /*valu
 void CQuorvel::applyBetweenBlocks(const ParameterChange& change)
 {
     // The value cells and the module setters belong to the render, and to a preset or state load
-    // while it applies its tree (under the holder's lock). Between two blocks and outside a
-    // load's tree a change applies at once (a load's own changes too: both locks are re-entrant);
-    // otherwise it waits in the queue for the start of the next block, so neither the host's
-    // thread nor the audio thread waits for the other.
-    if (applyIfFree(change))
+    // while it applies its tree (under the holder's lock). While the host renders, a change from
+    // another thread never takes the engine: a block starting meanwhile would find it held and go
+    // out silent. It waits in the queue for the start of the next block instead. On the audio
+    // thread, during a load and while nothing renders, a change applies at once (a load's own
+    // changes too: both locks are re-entrant) when no other thread holds the engine.
+    if (mayApplyAtOnce() && applyIfFree(change))
         return;
     if (pendingParameters_.push(change))
         return;
@@ -95,6 +96,12 @@ void CQuorvel::applyBetweenBlocks(const ParameterChange& change)
     applyParameterChange(change);
 }
 
+bool CQuorvel::mayApplyAtOnce() const
+{
+    // A load's blocks are silent anyway.
+    return renderActivity_.isOnAudioThread() || isLoading() || !renderActivity_.isRendering();
+}
+
 bool CQuorvel::applyIfFree(const ParameterChange& change)
 {
     Core::Threads::Lock& processing = *getProcessingLock();
@@ -102,6 +109,8 @@ bool CQuorvel::applyIfFree(const ParameterChange& change)
         return false;
     const bool free = Core::Threads::try_lock(presetHolder_.lock);
     if (free) {
+        // Changes queued while the host rendered go first, or they would undo this one later.
+        applyPendingParameters();
         applyParameterChange(change);
         Core::Threads::unlock(presetHolder_.lock);
     }
