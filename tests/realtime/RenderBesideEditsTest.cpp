@@ -85,17 +85,28 @@ struct RenderMeasures {
     long allocations = -1;
     int64_t notFinite = 0;
     double energy = 0.0;
-    // Blocks the engine left out: past the fade, the main pair is exactly zero.
-    int32_t heldBlocks = 0;
+    // Blocks the engine left out: past the fade, the main pair is exactly zero. Those that meet
+    // a held engine fade from the last samples; those of a load are silent throughout.
+    int32_t fadedBlocks = 0;
+    int32_t silentBlocks = 0;
+    int32_t leftOut() const { return fadedBlocks + silentBlocks; }
 };
 
-bool isHeldBlock(const enginetest::TrafficBlocks& host)
+bool zeroFrom(const enginetest::TrafficBlocks& host, size_t from)
 {
     for (int32_t c = 0; c < 2; ++c)
-        for (size_t i = HeldBlockFade::kFadeFrames; i < size_t(kBlock); ++i)
+        for (size_t i = from; i < size_t(kBlock); ++i)
             if (host.channel(c)[i] != 0.0f)
                 return false;
     return true;
+}
+
+void countLeftOut(const enginetest::TrafficBlocks& host, RenderMeasures& m)
+{
+    if (zeroFrom(host, 0))
+        ++m.silentBlocks;
+    else if (zeroFrom(host, HeldBlockFade::kFadeFrames))
+        ++m.fadedBlocks;
 }
 
 // What the second thread did while the render ran.
@@ -201,14 +212,17 @@ protected:
         audio.join();
     }
 
-    void report(const RenderMeasures& m)
+    void report(const RenderMeasures& m, const EditCounts& edits)
     {
         RecordProperty("lock_waits", std::to_string(m.lockWaits));
-        RecordProperty("held_blocks", std::to_string(m.heldBlocks));
+        RecordProperty("faded_blocks", std::to_string(m.fadedBlocks));
+        RecordProperty("silent_blocks", std::to_string(m.silentBlocks));
         RecordProperty("sleeps", std::to_string(m.sleeps));
-        std::cout << "audio thread: " << m.lockWaits << " lock waits (processing " << m.processingWaits << ", worker "
-                  << m.workerWaits << ", oscillator parameters " << m.oscillatorParameterWaits << ", preset holder "
-                  << m.presetWaits << "), " << m.heldBlocks << " blocks left out, " << m.sleeps
+        std::cout << "beside " << edits.loads << " loads, " << edits.parameterMoves << " parameter moves and "
+                  << edits.waveSwitches << " wave switches, the audio thread: " << m.lockWaits
+                  << " lock waits (processing " << m.processingWaits << ", worker " << m.workerWaits
+                  << ", oscillator parameters " << m.oscillatorParameterWaits << ", preset holder " << m.presetWaits
+                  << "), " << m.fadedBlocks << " faded and " << m.silentBlocks << " silent blocks, " << m.sleeps
                   << (m.sleepsTraced ? " sleeps" : " voluntary switches (no scheduler tracepoint here)") << "\n";
     }
 
@@ -238,7 +252,7 @@ protected:
                 }
                 due += blockTime;
                 m.notFinite += host.render(core());
-                m.heldBlocks += isHeldBlock(host) ? 1 : 0;
+                countLeftOut(host, m);
                 for (int32_t c = 0; c < 2; ++c)
                     for (float x : host.channel(c))
                         m.energy += std::isfinite(x) ? double(x) * x : 0.0;
@@ -270,10 +284,10 @@ TEST_F(RenderBesideEdits, KnobMovesNeverMakeTheAudioThreadWaitAllocateOrLeaveABl
     EXPECT_GT(edits.parameterMoves, renderSeconds() * 1000) << "the threads met often";
     EXPECT_EQ(m.notFinite, 0) << "samples that are not finite numbers";
     EXPECT_GT(m.energy, 1e-3) << "the chords sound";
-    EXPECT_EQ(m.heldBlocks, 0) << "blocks that found the engine held by a knob move";
+    EXPECT_EQ(m.leftOut(), 0) << "blocks that found the engine held by a knob move";
     EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
     EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
-    report(m);
+    report(m, edits);
 }
 
 TEST_F(RenderBesideEdits, LoadsKnobMovesAndWaveSwitchesNeverMakeTheAudioThreadWaitOrAllocate)
@@ -290,7 +304,7 @@ TEST_F(RenderBesideEdits, LoadsKnobMovesAndWaveSwitchesNeverMakeTheAudioThreadWa
     EXPECT_GT(m.energy, 1e-3) << "the chords sound";
     EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
     EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
-    report(m);
+    report(m, edits);
 }
 
 }  // namespace
