@@ -69,7 +69,10 @@ void CQuorvel::setParameterNormalized(CQuorvelParam* parameter, float normalized
     if (parameter->hostIndex >= 0 && callback_)
         automate(parameter->hostIndex, normalized);
     applyBetweenBlocks({parameter, normalized});
-    if (editorOpen())
+    // Views show what the value cell holds: a change that waits for the next block tells the
+    // editor once the render has applied it, or a dragged dial would be set back to the value
+    // before.
+    if (editorOpen() && loadRelaxed(*parameter->getValueCell()) == normalized)
         editor_->parameterChanged(parameter);
 }
 
@@ -127,8 +130,12 @@ void CQuorvel::applyPendingParameters()
     if (!Core::Threads::try_lock(presetHolder_.lock))
         return;
     ParameterChange change;
-    while (pendingParameters_.pop(change))
+    while (pendingParameters_.pop(change)) {
         applyParameterChange(change);
+        // A change whose cell its caller wrote told the editor then.
+        if (change.normalized != kCellWritten && editorOpen())
+            editor_->parameterChanged(change.parameter);
+    }
     Core::Threads::unlock(presetHolder_.lock);
 }
 

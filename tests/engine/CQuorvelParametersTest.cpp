@@ -263,6 +263,45 @@ TEST_F(CQuorvelParametersTest, AChangeReachesTheHostItsOwnSetterAndTheEditorInTh
     EXPECT_EQ(testsupport::editorCalls(*editor).count("parameterChanged"), refreshes);
 }
 
+// While the host renders, a change from another thread waits for the next block: the editor
+// hears of it once the block has applied it, so every view reads the value that plays and a
+// dragged dial is never set back to the value before.
+TEST_F(CQuorvelParametersTest, WhileTheHostRendersTheEditorHearsOfAChangeOnceTheRenderAppliedIt)
+{
+    struct Seen {
+        Ostra::IPluginParameter* watched = nullptr;
+        std::vector<double> values;
+    } seen;
+    CQuorvelParam* knob = param(6, 0, 0);
+    ASSERT_NE(knob, nullptr);
+    seen.watched = knob;
+    CQuorvelEditor* editor = core->getQuorvelEditor();
+    editor->setRefreshObserver(
+        [](void* context, Ostra::IPluginParameter* parameter) {
+            auto* s = static_cast<Seen*>(context);
+            if (parameter == s->watched)
+                s->values.push_back(parameter->getNormalized());
+        },
+        &seen);
+    int marker = 0;
+    editor->open(&marker);
+    enginetest::HostBlocks blocks(64);
+    blocks.process(*core, 64);
+    const double before = knob->getNormalized();
+    ASSERT_NE(before, 0.25);
+
+    std::thread dial([&] { knob->setNormalized(0.25, 0); });
+    dial.join();
+    EXPECT_EQ(knob->getNormalized(), before) << "the change waits for the next block";
+    EXPECT_TRUE(seen.values.empty()) << "the editor is not told before the value plays";
+    blocks.process(*core, 64);
+    EXPECT_EQ(knob->getNormalized(), 0.25);
+    EXPECT_EQ(seen.values, std::vector<double>{0.25}) << "told once, with the value that plays";
+
+    editor->close();
+    editor->setRefreshObserver(nullptr, nullptr);
+}
+
 TEST_F(CQuorvelParametersTest, TheBuildAppliedEveryModulesRows)
 {
     struct Expected {
