@@ -768,6 +768,9 @@ void CQuorvel::beginSetChunk()
         Core::Threads::ScopedLock holder(&presetHolder_.lock);
         // A render under way ends first; the ones after it render silence without the lock.
         Core::Threads::ScopedLock guard(getProcessingLock());
+        // Knob moves made before the load come before it: queued for a block that the load
+        // silences, they apply now instead of over the tree's values once it runs.
+        applyPendingParameters();
         loadDepth_.fetch_add(1);
         loading_.store(1);
         std::fill(std::begin(heldKeys_), std::end(heldKeys_), 0);
