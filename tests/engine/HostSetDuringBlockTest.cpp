@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "CORE/Lock.h"
 #include "CoreProcessTestSupport.h"
@@ -134,6 +135,39 @@ TEST(HostSetDuringBlock, AKnobMovedWhileTheHostRendersIsHeardInTheNextBlock)
             EXPECT_LT(movedEnergy, row.quieterThan * twinEnergy);
         }
     }
+}
+
+std::vector<uint8_t> stateOf(CQuorvel& core)
+{
+    void* data = nullptr;
+    const int32_t size = core.getChunk(&data);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + (bytes && size > 0 ? size : 0));
+}
+
+// A move that waits for the next block, then a host's state load before that block: the move
+// came first, so the loaded value stays, at the load and after the next block.
+TEST(HostSetDuringBlock, AStateLoadAfterAWaitingMoveKeepsTheLoadedValue)
+{
+    enginetest::EngineTestHarness engine;
+    CQuorvel& core = engine.core();
+    CQuorvelParam* volume = core.getModuleParam(kParamKindAmplifier, 0, 0);
+    ASSERT_NE(volume, nullptr);
+    volume->setNormalized(0.3, 0);
+    const std::vector<uint8_t> state = stateOf(core);
+    ASSERT_FALSE(state.empty());
+    enginetest::HostBlocks blocks(64);
+    blocks.process(core, 64);
+
+    std::thread host([&] { volume->setNormalized(0.8, 0); });
+    host.join();
+    ASSERT_FLOAT_EQ(float(volume->getNormalized()), 0.3f) << "the move waits for the next block";
+    core.beginSetChunk();
+    core.setChunk(state.data(), int32_t(state.size()));
+    core.endSetChunk();
+    EXPECT_FLOAT_EQ(float(volume->getNormalized()), 0.3f);
+    blocks.process(core, 64);
+    EXPECT_FLOAT_EQ(float(volume->getNormalized()), 0.3f) << "the earlier move does not come back after the load";
 }
 
 }  // namespace
