@@ -263,10 +263,11 @@ TEST_F(CQuorvelParametersTest, AChangeReachesTheHostItsOwnSetterAndTheEditorInTh
     EXPECT_EQ(testsupport::editorCalls(*editor).count("parameterChanged"), refreshes);
 }
 
-// While the host renders, a change from another thread waits for the next block: the editor
-// hears of it once the block has applied it, so every view reads the value that plays and a
-// dragged dial is never set back to the value before.
-TEST_F(CQuorvelParametersTest, WhileTheHostRendersTheEditorHearsOfAChangeOnceTheRenderAppliedIt)
+// Views read the value cell. While the host renders, a move from another thread writes the cell
+// at once and tells the editor then, once; one that waits with its value because another thread
+// holds the engine tells the editor when it is applied. Either way no view is told before the
+// cell holds the moved value, which would set a dragged dial back.
+TEST_F(CQuorvelParametersTest, TheEditorHearsOfAChangeOnceItsCellHoldsTheValue)
 {
     struct Seen {
         Ostra::IPluginParameter* watched = nullptr;
@@ -286,18 +287,37 @@ TEST_F(CQuorvelParametersTest, WhileTheHostRendersTheEditorHearsOfAChangeOnceThe
     int marker = 0;
     editor->open(&marker);
     enginetest::HostBlocks blocks(64);
-    blocks.process(*core, 64);
-    const double before = knob->getNormalized();
-    ASSERT_NE(before, 0.25);
-
-    std::thread dial([&] { knob->setNormalized(0.25, 0); });
-    dial.join();
-    EXPECT_EQ(knob->getNormalized(), before) << "the change waits for the next block";
-    EXPECT_TRUE(seen.values.empty()) << "the editor is not told before the value plays";
-    blocks.process(*core, 64);
-    EXPECT_EQ(knob->getNormalized(), 0.25);
-    EXPECT_EQ(seen.values, std::vector<double>{0.25}) << "told once, with the value that plays";
-
+    {
+        SCOPED_TRACE("while another thread holds the engine");
+        std::atomic<bool> holding{false};
+        std::atomic<bool> release{false};
+        std::thread holder([&] {
+            Core::Threads::ScopedLock hold(core->getProcessingLock());
+            holding = true;
+            while (!release)
+                std::this_thread::yield();
+        });
+        while (!holding)
+            std::this_thread::yield();
+        knob->setNormalized(0.25, 0);
+        EXPECT_NE(knob->getNormalized(), 0.25) << "the change waits with its value";
+        EXPECT_TRUE(seen.values.empty()) << "the editor is not told before the cell holds the value";
+        release = true;
+        holder.join();
+        blocks.process(*core, 64);
+        EXPECT_EQ(knob->getNormalized(), 0.25);
+        EXPECT_EQ(seen.values, std::vector<double>{0.25}) << "told once it is applied";
+    }
+    {
+        SCOPED_TRACE("while the host renders");
+        seen.values.clear();
+        std::thread dial([&] { knob->setNormalized(0.5, 0); });
+        dial.join();
+        EXPECT_EQ(knob->getNormalized(), 0.5) << "read back at once";
+        EXPECT_EQ(seen.values, std::vector<double>{0.5});
+        blocks.process(*core, 64);
+        EXPECT_EQ(seen.values, std::vector<double>{0.5}) << "told once";
+    }
     editor->close();
     editor->setRefreshObserver(nullptr, nullptr);
 }

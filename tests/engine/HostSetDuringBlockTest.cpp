@@ -146,28 +146,51 @@ std::vector<uint8_t> stateOf(CQuorvel& core)
 }
 
 // A move that waits for the next block, then a host's state load before that block: the move
-// came first, so the loaded value stays, at the load and after the next block.
+// came first, so the loaded value stays, at the load and after the next block. The move waits
+// either beside a render (its cell written at once) or because another thread held the engine
+// (its value waiting in the queue).
 TEST(HostSetDuringBlock, AStateLoadAfterAWaitingMoveKeepsTheLoadedValue)
 {
-    enginetest::EngineTestHarness engine;
-    CQuorvel& core = engine.core();
-    CQuorvelParam* volume = core.getModuleParam(kParamKindAmplifier, 0, 0);
-    ASSERT_NE(volume, nullptr);
-    volume->setNormalized(0.3, 0);
-    const std::vector<uint8_t> state = stateOf(core);
-    ASSERT_FALSE(state.empty());
-    enginetest::HostBlocks blocks(64);
-    blocks.process(core, 64);
+    for (const bool rendering : {true, false}) {
+        SCOPED_TRACE(rendering ? "beside a render" : "while another thread holds the engine");
+        enginetest::EngineTestHarness engine;
+        CQuorvel& core = engine.core();
+        CQuorvelParam* volume = core.getModuleParam(kParamKindAmplifier, 0, 0);
+        ASSERT_NE(volume, nullptr);
+        volume->setNormalized(0.3, 0);
+        const std::vector<uint8_t> state = stateOf(core);
+        ASSERT_FALSE(state.empty());
+        enginetest::HostBlocks blocks(64);
 
-    std::thread host([&] { volume->setNormalized(0.8, 0); });
-    host.join();
-    ASSERT_FLOAT_EQ(float(volume->getNormalized()), 0.3f) << "the move waits for the next block";
-    core.beginSetChunk();
-    core.setChunk(state.data(), int32_t(state.size()));
-    core.endSetChunk();
-    EXPECT_FLOAT_EQ(float(volume->getNormalized()), 0.3f);
-    blocks.process(core, 64);
-    EXPECT_FLOAT_EQ(float(volume->getNormalized()), 0.3f) << "the earlier move does not come back after the load";
+        std::atomic<bool> holding{false};
+        std::atomic<bool> release{false};
+        std::thread holder;
+        if (rendering) {
+            blocks.process(core, 64);
+        } else {
+            holder = std::thread([&] {
+                Core::Threads::ScopedLock hold(core.getProcessingLock());
+                holding = true;
+                while (!release)
+                    std::this_thread::yield();
+            });
+            while (!holding)
+                std::this_thread::yield();
+        }
+        std::thread host([&] { volume->setNormalized(0.8, 0); });
+        host.join();
+        EXPECT_FLOAT_EQ(float(volume->getNormalized()), rendering ? 0.8f : 0.3f) << "what the host reads back";
+        release = true;
+        if (holder.joinable())
+            holder.join();
+
+        core.beginSetChunk();
+        core.setChunk(state.data(), int32_t(state.size()));
+        core.endSetChunk();
+        EXPECT_FLOAT_EQ(float(volume->getNormalized()), 0.3f);
+        blocks.process(core, 64);
+        EXPECT_FLOAT_EQ(float(volume->getNormalized()), 0.3f) << "the earlier move does not come back after the load";
+    }
 }
 
 }  // namespace
