@@ -29,6 +29,7 @@
 #include "support/engine/EngineTestHarness.h"
 #include "support/editor/RecordingEditorLayer.h"
 #include "support/engine/DispatcherCalls.h"
+#include "support/engine/ProcessingLockHolder.h"
 
 namespace {
 
@@ -289,21 +290,11 @@ TEST_F(CQuorvelParametersTest, TheEditorHearsOfAChangeOnceItsCellHoldsTheValue)
     enginetest::HostBlocks blocks(64);
     {
         SCOPED_TRACE("while another thread holds the engine");
-        std::atomic<bool> holding{false};
-        std::atomic<bool> release{false};
-        std::thread holder([&] {
-            Core::Threads::ScopedLock hold(core->getProcessingLock());
-            holding = true;
-            while (!release)
-                std::this_thread::yield();
-        });
-        while (!holding)
-            std::this_thread::yield();
+        enginetest::ProcessingLockHolder holder(*core);
         knob->setNormalized(0.25, 0);
         EXPECT_NE(knob->getNormalized(), 0.25) << "the change waits with its value";
         EXPECT_TRUE(seen.values.empty()) << "the editor is not told before the cell holds the value";
-        release = true;
-        holder.join();
+        holder.release();
         blocks.process(*core, 64);
         EXPECT_EQ(knob->getNormalized(), 0.25);
         EXPECT_EQ(seen.values, std::vector<double>{0.25}) << "told once it is applied";

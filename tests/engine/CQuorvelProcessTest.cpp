@@ -14,6 +14,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/HeldBlockFade.h"
+#include "support/engine/ProcessingLockHolder.h"
 #include "source/fx/CFXManager.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/editor/RecordingEditorLayer.h"
@@ -533,36 +534,6 @@ TEST(CQuorvelLatencyTest, AnEffectWithLatencyAddsItsDelayAndTheImpulseArrivesThe
 }
 
 
-// Another thread holds the core's processing lock from construction until release().
-class ProcessingLockHolder {
-public:
-    explicit ProcessingLockHolder(CQuorvel& core)
-        : thread_([this, &core] {
-              Core::Threads::lock(*core.getProcessingLock());
-              held_ = true;
-              while (!released_.load())
-                  std::this_thread::yield();
-              Core::Threads::unlock(*core.getProcessingLock());
-          })
-    {
-        while (!held_.load())
-            std::this_thread::yield();
-    }
-    ~ProcessingLockHolder() { release(); }
-
-    void release()
-    {
-        released_ = true;
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-private:
-    std::atomic<bool> held_{false};
-    std::atomic<bool> released_{false};
-    std::thread thread_;
-};
-
 // Another thread holds the processing lock (a load's refresh, an edit between blocks): the
 // audio thread does not wait, its block eases to silence, and the block after the hold carries
 // on from where the engine stopped, eased in. A twin core that never meets a hold shows where.
@@ -586,7 +557,7 @@ TEST_F(CQuorvelProcessTest, AHeldProcessingLockFadesTheBlockToSilenceAndTheRende
     const float last = blocks.channel(0)[kFrames - 1];
     ASSERT_GT(std::fabs(last), 0.05f) << "the main pair sounds before the hold";
 
-    ProcessingLockHolder holder(core());
+    enginetest::ProcessingLockHolder holder(core());
     // Two held blocks, each returning without the lock.
     for (int32_t b = 0; b < 2; ++b) {
         auto block = std::async(std::launch::async, [&] { blocks.process(core(), kFrames); });
@@ -632,7 +603,7 @@ TEST_F(CQuorvelProcessTest, MidiThatMeetsAHeldProcessingLockPlaysInTheNextRender
     blocks.process(core(), 256);
     ASSERT_EQ(engine.pool().getActiveCount(), 0);
 
-    ProcessingLockHolder holder(core());
+    enginetest::ProcessingLockHolder holder(core());
     Ostra::MidiList keys(1);
     keys[0].bytes[0] = 0x90;
     keys[0].bytes[1] = 60;

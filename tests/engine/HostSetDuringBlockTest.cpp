@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "framework/vst3/OstraVST3Parameter.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/engine/ProcessingLockHolder.h"
 
 namespace {
 
@@ -38,21 +40,11 @@ TEST(HostSetDuringBlock, AVst3HostReadsBackTheStepItSetWhileTheSetWaits)
     ASSERT_NE(step, 0.37) << "ARP1 Speed is stepped";
     ASSERT_NE(step, before);
 
-    std::atomic<bool> holding{false};
-    std::atomic<bool> release{false};
-    std::thread render([&] {
-        Core::Threads::ScopedLock block(core.getProcessingLock());
-        holding = true;
-        while (!release)
-            std::this_thread::yield();
-    });
-    while (!holding)
-        std::this_thread::yield();
+    enginetest::ProcessingLockHolder render(core);
     adapter.setNormalized(0.37);
     EXPECT_EQ(adapter.getNormalized(), step);
     EXPECT_EQ(speed->getNormalized(), before) << "the set waits for the next block";
-    release = true;
-    render.join();
+    render.release();
 
     enginetest::HostBlocks blocks(64);
     blocks.process(core, 64);
@@ -162,27 +154,15 @@ TEST(HostSetDuringBlock, AStateLoadAfterAWaitingMoveKeepsTheLoadedValue)
         ASSERT_FALSE(state.empty());
         enginetest::HostBlocks blocks(64);
 
-        std::atomic<bool> holding{false};
-        std::atomic<bool> release{false};
-        std::thread holder;
-        if (rendering) {
+        std::optional<enginetest::ProcessingLockHolder> holder;
+        if (rendering)
             blocks.process(core, 64);
-        } else {
-            holder = std::thread([&] {
-                Core::Threads::ScopedLock hold(core.getProcessingLock());
-                holding = true;
-                while (!release)
-                    std::this_thread::yield();
-            });
-            while (!holding)
-                std::this_thread::yield();
-        }
+        else
+            holder.emplace(core);
         std::thread host([&] { volume->setNormalized(0.8, 0); });
         host.join();
         EXPECT_FLOAT_EQ(float(volume->getNormalized()), rendering ? 0.8f : 0.3f) << "what the host reads back";
-        release = true;
-        if (holder.joinable())
-            holder.join();
+        holder.reset();
 
         core.beginSetChunk();
         core.setChunk(state.data(), int32_t(state.size()));
