@@ -69,9 +69,9 @@ void CQuorvel::setParameterNormalized(CQuorvelParam* parameter, float normalized
     if (parameter->hostIndex >= 0 && callback_)
         automate(parameter->hostIndex, normalized);
     applyBetweenBlocks({parameter, normalized});
-    // Views show what the value cell holds: a change that waits for the next block with its
-    // value (another thread holds the engine) tells the editor once it is applied, or a dragged
-    // dial would be set back to the value before.
+    // Views show what the value cell holds: a change that waits for the next block tells the
+    // editor once the render has applied it, or a dragged dial would be set back to the value
+    // before.
     if (editorOpen() && loadRelaxed(*parameter->getValueCell()) == normalized)
         editor_->parameterChanged(parameter);
 }
@@ -83,29 +83,20 @@ void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter, float /*valu
 
 void CQuorvel::applyBetweenBlocks(const ParameterChange& change)
 {
-    // The module setters belong to the render, and to a preset or state load while it applies
-    // its tree (under the holder's lock). On the audio thread, during a load and while nothing
-    // renders, a change applies at once (a load's own changes too: both locks are re-entrant)
-    // when no other thread holds the engine; else it waits in the queue for the next block.
-    ParameterChange queued = change;
-    if (mayApplyAtOnce()) {
-        if (applyIfFree(change))
-            return;
-    } else {
-        // While the host renders, a change from another thread never takes the engine: a block
-        // starting meanwhile would find it held and go out silent. The cell takes the value now,
-        // so that the host and the editor read back what they set; the module hears of it at the
-        // next block's start, from the cell.
-        if (change.normalized != kCellWritten)
-            storeRelaxed(*change.parameter->getValueCell(), change.normalized);
-        queued.normalized = kCellWritten;
-    }
-    if (pendingParameters_.push(queued))
+    // The value cells and the module setters belong to the render, and to a preset or state load
+    // while it applies its tree (under the holder's lock). While the host renders, a change from
+    // another thread never takes the engine: a block starting meanwhile would find it held and go
+    // out silent. It waits in the queue for the start of the next block instead. On the audio
+    // thread, during a load and while nothing renders, a change applies at once (a load's own
+    // changes too: both locks are re-entrant) when no other thread holds the engine.
+    if (mayApplyAtOnce() && applyIfFree(change))
+        return;
+    if (pendingParameters_.push(change))
         return;
     // A full queue: this change waits for the block and the load, as a structural change does.
     Core::Threads::ScopedLock holder(&presetHolder_.lock);
     Core::Threads::ScopedLock guard(getProcessingLock());
-    applyParameterChange(queued);
+    applyParameterChange(change);
 }
 
 bool CQuorvel::mayApplyAtOnce() const
@@ -141,7 +132,7 @@ void CQuorvel::applyPendingParameters()
     ParameterChange change;
     while (pendingParameters_.pop(change)) {
         applyParameterChange(change);
-        // A change whose cell was written when it was made told the editor then.
+        // A change whose cell its caller wrote told the editor then.
         if (change.normalized != kCellWritten && editorOpen())
             editor_->parameterChanged(change.parameter);
     }

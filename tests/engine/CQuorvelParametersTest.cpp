@@ -264,10 +264,9 @@ TEST_F(CQuorvelParametersTest, AChangeReachesTheHostItsOwnSetterAndTheEditorInTh
     EXPECT_EQ(testsupport::editorCalls(*editor).count("parameterChanged"), refreshes);
 }
 
-// Views read the value cell. While the host renders, a move from another thread writes the cell
-// at once and tells the editor then, once; one that waits with its value because another thread
-// holds the engine tells the editor when it is applied. Either way no view is told before the
-// cell holds the moved value, which would set a dragged dial back.
+// Views read the value cell, which only the render and a load write. A move that waits for the
+// next block, beside a render or because another thread holds the engine, tells the editor when
+// it is applied: told before, a view would read the value before and set a dragged dial back.
 TEST_F(CQuorvelParametersTest, TheEditorHearsOfAChangeOnceItsCellHoldsTheValue)
 {
     struct Seen {
@@ -304,10 +303,11 @@ TEST_F(CQuorvelParametersTest, TheEditorHearsOfAChangeOnceItsCellHoldsTheValue)
         seen.values.clear();
         std::thread dial([&] { knob->setNormalized(0.5, 0); });
         dial.join();
-        EXPECT_EQ(knob->getNormalized(), 0.5) << "read back at once";
-        EXPECT_EQ(seen.values, std::vector<double>{0.5});
+        EXPECT_EQ(knob->getNormalized(), 0.25) << "the change waits for the next block";
+        EXPECT_TRUE(seen.values.empty()) << "the editor is not told before the cell holds the value";
         blocks.process(*core, 64);
-        EXPECT_EQ(seen.values, std::vector<double>{0.5}) << "told once";
+        EXPECT_EQ(knob->getNormalized(), 0.5);
+        EXPECT_EQ(seen.values, std::vector<double>{0.5}) << "told once it is applied";
     }
     editor->close();
     editor->setRefreshObserver(nullptr, nullptr);

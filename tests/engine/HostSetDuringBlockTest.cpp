@@ -139,8 +139,7 @@ std::vector<uint8_t> stateOf(CQuorvel& core)
 
 // A move that waits for the next block, then a host's state load before that block: the move
 // came first, so the loaded value stays, at the load and after the next block. The move waits
-// either beside a render (its cell written at once) or because another thread held the engine
-// (its value waiting in the queue).
+// either beside a render or because another thread held the engine.
 TEST(HostSetDuringBlock, AStateLoadAfterAWaitingMoveKeepsTheLoadedValue)
 {
     for (const bool rendering : {true, false}) {
@@ -161,7 +160,7 @@ TEST(HostSetDuringBlock, AStateLoadAfterAWaitingMoveKeepsTheLoadedValue)
             holder.emplace(core);
         std::thread host([&] { volume->setNormalized(0.8, 0); });
         host.join();
-        EXPECT_FLOAT_EQ(float(volume->getNormalized()), rendering ? 0.8f : 0.3f) << "what the host reads back";
+        EXPECT_FLOAT_EQ(float(volume->getNormalized()), 0.3f) << "the move waits for the next block";
         holder.reset();
 
         core.beginSetChunk();
