@@ -34,9 +34,14 @@ add_library(qv_dependencies INTERFACE)
 target_link_libraries(qv_dependencies INTERFACE
   Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML PkgConfig::FFTW3F PkgConfig::VORBISFILE
   Boost::thread Boost::system Freetype::Freetype ${AGG_PIC_LIBRARY}
-  X11::X11 X11::Xcursor OpenGL::GL GLEW::GLEW PNG::PNG
+  X11::X11 X11::Xcursor PNG::PNG
   PkgConfig::CPPHTTPLIB OpenSSL::SSL OpenSSL::Crypto PkgConfig::LIBSECRET ${CMAKE_DL_LIBS})
 target_include_directories(qv_dependencies SYSTEM INTERFACE ${AGG_INCLUDE_DIR})
+
+# The editor's GL surfaces load GL and GLEW when the first one opens (platform/gui/gl/GlLibrary),
+# so that a module that only renders never maps them; programs that call GL themselves link them.
+add_library(qv_gl_libraries INTERFACE)
+target_link_libraries(qv_gl_libraries INTERFACE OpenGL::GL GLEW::GLEW)
 
 # The file tests encode their own Ogg Vorbis fixtures.
 if(QV_BUILD_TESTS)

@@ -7,6 +7,22 @@ function(qv_apply_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# The sanitizer builds compile each library's units against one precompiled copy of the standard
+# headers nearly every unit includes: parsing them was a third of a unit's compile time. The
+# Release build keeps compiling each unit with its own includes alone, so a missing include
+# still fails there (as it does in a sanitizer build with -DQV_PRECOMPILE_HEADERS=OFF).
+option(QV_PRECOMPILE_HEADERS "Precompile the standard headers in the sanitizer builds" ON)
+set(QV_PRECOMPILED_STANDARD_HEADERS <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstdio>
+  <cstdlib> <cstring> <functional> <limits> <map> <memory> <mutex> <string> <string_view> <tuple>
+  <unordered_map> <utility> <vector>)
+function(qv_precompile_standard_headers target)
+  if(QV_PRECOMPILE_HEADERS AND (QV_SANITIZE OR QV_TSAN))
+    foreach(header ${QV_PRECOMPILED_STANDARD_HEADERS} ${ARGN})
+      target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+    endforeach()
+  endif()
+endfunction()
+
 # Every .cpp/.c/.S below the folder belongs to the folder's object library, except those below
 # the folders named after EXCLUDE (which get libraries of their own).
 function(qv_add_folder_library name folder)
@@ -25,6 +41,7 @@ function(qv_add_folder_library name folder)
   target_include_directories(${name} PUBLIC ${QV_SOURCE_ROOT})
   target_link_libraries(${name} PUBLIC qv_dependencies)
   qv_apply_warnings(${name})
+  qv_precompile_standard_headers(${name})
   set_property(GLOBAL APPEND PROPERTY QV_FOLDER_LIBRARIES ${name})
 endfunction()
 

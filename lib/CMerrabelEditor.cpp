@@ -61,12 +61,13 @@ void CMerrabelEditor::open(void* parentWindow)
     // A second open without a close would leave the first frame and its window behind.
     if (frame_)
         close();
-    frame_ = createFrame(editorRect_, parentWindow, this);
+    CFrame* frame = createFrame(editorRect_, parentWindow, this);
+    frame_ = frame;
     {
         // Timers start while the views are built; their ticks only try the frame's lock, so
         // none of them sees a half-built editor.
-        CFrameLock lock(frame_);
-        onFrameCreated(frame_);
+        CFrameLock lock(frame);
+        onFrameCreated(frame);
     }
     openTick_ = getTickCount();
     parentWindow_ = parentWindow;
@@ -112,20 +113,21 @@ void CMerrabelEditor::idle()
         return;
     // A window the host hid without closing it shows nothing: nothing is updated or painted
     // until it shows again, and its exposure then paints what it uncovers.
-    if (frame_ && frame_->getPlatformFrame() && !frame_->getPlatformFrame()->isShown()) {
+    CFrame* frame = getFrame();
+    if (frame && frame->getPlatformFrame() && !frame->getPlatformFrame()->isShown()) {
         Core::Threads::unlock(editorLock_);
         return;
     }
-    if (frame_ && frame_->takeMissedDirtyViews()) {
-        CFrameLock lock(frame_);
-        frame_->invalidateDirtyViews();
+    if (frame && frame->takeMissedDirtyViews()) {
+        CFrameLock lock(frame);
+        frame->invalidateDirtyViews();
     }
-    if (frame_)
-        frame_->paintNow();
+    if (frame)
+        frame->paintNow();
     onIdle();
     // Only what changed is painted; with nothing dirty the window is left alone.
-    if (frame_)
-        frame_->invalidateDirtyArea();
+    if (CFrame* still = getFrame())
+        still->invalidateDirtyArea();
     if (pendingBlock_[0] != 0 && getTickCount() - openTick_ > kPendingLifetimeMs)
         std::memset(pendingBlock_, 0, sizeof(pendingBlock_));
     Core::Threads::unlock(editorLock_);
@@ -144,23 +146,23 @@ int32_t CMerrabelEditor::getSize(int32_t& width, int32_t& height)
 
 void CMerrabelEditor::setSize(int32_t width, int32_t height)
 {
-    if (frame_ && isOpen())
-        frame_->setSize(double(width) / zoomFactor_, double(height) / zoomFactor_);
+    if (CFrame* frame = getFrame(); frame && isOpen())
+        frame->setSize(double(width) / zoomFactor_, double(height) / zoomFactor_);
 }
 
 int32_t CMerrabelEditor::setEditorSize(int32_t width, int32_t height)
 {
     editorRect_ = CRect(0, 0, width, height);
-    if (frame_ && isOpen())
-        return frame_->setSize(width, height) ? 1 : 0;
+    if (CFrame* frame = getFrame(); frame && isOpen())
+        return frame->setSize(width, height) ? 1 : 0;
     return 0;
 }
 
 void CMerrabelEditor::setZoomFactor(double factor)
 {
     zoomFactor_ = factor;
-    if (frame_ && isOpen())
-        frame_->updateSizeFromEditor();
+    if (CFrame* frame = getFrame(); frame && isOpen())
+        frame->updateSizeFromEditor();
 }
 
 void CMerrabelEditor::toGuiPoint(CPoint& out, CPoint& point) const
@@ -199,37 +201,40 @@ void CMerrabelEditor::toPlatformRect(CRect& out, CRect& rect) const
 
 void CMerrabelEditor::notify(const char* message)
 {
-    if (frame_ && isOpen())
-        frame_->notify(nullptr, message);
+    if (CFrame* frame = getFrame(); frame && isOpen())
+        frame->notify(nullptr, message);
 }
 
 void CMerrabelEditor::setFrameBackground(CBitmap* bitmap)
 {
-    if (frame_ && isOpen())
-        frame_->setBackground(bitmap);
+    if (CFrame* frame = getFrame(); frame && isOpen())
+        frame->setBackground(bitmap);
 }
 
 int32_t CMerrabelEditor::onWheel(float distance)
 {
-    if (!frame_)
+    CFrame* frame = getFrame();
+    if (!frame)
         return 0;
-    return frame_->onWheel(frame_->getCurrentMouseLocation(), distance, frame_->getMouseButtons()) ? 1 : 0;
+    return frame->onWheel(frame->getCurrentMouseLocation(), distance, frame->getMouseButtons()) ? 1 : 0;
 }
 
 int32_t CMerrabelEditor::onKeyDown(CKeyCode* key)
 {
-    if (!frame_ || !key)
+    CFrame* frame = getFrame();
+    if (!frame || !key)
         return 0;
     CKeyCode copy = *key;
-    return frame_->onKeyDown(copy) > 0 ? 1 : 0;
+    return frame->onKeyDown(copy) > 0 ? 1 : 0;
 }
 
 int32_t CMerrabelEditor::onKeyUp(CKeyCode* key)
 {
-    if (!frame_ || !key)
+    CFrame* frame = getFrame();
+    if (!frame || !key)
         return 0;
     CKeyCode copy = *key;
-    return frame_->onKeyUp(copy) > 0 ? 1 : 0;
+    return frame->onKeyUp(copy) > 0 ? 1 : 0;
 }
 
 // Edits to the host --------------------------------------------------------------------------

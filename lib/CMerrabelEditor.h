@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -47,7 +48,8 @@ public:
     int32_t getSize(int32_t& width, int32_t& height) override;
     // Window pixels, divided by the zoom factor for the frame.
     void setSize(int32_t width, int32_t height) override;
-    bool isOpen() override { return parentWindow_ != nullptr; }
+    // Any thread (a host's, the render): the GUI thread opens and closes.
+    bool isOpen() override { return parentWindow_.load() != nullptr; }
     void notify(const char* message) override;
     void parameterChanged(Ostra::IPluginParameter* parameter, CView* source) override;
     void updateAllParameters() override;
@@ -97,8 +99,9 @@ public:
     void unregisterView(CView* view, Ostra::IPluginParameter* parameter);
     const std::vector<CView*>* getRegisteredViews(Ostra::IPluginParameter* parameter) const;
 
-    CFrame* getFrame() const { return frame_; }
-    void* getParentWindow() const { return parentWindow_; }
+    // Any thread; only the GUI thread may reach the frame's views.
+    CFrame* getFrame() const { return frame_.load(); }
+    void* getParentWindow() const { return parentWindow_.load(); }
     const CRect& getEditorRect() const { return editorRect_; }
     Ostra::IPluginBase* getPlugin() const { return plugin_; }
     Ostra::OstraCallback* getHostCallback() const { return hostCallback_; }
@@ -124,8 +127,9 @@ private:
 
     CRect zoomedRect_;
     CRect editorRect_;
-    CFrame* frame_ = nullptr;
-    void* parentWindow_ = nullptr;
+    // Set on the GUI thread, read from any: the frame first, so that an open editor has one.
+    std::atomic<CFrame*> frame_{nullptr};
+    std::atomic<void*> parentWindow_{nullptr};
     uint8_t pendingBlock_[kPendingBlockSize] = {};
     std::map<Ostra::IPluginParameter*, std::vector<CView*>> views_;
     // Open begins per host index; GUI thread only.

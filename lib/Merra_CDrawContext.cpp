@@ -9,6 +9,13 @@ CDrawContext::CDrawContext(CFrame* frame_, void* systemContext_, void* window_)
 {
 }
 
+CRect CDrawContext::getClipRect(const CRect& newClip)
+{
+    const CRect previous = getClipRectLocal();
+    setClipRect(newClip);
+    return previous;
+}
+
 CRect CDrawContext::getClipRectRelative(const CRect& rect, const CPoint& inset)
 {
     const CRect previous = getClipRectLocal();

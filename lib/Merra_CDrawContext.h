@@ -92,7 +92,7 @@ public:
     virtual CDrawMode getDrawMode() = 0;
     virtual void setClipRect(const CRect& clip) = 0;
     // The clip it replaces, in local coordinates, so that a caller can restore it.
-    virtual CRect getClipRect(const CRect& newClip) = 0;
+    virtual CRect getClipRect(const CRect& newClip);
     virtual CRect getClipRectLocal() = 0;
     // The clip it replaces; the new clip is the rectangle shrunk by the inset (x left and right,
     // y top and bottom) and intersected with the current clip.

@@ -19,7 +19,13 @@ constexpr double kDegreesToRadians = 0.017453292519943295;
 }  // namespace
 
 CDrawContext_AGG::CDrawContext_AGG(CFrame* frame_, void* systemContext_, void* window_)
-    : CDrawContext(frame_, systemContext_, window_), lineStyle(1), drawMode(3)
+    : CStatefulDrawContext(frame_, systemContext_, window_,
+                           {.frameColor = kColorWhite,
+                            .fillColor = kColorBlack,
+                            .fontColor = kColorWhite,
+                            .lineWidth = 1.0,
+                            .lineStyle = 0,
+                            .drawMode = 0})
 {
     clipRect = frame ? frame->getViewSize() : CRect(0, 0, 1, 1);
     if (frame && frame->getSoftwareRenderer() && frame->getBackBuffer()) {
@@ -41,18 +47,12 @@ CDrawContext_AGG::CDrawContext_AGG(CFrame* frame_, void* systemContext_, void* w
             delete bitmap;
         }
     }
-    frameColor = kColorWhite;
-    lineStyle = 0;
-    lineWidth = 1.0;
-    fillColor = kColorBlack;
-    fontColor = kColorWhite;
     if (renderer) {
         renderer->setLineColor(frameColor);
         renderer->setLineWidth(lineWidth);
         renderer->setFillColor(fillColor);
     }
     setFont(&standardFont, 0.0, 0);
-    drawMode = 0;
     if (renderer)
         renderer->setBlendMode(CAggRenderer::kBlendAlpha);
 }
@@ -346,21 +346,9 @@ void CDrawContext_AGG::setClipRect(const CRect& clip)
     clipRenderer();
 }
 
-CRect CDrawContext_AGG::getClipRect(const CRect& newClip)
-{
-    if (!renderer)
-        return CRect();
-    const CRect previous = getClipRectLocal();
-    setClipRect(newClip);
-    return previous;
-}
-
 CRect CDrawContext_AGG::getClipRectLocal()
 {
-    if (!renderer)
-        return CRect();
-    return CRect(clipRect.left - offset.x, clipRect.top - offset.y, clipRect.right - offset.x,
-                 clipRect.bottom - offset.y);
+    return renderer ? CStatefulDrawContext::getClipRectLocal() : CRect();
 }
 
 void CDrawContext_AGG::resetClipRect()
@@ -400,11 +388,6 @@ void CDrawContext_AGG::setFont(CFontDesc* newFont, const double& size, const int
     // Without data for the face the previous renderer font stays.
     if (data)
         renderer->font(font->getName(), data, byteCount, fontSize * CFontDesc::kTextHeightPerSize, rendering);
-}
-
-int32_t CDrawContext_AGG::getFontSizeInt()
-{
-    return font ? int32_t(font->size) : 0;
 }
 
 float CDrawContext_AGG::getStringWidth(const char* text)

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CStatefulDrawContext.h"
 
 namespace Merra {
 
@@ -16,7 +16,7 @@ class IOSBitmap;
 // Unlike the OpenGL context it applies the global alpha when a colour or gradient is set, so a
 // change of global alpha reaches only colours set after it. Without a renderer every operation
 // does nothing.
-class CDrawContext_AGG : public CDrawContext {
+class CDrawContext_AGG : public CStatefulDrawContext {
 public:
     // The clip starts as the frame's view rectangle, (0, 0, 1, 1) without a frame. A frame with
     // a software renderer and back buffer lends them; otherwise the context renders into a
@@ -54,29 +54,19 @@ public:
     void drawPolygonInRect(const double* pairs, int32_t count, bool close, const CRect& rect, CDrawStyle style,
                            bool evenOdd) override;
     void setLineStyle(int32_t style) override;
-    int32_t getLineStyle() override { return lineStyle; }
     void setLineWidth(double width) override;
-    double getLineWidth() override { return lineWidth; }
     // The whole buffer, clip ignored.
     void clear(const CColor& colour) override;
     void clearTransparent() override;
     void setDrawMode(CDrawMode mode) override;
-    CDrawMode getDrawMode() override { return drawMode; }
     void setClipRect(const CRect& clip) override;
-    CRect getClipRect(const CRect& newClip) override;
+    // Empty without a renderer.
     CRect getClipRectLocal() override;
     // The frame's view rectangle; the whole buffer without a frame.
     void resetClipRect() override;
     void setFillColor(const CColor& colour) override;
-    CColor getFillColor() override { return fillColor; }
     void setFrameColor(const CColor& colour) override;
-    CColor getFrameColor() override { return frameColor; }
-    void setFontColor(const CColor& colour) override { fontColor = colour; }
-    CColor getFontColor() override { return fontColor; }
     void setFont(CFontDesc* font, const double& size, const int32_t& style, int32_t extra = -1) override;
-    CFontDesc*& getFont() override { return font; }
-    double getFontSize() override { return fontSize; }
-    int32_t getFontSizeInt() override;
     float getStringWidth(const char* text) override;
     // Right-aligned text is anchored one pixel left of the right edge. Without the font-colour
     // flag the text takes the current fill colour.
@@ -105,19 +95,9 @@ private:
     void drawBlurredString(const char* text, const CRect& box, double x, double y,
                            int32_t horizontal, const CColor& colour);
 
-    CFontDesc* font = nullptr;  // not counted
-    CColor fontColor;
-    CPoint pen;  // device coordinates
-    double lineWidth = 1.0;
-    CColor frameColor;
-    CColor fillColor;
-    int32_t lineStyle = 0;
-    CDrawMode drawMode = 0;
-    CRect clipRect;  // device coordinates
     bool ownsRenderer = false;
     CAggRenderer* renderer = nullptr;
     IOSBitmap* osBitmap = nullptr;
-    double fontSize = 0.0;
     int32_t fontRendering = 0;
     float fontBlur = 0.0f;
     std::vector<uint8_t> blurPixels;  // the blurred text's mask, kept to reuse its memory

@@ -50,7 +50,13 @@ LiveContexts& liveContexts()
     } while (0)
 
 CDrawContext_GL::CDrawContext_GL(CFrame* frame_, void* systemContext_, void* window_)
-    : CDrawContext(frame_, systemContext_, window_)
+    : CStatefulDrawContext(frame_, systemContext_, window_,
+                           {.frameColor = kColorWhite,
+                            .fillColor = kColorWhite,
+                            .fontColor = kColorWhite,
+                            .lineWidth = 0.0,
+                            .lineStyle = 1,
+                            .drawMode = kNormalDrawMode})
 {
     Core::Threads::create_lock(textureLock);
     LiveContexts& live = liveContexts();
@@ -108,7 +114,7 @@ void CDrawContext_GL::beginFrame()
         return;
     nvg::nvgLineJoin(nvg_, nvg::NVG_ROUND);
     nvg::nvgLineCap(nvg_, nvg::NVG_ROUND);
-    nvg::nvgStrokeWidth(nvg_, lineWidth);
+    nvg::nvgStrokeWidth(nvg_, float(lineWidth));
     nvg::nvgStrokeColor(nvg_, toNvg(frameColor));
     nvg::nvgFillColor(nvg_, toNvg(fillColor));
     if (paintSet)
@@ -162,11 +168,6 @@ void CDrawContext_GL::setGlobalAlpha(float alpha)
         nvg::nvgGlobalAlpha(nvg_, alpha);
 }
 
-void CDrawContext_GL::setGlobalAlphaByte(uint8_t alpha)
-{
-    setGlobalAlpha(float(alpha) / 255.0f);
-}
-
 int32_t CDrawContext_GL::getGlobalAlphaByte()
 {
     return int32_t(int64_t(255.0f * globalAlpha) & 0xFF);
@@ -177,7 +178,7 @@ void CDrawContext_GL::drawLine(double x1, double y1, double x2, double y2)
     if (!nvg_)
         return;
     nvg::nvgBeginPath(nvg_);
-    nvg::nvgStrokeWidth(nvg_, lineWidth);
+    nvg::nvgStrokeWidth(nvg_, float(lineWidth));
     nvg::nvgStrokeColor(nvg_, toNvg(frameColor));
     nvg::nvgMoveTo(nvg_, float(x1 + offset.x), float(y1 + offset.y));
     nvg::nvgLineTo(nvg_, float(x2 + offset.x), float(y2 + offset.y));
@@ -196,7 +197,7 @@ void CDrawContext_GL::lineTo(const CPoint& point)
     const CPoint from = pen;
     pen = CPoint(point.x + offset.x, point.y + offset.y);
     nvg::nvgBeginPath(nvg_);
-    nvg::nvgStrokeWidth(nvg_, lineWidth);
+    nvg::nvgStrokeWidth(nvg_, float(lineWidth));
     nvg::nvgStrokeColor(nvg_, toNvg(frameColor));
     nvg::nvgMoveTo(nvg_, float(from.x), float(from.y));
     nvg::nvgLineTo(nvg_, float(pen.x), float(pen.y));
@@ -317,7 +318,7 @@ void CDrawContext_GL::setLineWidth(double width)
 {
     lineWidth = float(width);
     if (nvg_)
-        nvg::nvgStrokeWidth(nvg_, lineWidth);
+        nvg::nvgStrokeWidth(nvg_, float(lineWidth));
 }
 
 void CDrawContext_GL::clear(const CColor& colour)
@@ -351,19 +352,6 @@ void CDrawContext_GL::setClipRect(const CRect& clip)
     if (nvg_)
         nvg::nvgScissor(nvg_, float(clipRect.left), float(clipRect.top), float(clipRect.getWidth()),
                         float(clipRect.getHeight()));
-}
-
-CRect CDrawContext_GL::getClipRect(const CRect& newClip)
-{
-    const CRect previous = getClipRectLocal();
-    setClipRect(newClip);
-    return previous;
-}
-
-CRect CDrawContext_GL::getClipRectLocal()
-{
-    return CRect(clipRect.left - offset.x, clipRect.top - offset.y, clipRect.right - offset.x,
-                 clipRect.bottom - offset.y);
 }
 
 void CDrawContext_GL::resetClipRect()
@@ -404,11 +392,6 @@ void CDrawContext_GL::setFont(CFontDesc* newFont, const double& size, const int3
         nvg::nvgCreateFontMem(nvg_, name, const_cast<uint8_t*>(data), int(byteCount), 0);
     nvg::nvgFontFace(nvg_, name);
     nvg::nvgFontSize(nvg_, float(fontSize * CFontDesc::kTextHeightPerSize));
-}
-
-int32_t CDrawContext_GL::getFontSizeInt()
-{
-    return font ? int32_t(font->size) : 0;
 }
 
 float CDrawContext_GL::getStringWidth(const char* text)

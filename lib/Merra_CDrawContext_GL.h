@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "CORE/Lock.h"
-#include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_CStatefulDrawContext.h"
 #include "platform/gui/vector/NanoVG.h"
 
 namespace Merra {
@@ -15,7 +15,7 @@ namespace Merra {
 // patterns, rotated text, glyph blur and render layers, and it caches the nanovg images of the
 // bitmaps it draws. Unusable (every operation does nothing) until attachNVGContext. State
 // carries over from one paint to the next. Painting thread only.
-class CDrawContext_GL : public CDrawContext {
+class CDrawContext_GL : public CStatefulDrawContext {
 public:
     CDrawContext_GL(CFrame* frame, void* systemContext, void* window);
     // Deletes the cached images and says so on standard output.
@@ -40,7 +40,6 @@ public:
 
     void* getSystemContext() override { return nvg_; }
     void setGlobalAlpha(float alpha) override;
-    void setGlobalAlphaByte(uint8_t alpha) override;
     float getGlobalAlpha() override { return globalAlpha; }
     int32_t getGlobalAlphaByte() override;
     void drawLine(double x1, double y1, double x2, double y2) override;
@@ -63,30 +62,19 @@ public:
     void drawPolygonInRect(const double* pairs, int32_t count, bool close, const CRect& rect, CDrawStyle style,
                            bool evenOdd) override;
     void setLineStyle(int32_t style) override { lineStyle = style; }
-    int32_t getLineStyle() override { return lineStyle; }
+    // Kept in single precision, as nanovg strokes it.
     void setLineWidth(double width) override;
-    double getLineWidth() override { return lineWidth; }
     // The whole surface, within the scissor and at the global alpha.
     void clear(const CColor& colour) override;
     void clearTransparent() override;
     void setDrawMode(CDrawMode mode) override;
-    CDrawMode getDrawMode() override { return drawMode; }
     void setClipRect(const CRect& clip) override;
-    CRect getClipRect(const CRect& newClip) override;
-    CRect getClipRectLocal() override;
     // No scissor; the stored clip becomes the frame (the surface without one).
     void resetClipRect() override;
     void setFillColor(const CColor& colour) override;
-    CColor getFillColor() override { return fillColor; }
     void setFrameColor(const CColor& colour) override;
-    CColor getFrameColor() override { return frameColor; }
-    void setFontColor(const CColor& colour) override { fontColor = colour; }
-    CColor getFontColor() override { return fontColor; }
     // nanovg's size is 1.2 times the font size.
     void setFont(CFontDesc* font, const double& size, const int32_t& style, int32_t extra = -1) override;
-    CFontDesc*& getFont() override { return font; }
-    double getFontSize() override { return fontSize; }
-    int32_t getFontSizeInt() override;
     float getStringWidth(const char* text) override;
     // Leaves nanovg's fill and stroke colours at the font colour.
     float drawString(const char* text, const CRect& rect, bool useFontColour, CTextAlignment alignment) override;
@@ -112,22 +100,12 @@ private:
 
     Core::Threads::Lock textureLock;
     float globalAlpha = 1.0f;
-    float lineWidth = 0.0f;
     int32_t surfaceWidth = 1;
     int32_t surfaceHeight = 1;
-    CFontDesc* font = nullptr;  // not counted
-    CColor fontColor = kColorWhite;
-    CPoint pen;
-    CColor frameColor = kColorWhite;
-    CColor fillColor = kColorWhite;
-    int32_t lineStyle = 1;
-    CDrawMode drawMode = 3;
-    CRect clipRect;  // device coordinates
     bool paintSet = false;
     nvg::NVGpaint paint{};
     std::map<TextureKey, int> textures;
     nvg::NVGcontext* nvg_ = nullptr;
-    double fontSize = 0.0;
 };
 
 }  // namespace Merra

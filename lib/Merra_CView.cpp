@@ -120,6 +120,8 @@ void CView::invalidRect(CRect rect)
 void CView::setVisible(bool visible)
 {
     QV_EXPECT_VIEW_THREAD(frame_, "CView::setVisible");
+    // Timer threads ask under this lock whether a view shows.
+    CFrameLock lock(frame_);
     // Its area, queued while it still shows, is drawn again without it.
     if (!visible && visible_)
         queueVisibleArea();
@@ -175,6 +177,8 @@ int32_t CView::onKeyUp(CKeyCode&) { return -1; }
 void CView::setViewSize(const CRect& rect, bool invalidate)
 {
     QV_EXPECT_VIEW_THREAD(frame_, "CView::setViewSize");
+    // Timer threads ask under this lock whether a view shows, which its size decides too.
+    CFrameLock lock(frame_);
     if (invalidate)
         queueVisibleArea();
     if (rect.left != viewSize_.left || rect.top != viewSize_.top || rect.right != viewSize_.right ||

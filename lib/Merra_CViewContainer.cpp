@@ -336,10 +336,14 @@ bool CViewContainer::invalidateDirtyViews()
 
 void CViewContainer::setVisibleRecursive(bool visible, bool recursive)
 {
-    if (recursive)
-        for (CView* child : children_)
-            child->setVisible(visible);
-    CView::setVisible(visible);
+    {
+        // One change for a timer thread that asks whether a child shows.
+        CFrameLock lock(getFrame());
+        if (recursive)
+            for (CView* child : children_)
+                child->setVisible(visible);
+        CView::setVisible(visible);
+    }
     notify(this, kContainerVisibilityChanged);
 }
 

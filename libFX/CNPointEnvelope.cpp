@@ -206,13 +206,9 @@ void CNPointEnvelope::insertPoint(int32_t index, const NPoint& source)
 {
     Core::Threads::ScopedLock guard(lock);
     NPointNode* successor = (index >= 0 && index < numPoints) ? nodeAt(index) : nullptr;
-    NPointNode* node = new (std::nothrow) NPointNode{};
+    NPointNode* node = makeNode(source);
     if (!node)
         return;
-    node->point = source;
-    node->point.timeMs = clampTime(source.timeMs, minTime, maxTime);
-    node->point.level = clampLow(source.level, minLevel, maxLevel);
-    node->point.curve = clampLow(source.curve, minCurve, maxCurve);
 
     if (successor) {
         node->prev = successor->prev;
@@ -229,15 +225,40 @@ void CNPointEnvelope::insertPoint(int32_t index, const NPoint& source)
             ++loopEnd;
         successor->point.timeMs -= node->point.timeMs;
     } else {
-        node->prev = lastPoint;
-        if (lastPoint)
-            lastPoint->next = node;
-        else
-            firstPoint = node;
-        lastPoint = node;
+        linkAtEnd(node);
     }
     ++numPoints;
     // Linked before the play states are placed again: placement follows the loop references.
+    relinkLoop();
+    renumberAndUpdate();
+    resyncStates();
+    reseatSustain();
+    changed = true;
+}
+
+void CNPointEnvelope::appendPoints(const NPoint* points, int32_t count)
+{
+    Core::Threads::ScopedLock guard(lock);
+    // A play state placed again after each insert lands where every shorter list puts it.
+    if (placesStatesAgain()) {
+        for (int32_t i = 0; i < count; ++i)
+            insertPoint(-1, points[i]);
+        return;
+    }
+    bool appended = false;
+    for (int32_t i = 0; i < count; ++i) {
+        NPointNode* node = makeNode(points[i]);
+        if (!node)
+            continue;
+        linkAtEnd(node);
+        ++numPoints;
+        // The first insert's relink unsets a loop end beyond the points; later ones keep it.
+        if (!appended && loopEnd >= numPoints)
+            loopEnd = -1;
+        appended = true;
+    }
+    if (!appended)
+        return;
     relinkLoop();
     renumberAndUpdate();
     resyncStates();
@@ -378,6 +399,28 @@ void CNPointEnvelope::renumberAndUpdate()
         node->point.index = index++;
         updatePoint(node);
     }
+}
+
+NPointNode* CNPointEnvelope::makeNode(const NPoint& source) const
+{
+    NPointNode* node = new (std::nothrow) NPointNode{};
+    if (!node)
+        return nullptr;
+    node->point = source;
+    node->point.timeMs = clampTime(source.timeMs, minTime, maxTime);
+    node->point.level = clampLow(source.level, minLevel, maxLevel);
+    node->point.curve = clampLow(source.curve, minCurve, maxCurve);
+    return node;
+}
+
+void CNPointEnvelope::linkAtEnd(NPointNode* node)
+{
+    node->prev = lastPoint;
+    if (lastPoint)
+        lastPoint->next = node;
+    else
+        firstPoint = node;
+    lastPoint = node;
 }
 
 NPointNode* CNPointEnvelope::nodeAt(int32_t index) const

@@ -93,6 +93,8 @@ public:
 
     // Before the point at index, or appended when the index is out of range.
     void insertPoint(int32_t index, const NPoint& source);
+    // The same as appending each point with insertPoint, with one renumbering for all of them.
+    void appendPoints(const NPoint* points, int32_t count);
     void removePoint(int32_t index);
     void clearPoints();
     // Changes through the record must be followed by updateAllPoints, under the lock.
@@ -175,6 +177,11 @@ private:
     enum class SegmentEnd { kMoved, kHold, kStopped };
 
     NPointNode* nodeAt(int32_t index) const;
+    // A node holding the point clamped to the ranges; none when memory runs out.
+    NPointNode* makeNode(const NPoint& source) const;
+    void linkAtEnd(NPointNode* node);
+    // Whether resyncStates would move a play state.
+    bool placesStatesAgain() const;
     void relinkLoop();
     void reseatSustain();
     void resetVoiceStatesToStart();

@@ -288,6 +288,20 @@ void CNPointEnvelope::resyncStates()
         placeState(m_BuiltInState, double(m_BuiltInState.samplePosition), leadIn, loopLength);
 }
 
+// placeState leaves a state at position 0 or below where it is.
+bool CNPointEnvelope::placesStatesAgain() const
+{
+    if (!looping)
+        return false;
+    auto placed = [](const NPointVoiceState& state) { return !state.released && state.samplePosition > 0; };
+    if (placed(m_BuiltInState))
+        return true;
+    for (int32_t i = 0; i < m_NumVoiceStates; ++i)
+        if (m_VoiceStates[i].active && placed(m_VoiceStates[i]))
+            return true;
+    return false;
+}
+
 // The period with which positions fold: one pass through the loop, there and back in ping-pong.
 double CNPointEnvelope::foldLoopLength()
 {

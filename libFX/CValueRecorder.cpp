@@ -54,7 +54,7 @@ bool CValueRecorder::isEmpty()
 std::vector<TimedValue> CValueRecorder::copyEntries()
 {
     ScopedLock guard(&lock);
-    return entries;
+    return std::vector<TimedValue>(entries.begin(), entries.end());
 }
 
 void CValueRecorder::setLengthFromEnvelope(float value, CNPointEnvelope& envelope)
@@ -212,7 +212,7 @@ void CValueRecorder::toEnvelope(CNPointEnvelope& envelope)
     {
         ScopedLock guard(&lock);
         thin();
-        recording = entries;
+        recording.assign(entries.begin(), entries.end());
     }
 
     // The envelope's own lock (often the processing lock) is taken only after ours is released.

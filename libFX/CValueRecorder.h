@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CORE/Lock.h"
+#include "platform/os/ZeroPageAllocator.h"
 
 namespace libFX {
 
@@ -59,7 +60,9 @@ private:
     void thin();
     static bool extendsRun(float s1, const TimedValue& e1, const TimedValue& ek);
 
-    std::vector<TimedValue> entries;
+    // Reserved for a whole envelope's length so that recording never allocates; in zero pages,
+    // so that a recorder that never records costs no memory.
+    std::vector<TimedValue, os::ZeroPageAllocator<TimedValue>> entries;
     uint64_t lastTick = 0;
     uint64_t lastKey = 0;
     double lengthSamples = 0.0;

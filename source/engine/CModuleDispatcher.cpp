@@ -227,8 +227,6 @@ void CModuleDispatcher::buildModules()
         pitchModules_[k]->resetToDefaults();
     }
     buildLFOs();
-    // The shared transfer tables are filled before the first shaper exists.
-    ensureShaperTablesLoaded();
     for (int32_t k = 0; k < 4; ++k) {
         shapers_[k] = std::make_unique<CShaperModule>(k, presets ? presets->shaperParams[k] : nullptr,
                                                       presets ? presets->shaperModelNames[k] : nullptr);

@@ -417,7 +417,8 @@ public:
     void setGeneratorLayerValue(int32_t slot, int32_t layer, bool value);
     // The 128 key states of generator 0..8 (0 for an index outside).
     void getKeyStates(int32_t index, int32_t* keys) const;
-    int32_t getDisplayedVoiceCount() const { return displayedVoices_; }
+    // Any thread: the render writes it, the editor's idle pass shows it.
+    int32_t getDisplayedVoiceCount() const { return displayedVoices_.load(); }
     // Recounts when the pool's active count changed: a drum voice counts 1, an oscillator voice
     // what its oscillator renders for it (its unison voices).
     void updateDisplayedVoiceCount();
@@ -608,7 +609,7 @@ private:
     int64_t arpFrameCounters_[kNumArpeggiators] = {};
     int32_t heldKeyCount_ = 0;
     int32_t keyDisplay_[kNumGeneratorSlots][128] = {};
-    int32_t displayedVoices_ = 0;
+    Core::RelaxedAtomic<int32_t> displayedVoices_ = 0;
     int32_t displayedPoolCount_ = 0;
     int32_t firstKeyCountdown_ = -1;
     int32_t voiceLimit_ = 64;

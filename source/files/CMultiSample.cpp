@@ -60,7 +60,8 @@ void decodeInto(sample_zone_t* zone, const std::vector<uint8_t>& block) {
 
 bool readExactly(Core::IStreamInterface& stream, void* buffer, uint32_t count, int& remaining) {
     const int32_t got = stream.read(buffer, static_cast<int32_t>(count));
-    remaining -= got > 0 ? got : 0;
+    // The header's length is any 32-bit word: the count runs on modulo 2^32 rather than overflow.
+    remaining = static_cast<int>(static_cast<uint32_t>(remaining) - static_cast<uint32_t>(got > 0 ? got : 0));
     return got == static_cast<int32_t>(count);
 }
 

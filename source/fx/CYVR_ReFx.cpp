@@ -78,25 +78,30 @@ float getSize(CReverbBase& e)
     return float(41.0 * std::pow(double(e.getSize()) / 0.7, 1.5) + 2.0);
 }
 float getModulation(CReverbBase& e) { return e.getModulation(); }
-float getLowCut(CReverbBase& e)
-{
+// The engine's two cut filters: their frequencies and which of them is on.
+struct CutFilters {
     float low = 0.0f;
     float high = 0.0f;
     bool lowOn = false;
     bool highOn = false;
-    e.getFilterFrequencies(&low, &high);
-    e.getFilterEnables(&lowOn, &highOn);
-    return lowOn ? low : kLowestCut;
+};
+CutFilters cutFilters(CReverbBase& e)
+{
+    CutFilters filters;
+    e.getFilterFrequencies(&filters.low, &filters.high);
+    e.getFilterEnables(&filters.lowOn, &filters.highOn);
+    return filters;
+}
+// A filter that is off reads as the end of the range it would cut from.
+float getLowCut(CReverbBase& e)
+{
+    const CutFilters filters = cutFilters(e);
+    return filters.lowOn ? filters.low : kLowestCut;
 }
 float getHighCut(CReverbBase& e)
 {
-    float low = 0.0f;
-    float high = 0.0f;
-    bool lowOn = false;
-    bool highOn = false;
-    e.getFilterFrequencies(&low, &high);
-    e.getFilterEnables(&lowOn, &highOn);
-    return highOn ? high : kHighestCut;
+    const CutFilters filters = cutFilters(e);
+    return filters.highOn ? filters.high : kHighestCut;
 }
 float getRoomType(CReverbBase& e)
 {

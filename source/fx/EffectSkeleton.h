@@ -9,6 +9,7 @@
 
 #include "CORE/CDataStore.h"
 #include "CORE/CSettingStore.h"
+#include "CORE/VectorOps.h"
 #include "framework/CPropertyManager.h"
 #include "framework/ParameterProperty.h"
 
@@ -44,6 +45,21 @@ void applySendMode(Ostra::ParameterProperty* mix, Ostra::ParameterChangeListener
 // The base's tail counter over one processed block: every frame adds one, a frame with either
 // output sample outside +-kSilence sets it back to 0. Saturates instead of wrapping.
 void countSilentFrames(int32_t& counter, const float* const* outputs, int32_t frames);
+
+// An effect's block through its engine, which takes the block's sample position; without an
+// engine (its allocation failed) the signal passes unchanged.
+template <typename Engine>
+void processThroughEngine(Engine* engine, float** inputs, float** outputs, int32_t frames, double samplePosition)
+{
+    if (frames <= 0)
+        return;
+    if (!engine) {
+        Core::vec_copy(inputs[0], outputs[0], frames);
+        Core::vec_copy(inputs[1], outputs[1], frames);
+        return;
+    }
+    engine->process(inputs, outputs, frames, samplePosition);
+}
 
 // The settings-store state: the property chunk as record "PP_DATA" beside the effect's own
 // records, in one serialised block.

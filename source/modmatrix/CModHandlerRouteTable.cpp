@@ -22,7 +22,8 @@ int32_t strengthSlotOfName(const char* name)
 {
     static constexpr char kPrefix[] = "MMX_SLOT_";
     static constexpr char kSuffix[] = "_STRENGTH";
-    if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0)
+    // Every target's name comes here at each route rebuild; most differ at the first letter.
+    if (name[0] != kPrefix[0] || std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0)
         return -1;
     const char* digits = name + sizeof kPrefix - 1;
     int32_t slot = 0;

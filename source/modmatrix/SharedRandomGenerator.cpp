@@ -9,9 +9,11 @@ void SharedRandomGenerator::seedFromTick(uint32_t tick)
     store(tick);
 }
 
-void SharedRandomGenerator::ensureSeeded()
+void SharedRandomGenerator::ensureSeeded() { ensureSeededFrom(Merra::getTickCount); }
+
+void SharedRandomGenerator::ensureSeededFrom(uint32_t (*clock)())
 {
-    std::call_once(seeded_, [this] { store(Merra::getTickCount()); });
+    std::call_once(seeded_, [this, clock] { store(clock()); });
 }
 
 void SharedRandomGenerator::store(uint32_t tick)

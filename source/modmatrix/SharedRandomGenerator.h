@@ -1,7 +1,7 @@
 #pragma once
 
 // A 32-bit linear congruential generator shared by every instance of the process, seeded at
-// its first use from the tick count. Two instances may step it from two threads: each access is
+// its first use from a clock (the tick count unless told). Two instances may step it from two threads: each access is
 // whole, and a lost step only repeats a value.
 
 #include <atomic>
@@ -14,6 +14,8 @@ public:
     void seedFromTick(uint32_t tick);
     // Seeds from the tick count now unless it was seeded before.
     void ensureSeeded();
+    // Seeds from the clock's reading now unless it was seeded before.
+    void ensureSeededFrom(uint32_t (*clock)());
 
     uint32_t current() const { return state_.load(std::memory_order_relaxed); }
     void step()

@@ -193,6 +193,4 @@ void CConfigStore::teardown()
     s.initialised = false;
 }
 
-void CConfigStore::reinitialize() { staticInit(); }
-
 float normalizedToQ(float x) { return static_cast<float>(static_cast<double>(x * 4.0f) + 0.1); }

@@ -50,13 +50,11 @@ public:
     // "Notify:ConfigChanged" to every registered instance, in list order.
     static void broadcastConfigChanged();
 
-    // Module load: no settings, no instances, the file's path fixed. Runs on first use.
+    // Module load: no settings, no instances, the file's path fixed from the current data root,
+    // nothing saved. Runs on first use.
     static void staticInit();
     // Module unload: saves and frees the settings.
     static void teardown();
-    // For tests: forgets every setting and instance without saving and fixes the path again
-    // from the current data root (a test moves the root to a scratch folder first).
-    static void reinitialize();
 };
 
 // A filter quality from a normalised value: x * 4 in single precision, + 0.1 in double.

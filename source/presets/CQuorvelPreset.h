@@ -53,6 +53,8 @@ public:
     // the next write.
     void writePresetData(void** data, int32_t* size);
     void writePresetData(void** data, uint32_t* size);
+    // The tree itself, added to the store (the blob is the holder's store so filled, then packed).
+    void writePresetTree(Core::CDataStore* store);
     // Applies the request's blob and frees the request and its task record.
     void loadPresetData(PresetLoadRequest* request);
     // Copies the blob and loads it: at once, or on a background job when asynchronous and

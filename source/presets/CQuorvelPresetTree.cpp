@@ -112,12 +112,24 @@ void CQuorvelPreset::writePresetData(void** data, int32_t* size)
 {
     // One store for every write: writes and loads take turns.
     Core::Threads::ScopedLock guard(&lock);
-    Core::CDataStore* s = &store;
+    store.clear();
+    store.set_scramble(true);
+    store.set_compress(true);
+    writePresetTree(&store);
+    void* blob = nullptr;
+    uint32_t length = 0;
+    store.save_to_memory(&blob, &length);
+    if (data)
+        *data = blob;
+    if (size)
+        *size = static_cast<int32_t>(length);
+}
+
+void CQuorvelPreset::writePresetTree(Core::CDataStore* s)
+{
+    Core::Threads::ScopedLock guard(&lock);
     IPresetModules* modules = getModuleSet();
     CModuleDispatcher* dispatcher = owner ? owner->getDispatcher() : nullptr;
-    s->clear();
-    s->set_scramble(true);
-    s->set_compress(true);
     s->set_folder("%s", "");
 
     // Row 1.
@@ -224,14 +236,6 @@ void CQuorvelPreset::writePresetData(void** data, int32_t* size)
         s->set_folder("%s", "");
         owner->getMidiControllerMap()->saveToChunk(s);
     }
-
-    void* blob = nullptr;
-    uint32_t length = 0;
-    s->save_to_memory(&blob, &length);
-    if (data)
-        *data = blob;
-    if (size)
-        *size = static_cast<int32_t>(length);
 }
 
 void CQuorvelPreset::writeGlobalSection(Core::CDataStore* s)

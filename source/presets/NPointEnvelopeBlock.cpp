@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "CORE/CDataStore.h"
 #include "libFX/CNPointEnvelope.h"
@@ -56,8 +57,10 @@ void saveNPointEnvelope(libFX::CNPointEnvelope* envelope, Core::CDataStore* stor
         putStoredInt(store, "loop_start", envelope->loopStart);
         putStoredInt(store, "loop_end", envelope->loopEnd);
     }
-    for (int32_t i = 0; i < envelope->numPoints; ++i) {
-        const libFX::NPoint* point = envelope->getPoint(i);
+    // Along the list: looking each point up by its index would walk it once per point.
+    int32_t i = 0;
+    for (const libFX::NPointNode* node = envelope->firstPoint; node && i < envelope->numPoints; node = node->next, ++i) {
+        const libFX::NPoint* point = &node->point;
         const PointKeys keys(i);
         putStoredFloat(store, keys.time, static_cast<float>(point->timeMs));
         putStoredFloat(store, keys.curve, point->curve);
@@ -93,16 +96,17 @@ bool loadNPointEnvelope(libFX::CNPointEnvelope* envelope, Core::CDataStore* stor
         loopStart = getInt(store, "loop_start");
         loopEnd = getInt(store, "loop_end");
     }
+    std::vector<libFX::NPoint> points(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         const PointKeys keys(i);
-        libFX::NPoint point;
+        libFX::NPoint& point = points[static_cast<size_t>(i)];
         point.index = i;
         point.timeMs = getFloat(store, keys.time);
         point.curve = getFloat(store, keys.curve);
         point.level = getFloat(store, keys.level);
         point.flag = getInt(store, keys.flag);
-        envelope->insertPoint(-1, point);
     }
+    envelope->appendPoints(points.data(), count);
     envelope->startLevel = start;
     envelope->updateAllPoints();
     if (modeKeys) {

@@ -228,7 +228,7 @@ TEST(SystemPageColumns, AColumnOfFiveRowHeightsHoldsFourRowsAndTheArpeggiatorRow
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        CConfigStore::reinitialize();
+        CConfigStore::staticInit();
         for (int32_t i = 0; i < test.settings; ++i) {
             const std::string key = "Switch" + std::to_string(i);
             const bool hidden = std::find(test.hidden.begin(), test.hidden.end(), i) != test.hidden.end();

@@ -18,12 +18,18 @@
 #include "lib/Merra_CDrawContext_GL.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorFonts.h"
+#include "source/editor/GUI_Mixer/CMixerPageController.h"
 #include "source/editor/browsers/CPresetBrowser.h"
+#include "source/editor/fx/CFXBusEditorContainer.h"
 #include "source/editor/granular/CGranularSampleOverlay.h"
+#include "source/editor/osc/CChorderModule.h"
+#include "source/editor/osc/COscContainer.h"
 #include "source/editor/osc/COscDisplayContainer.h"
+#include "source/editor/osc/CUnisonContainer.h"
 #include "source/editor/osc/CWaveTableBrowser.h"
 #include "source/editor/resampler/CControlOverlay.h"
 #include "source/editor/resampler/CWavetableSampleOverlay.h"
+#include "lib/Merra_CScrollView.h"
 #include "lib/Merra_CTextLabel.h"
 #include "source/editor/widgets/CEnvelopeOptionBar.h"
 #include "source/editor/wtenv/CWavetableEnvelopeContainer.h"
@@ -33,8 +39,11 @@
 #include "source/editor/widgets/DialGeometry.h"
 #include "source/editor/widgets/CModulateValueGauge.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/skin/CSkinReader.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorKinds.h"
+#include "source/fx/CFXManager.h"
+#include "source/fx/EffectTable.h"
 
 namespace labellayouttest {
 
@@ -92,6 +101,22 @@ CRect ringInk(const Merra::CModulateValueGauge& gauge, const CRect& inFrame)
     return CRect(cx - outer, cy - outer, cx + outer, cy + gauge.radius * std::sqrt(0.5) + halfLine);
 }
 
+// Where a control draws, in frame coordinates: a knob's modulation ring round its centre, a macro
+// dial's bezel inside its ring inset, any other control its rectangle; empty for a view that is
+// neither.
+CRect controlInk(Merra::CView* view)
+{
+    const CRect r = centerareatest::rectInFrame(view);
+    if (auto* ring = dynamic_cast<Merra::CModulateValueGauge*>(view))
+        return ringInk(*ring, r);
+    // A macro dial takes the mouse round its face; it draws its bezel inside its ring inset.
+    if (auto* dial = dynamic_cast<Merra::CMakroDial*>(view))
+        return Merra::insetRect(r, dial->getRingInset() + 2.0);
+    if (dynamic_cast<Merra::CControl*>(view))
+        return r;
+    return CRect();
+}
+
 // The shown controls and knobs' modulation rings inside a panel, smaller than the panel, in frame
 // coordinates. A ring reaches past its dial, round the dial's top where a caption sits.
 void collectControls(Merra::CView* view, const CRect& panel, std::vector<std::pair<CRect, std::string>>& controls)
@@ -101,19 +126,119 @@ void collectControls(Merra::CView* view, const CRect& panel, std::vector<std::pa
         Merra::CView* child = container->getView(i);
         if (!child || !child->isVisible())
             continue;
-        CRect r = centerareatest::rectInFrame(child);
-        auto* ring = dynamic_cast<Merra::CModulateValueGauge*>(child);
-        if (ring)
-            r = ringInk(*ring, r);
-        // A macro dial takes the mouse round its face; it draws its bezel inside its ring inset.
-        if (auto* dial = dynamic_cast<Merra::CMakroDial*>(child))
-            r = Merra::insetRect(r, dial->getRingInset() + 2.0);
-        if ((ring || dynamic_cast<Merra::CControl*>(child)) && r.getWidth() < panel.getWidth() &&
-            r.getHeight() < panel.getHeight() && r.getWidth() > 0 && r.getHeight() > 0)
+        const CRect r = controlInk(child);
+        if (r.getWidth() < panel.getWidth() && r.getHeight() < panel.getHeight() && r.getWidth() > 0 &&
+            r.getHeight() > 0)
             controls.emplace_back(r, child->getClassName());
         else if (dynamic_cast<Merra::CViewContainer*>(child))
             collectControls(child, panel, controls);
     }
+}
+
+// A shown control with the containers it lies in, outermost first.
+struct PlacedControl {
+    CRect ink;
+    Merra::CView* view = nullptr;
+    std::vector<Merra::CView*> containers;
+};
+
+// Every shown control under the view; a control's own parts belong to it and are not listed. A
+// text label's ink is its text, which the caption checks look at; a scroll view's content is
+// meant to reach past it.
+void collectPlacedControls(Merra::CView* view, std::vector<Merra::CView*>& containers, std::vector<PlacedControl>& found)
+{
+    if (!view || !view->isVisible() || dynamic_cast<Merra::CTextLabel*>(view))
+        return;
+    const CRect ink = controlInk(view);
+    if (!containers.empty() && ink.getWidth() > 0 && ink.getHeight() > 0) {
+        found.push_back({ink, view, containers});
+        return;
+    }
+    auto* container = dynamic_cast<Merra::CViewContainer*>(view);
+    if (!container || dynamic_cast<Merra::CScrollView*>(view))
+        return;
+    containers.push_back(view);
+    for (int32_t i = 0; i < container->getNbViews(); ++i)
+        collectPlacedControls(container->getView(i), containers, found);
+    containers.pop_back();
+}
+
+bool isWithin(const CRect& inner, const CRect& outer)
+{
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+
+bool liesIn(const Merra::CView* view, const Merra::CView* ancestor)
+{
+    for (const Merra::CView* v = view; v; v = v->getParentView())
+        if (v == ancestor)
+            return true;
+    return false;
+}
+
+// A frame line a page's background draws round one of its sections or under a field, in frame
+// coordinates.
+struct FrameLine {
+    CRect rect;
+    std::string key;
+    const Merra::CView* page = nullptr;
+    bool well = false;  // a field's well: the field may fill it up to its line
+};
+
+// The pages whose backgrounds the skin tool draws with section frames and field wells, and the
+// skin keys those rectangles come from, in the page's own coordinates.
+struct FramedPage {
+    bool (*shows)(Merra::CView*);
+    std::vector<const char*> prefixes;
+};
+
+template <class Page>
+bool isPage(Merra::CView* view)
+{
+    return dynamic_cast<Page*>(view) != nullptr;
+}
+
+const FramedPage kFramedPages[] = {
+    {&isPage<Merra::COscContainer>, {"osc.sections."}},
+    {&isPage<Merra::CUnisonContainer>, {"osc.bsaw.sections.", "osc.bsaw.wells."}},
+    {&isPage<Merra::CChorderModule>, {"osc.chorder.sections.", "osc.chorder.wells."}},
+};
+
+void collectFrameLines(Merra::CView* view, std::vector<FrameLine>& lines)
+{
+    if (!view || !view->isVisible())
+        return;
+    auto* container = dynamic_cast<Merra::CViewContainer*>(view);
+    if (!container)
+        return;
+    Merra::CSkinReader* reader = Merra::getSkinFile()->getActiveReader();
+    for (const FramedPage& page : kFramedPages) {
+        if (!page.shows(view) || !reader)
+            continue;
+        for (const char* prefix : page.prefixes)
+            for (const Merra::CSkinReader::entry_t& entry : reader->collectEntries(prefix)) {
+                if (entry.key.size() < 4 || entry.key.compare(entry.key.size() - 4, 4, ".pos") != 0)
+                    continue;
+                const CRect local = reader->rectValue(entry.key.c_str());
+                Merra::CPoint topLeft(local.left, local.top);
+                container->localToFrame(topLeft);
+                lines.push_back({CRect(topLeft.x, topLeft.y, topLeft.x + local.getWidth(), topLeft.y + local.getHeight()),
+                                 entry.key, view, entry.key.find(".wells.") != std::string::npos});
+            }
+    }
+    for (int32_t i = 0; i < container->getNbViews(); ++i)
+        collectFrameLines(container->getView(i), lines);
+}
+
+// Ink crosses a frame's 1-px line unless it keeps inside the line (a field inside its well), stays
+// outside the frame, or holds the whole frame (a field over its own well).
+bool crossesLine(const CRect& ink, const FrameLine& line)
+{
+    const CRect& frame = line.rect;
+    const double clear = line.well ? 0.0 : 1.0;
+    const CRect inside(frame.left + clear, frame.top + clear, frame.right - clear, frame.bottom - clear);
+    return crosses(ink, frame) && !isWithin(ink, inside) && !isWithin(frame, ink);
 }
 
 class LabelLayoutTest : public centerareatest::CenterAreaTest {
@@ -146,6 +271,8 @@ protected:
     {
         std::vector<Merra::CLabelLayer*> layers;
         collectLayers(frame(), layers);
+        std::vector<FrameLine> lines;
+        collectFrameLines(frame(), lines);
         Merra::CDrawContext_GL context(frame(), nullptr, nullptr);
         context.attachNVGContext(nvg);
         for (Merra::CLabelLayer* layer : layers) {
@@ -172,6 +299,46 @@ protected:
                     EXPECT_FALSE(crosses(ink.rect, inks[j].rect)) << "crosses \"" << inks[j].text << "\"";
                 for (const auto& [rect, name] : controls)
                     EXPECT_FALSE(crosses(ink.rect, rect)) << "lies over " << name << " " << rectText(rect);
+                for (const FrameLine& line : lines) {
+                    if (liesIn(layer, line.page)) {
+                        EXPECT_FALSE(crossesLine(ink.rect, line)) << "crosses the frame " << line.key;
+                    }
+                }
+            }
+        }
+    }
+    // Every shown control, knob rings included, lies whole inside each container round it (one
+    // wholly outside a container is clipped away, not shown), and crosses no frame line of its
+    // page's background.
+    void checkShownControls(const std::string& where)
+    {
+        std::vector<PlacedControl> controls;
+        std::vector<Merra::CView*> containers;
+        collectPlacedControls(frame(), containers, controls);
+        std::vector<FrameLine> lines;
+        collectFrameLines(frame(), lines);
+        for (const PlacedControl& control : controls) {
+            const std::string name = control.view->getClassName();
+            if (!checkedControls.insert(name + rectText(control.ink)).second)
+                continue;
+            SCOPED_TRACE(name + " " + rectText(control.ink) + " on " + where);
+            const Merra::CView* cutBy = nullptr;
+            bool clippedAway = false;
+            for (const Merra::CView* container : control.containers) {
+                const CRect box = centerareatest::rectInFrame(container);
+                clippedAway = clippedAway || !crosses(control.ink, box);
+                if (!cutBy && !isWithin(control.ink, box))
+                    cutBy = container;
+            }
+            if (clippedAway)
+                continue;
+            ++controlsChecked;
+            if (cutBy)
+                ADD_FAILURE() << "cut by " << cutBy->getClassName() << " " << rectText(centerareatest::rectInFrame(cutBy));
+            for (const FrameLine& line : lines) {
+                if (liesIn(control.view, line.page)) {
+                    EXPECT_FALSE(crossesLine(control.ink, line)) << "crosses the frame " << line.key << " " << rectText(line.rect);
+                }
             }
         }
     }
@@ -188,7 +355,9 @@ protected:
 
     nvg::NVGcontext* nvg = nullptr;
     std::set<std::string> checkedCaptions;
+    std::set<std::string> checkedControls;
     int captionsChecked = 0;
+    int controlsChecked = 0;
 
     // Each page walked, numbered in turn, to be looked at with QUORVEL_TEST_PNG_DIR set.
     void writePagePngIfAsked(const char* kind, double zoom)
@@ -232,11 +401,13 @@ TEST_F(LabelLayoutTest, EveryCaptionOfEveryPageHasItsRoomAtEitherZoom)
             editortabwalk::TabWalk([this] { fake->pump(); },
                                    [&](const std::string& where) {
                                        checkShownCaptions(where + " with a " + kind.name + " oscillator", zoom);
+                                       checkShownControls(where + " with a " + kind.name + " oscillator");
                                        writePagePngIfAsked(kind.name, zoom);
                                    })
                 .run(frame());
     }
     EXPECT_GT(captionsChecked, 400);
+    EXPECT_GT(controlsChecked, 400);
 }
 
 }  // namespace labellayouttest
@@ -377,12 +548,15 @@ TEST_F(LabelLayoutTest, EveryPresetBrowserGivesItsNameAFieldBetweenItsButtons)
             SCOPED_TRACE(rectText(centerareatest::rectInFrame(browser)) + " on " + where);
             const CRect field = name->getViewSize();
             EXPECT_GE(field.getWidth(), 80.0);
-            if (auto* menu = browser->getMenuButton(); menu && menu->getViewSize().left < field.left)
+            if (auto* menu = browser->getMenuButton(); menu && menu->getViewSize().left < field.left) {
                 EXPECT_GE(field.left, menu->getViewSize().right);
-            if (auto* previous = browser->getPrevButton())
+            }
+            if (auto* previous = browser->getPrevButton()) {
                 EXPECT_LE(field.right, previous->getViewSize().left);
-            if (auto* next = browser->getNextButton())
+            }
+            if (auto* next = browser->getNextButton()) {
                 EXPECT_LE(next->getViewSize().right, browser->getViewSize().getWidth());
+            }
         }
     };
     for (const int32_t mode : {OscillatorKinds::kTableGenerator, OscillatorKinds::kGranular}) {
@@ -390,6 +564,74 @@ TEST_F(LabelLayoutTest, EveryPresetBrowserGivesItsNameAFieldBetweenItsButtons)
         editortabwalk::TabWalk([this] { fake->pump(); }, checkShown).run(frame());
     }
     EXPECT_GE(checked.size(), 6u) << "the pages' preset browsers were not found";
+}
+
+}  // namespace labellayouttest
+
+namespace labellayouttest {
+
+// Every effect's editor, shown from the first slot of the effect page's first bus: its captions
+// and controls have their room at zoom 1 and 0.5, as on the other pages.
+TEST_F(LabelLayoutTest, EveryEffectEditorGivesItsCaptionsAndControlsTheirRoom)
+{
+    const CQuorvelEditor::PageViews& pages = editor()->pages;
+    ASSERT_NE(pages.centerTabs, nullptr);
+    pages.centerTabs->selectTab(pages.effectsTab);
+    fake->pump();
+    std::vector<CFXBusEditorContainer*> shownBuses;
+    collectShown(frame(), shownBuses);
+    ASSERT_EQ(shownBuses.size(), 1u) << "the effect page shows one bus";
+    const int32_t bus = shownBuses[0]->getBus();
+
+    CFXManager& effects = *core().getFXManager();
+    std::set<int32_t> shownIds;
+    for (const EffectTableRow& row : effects.getEffectTableCopy()) {
+        if (!shownIds.insert(row.id).second)
+            continue;
+        effects.assignEffect(bus, 0, row.id);
+        if (!effects.getEffect(bus, 0))
+            continue;
+        effects.selectEditorSlotWithView(bus, 0, effects.getListView(bus));
+        fake->pump();
+        const std::string where = std::string("the ") + row.menuName + " editor";
+        for (const double zoom : {1.0, 0.5}) {
+            checkShownCaptions(where, zoom);
+            writePagePngIfAsked("fx", zoom);
+        }
+        checkShownControls(where);
+    }
+    EXPECT_GT(shownIds.size(), 20u) << "the effect table was not walked";
+}
+
+}  // namespace labellayouttest
+
+namespace labellayouttest {
+
+// The mixer's drum and amplifier pages, which its own buttons show rather than a tab.
+TEST_F(LabelLayoutTest, TheMixersDrumAndAmplifierPagesGiveTheirCaptionsAndControlsTheirRoom)
+{
+    std::set<Merra::CMixerPageController*> mixers;
+    const auto showEachPage = [&](const std::string& where) {
+        std::vector<Merra::CMixerPageController*> shown;
+        collectShown(frame(), shown);
+        for (Merra::CMixerPageController* mixer : shown) {
+            if (!mixer->isVisibleInHierarchy() || !mixers.insert(mixer).second)
+                continue;
+            for (const int32_t page : {Merra::CMixerPageController::kDrumPage, Merra::CMixerPageController::kAmpPage,
+                                       Merra::CMixerPageController::kOscillatorPage}) {
+                const CRect button = centerareatest::rectInFrame(mixer->getButton(page));
+                click(Merra::CPoint(button.left + 10, button.top + 8));
+                const std::string name = where + ", mixer page " + std::to_string(page);
+                for (const double zoom : {1.0, 0.5}) {
+                    checkShownCaptions(name, zoom);
+                    writePagePngIfAsked("mixer", zoom);
+                }
+                checkShownControls(name);
+            }
+        }
+    };
+    editortabwalk::TabWalk([this] { fake->pump(); }, showEachPage).run(frame());
+    EXPECT_EQ(mixers.size(), 1u) << "the mixer page was not found";
 }
 
 }  // namespace labellayouttest

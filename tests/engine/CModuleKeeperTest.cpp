@@ -337,18 +337,31 @@ TEST_F(CModuleKeeperTest, DamagedStepDataIsIgnored)
 TEST_F(CModuleKeeperTest, RemovingAnOscillatorUnlinksItAndStopsItsVoices)
 {
     COscillator& osc = engine.oscillator(1);
-    // The init preset's load unlinked the inactive oscillators once already.
-    const int32_t unlinkedBefore = osc.getUnlinkModulatorCalls();
-    const int32_t firstUnlinkedBefore = engine.oscillator(0).getUnlinkModulatorCalls();
+    COscillator& source = engine.oscillator(2);
+    COscillator& first = engine.oscillator(0);
     engine.keeper().setModuleActive(&osc, true);
+    // Oscillator 2 modulates 1; oscillator 0 keeps a link of its own.
+    osc.modSource = &source;
+    osc.modSourceLink = 2;
+    source.modTarget = 1;
+    osc.modBuffer[5] = 0.5f;
+    osc.modLinkCounters[0] = 3;
+    first.modSourceLink = 3;
+    first.modTarget = 4;
     voice_t* own = engine.startNote(1, 60, 32);
     voice_t* other = engine.startNote(0, 62, 32);
     engine.keeper().deactivateModule(kModuleOscillator, 1);
-    EXPECT_EQ(osc.getUnlinkModulatorCalls(), unlinkedBefore + 1);
+    EXPECT_EQ(osc.modSource, nullptr);
+    EXPECT_EQ(osc.modSourceLink, -1);
+    EXPECT_EQ(osc.modTarget, -1);
+    EXPECT_EQ(source.modTarget, -1) << "the modulator no longer feeds the removed oscillator";
+    EXPECT_EQ(osc.modBuffer[5], 0.0f);
+    EXPECT_EQ(osc.modLinkCounters[0], 0);
+    EXPECT_EQ(first.modSourceLink, 3) << "another oscillator's link stays";
+    EXPECT_EQ(first.modTarget, 4);
     EXPECT_EQ(own->finished, 1);
     EXPECT_EQ(other->finished, 0);
     EXPECT_FALSE(osc.isActive());
-    EXPECT_EQ(engine.oscillator(0).getUnlinkModulatorCalls(), firstUnlinkedBefore);
     EXPECT_TRUE(Core::Threads::try_lock(*engine.core().getProcessingLock())) << "the lock is released again";
     Core::Threads::unlock(*engine.core().getProcessingLock());
 }

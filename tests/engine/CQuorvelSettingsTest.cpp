@@ -116,7 +116,7 @@ TEST_F(CQuorvelSettingsTest, TheOldBrowserStyleReadsBackAfterARestart)
         CConfigStore::getValue("OldStyleSoundBrowser") = "true";
         CConfigStore::save();
     }
-    CConfigStore::reinitialize();
+    CConfigStore::staticInit();
     auto core = std::make_unique<CQuorvel>(nullptr);
     EXPECT_EQ(CConfigStore::getValue("OldStyleSoundBrowser"), "true");
 }

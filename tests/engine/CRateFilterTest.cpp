@@ -8,6 +8,7 @@
 
 #include "FilterModelTestSupport.h"
 #include "source/modmatrix/CLFOGenerator.h"
+#include "source/modmatrix/SharedRandomGenerator.h"
 
 using namespace filtermodeltest;
 
@@ -92,7 +93,7 @@ TEST(CRateFilter, FirstSampleAfterResetIsTaken)
 TEST(CRateFilter, SharedGeneratorFollowsItsSeed)
 {
     const uint32_t s = 123457;
-    CRateFilter::seedSharedRandom(s);
+    CRateFilter::sharedGenerator().seedFromTick(s);
     uint32_t state = s * kLFORandomMultipliers[s % 64];
     const uint32_t multiplier = kLFORandomMultipliers[state % 64];
     for (int i = 0; i < 5; ++i) {
@@ -105,7 +106,7 @@ TEST(CRateFilter, JitteredClockRepeatsWithTheSameSeed)
 {
     const std::vector<float> input = testsupport::noise(8192, 17);
     const auto renderSeeded = [&](uint32_t seed, float resonance) {
-        CRateFilter::seedSharedRandom(seed);
+        CRateFilter::sharedGenerator().seedFromTick(seed);
         CRateFilter filter;
         programRate(filter, 0.5f, resonance);
         return render(filter, input);
@@ -123,7 +124,7 @@ TEST(CRateFilter, JitteredClockRepeatsWithTheSameSeed)
         return *longest - *shortest;
     };
     const auto renderSlowest = [&](float resonance) {
-        CRateFilter::seedSharedRandom(99);
+        CRateFilter::sharedGenerator().seedFromTick(99);
         CRateFilter filter;
         programRate(filter, 0.0f, resonance);
         return render(filter, testsupport::noise(30000, 23));

@@ -39,6 +39,7 @@ const std::vector<SeamForm>& seamForms()
         {"a name made for tests", "ForTest", std::regex(R"(\w+ForTest(s|ing)?\b)")},
         {"a log of calls", "CallLog", std::regex(R"(\b\w*CallLog\b)")},
         {"a member that records calls", "alls_", std::regex(R"(\b\w*[Cc]alls_\s*\.\s*(record|push_back|emplace_back)\s*\()")},
+        {"a function that hands out a count of calls", "Calls", std::regex(R"(\bget\w*Calls\s*\(\s*\)\s*const)")},
     };
     return forms;
 }
@@ -126,7 +127,7 @@ TEST(ProductKeepsNoCallLogs, TheSearchFindsEachFormOfRecordAndNothingElse)
         {"    static void setOperationListener(OperationListener* listener);", false},
         {"    std::vector<std::string> names_;", false},
         {"    std::vector<ExplosionRequest> requests;", false},
-        {"    int32_t getUnlinkModulatorCalls() const { return unlinkModulatorCalls_; }", false},
+        {"    int32_t getUnlinkModulatorCalls() const { return unlinkModulatorCalls_; }", true},
         {"void openContentImportDialog(const char* path, CFrame* frame, int32_t flags);", false},
         {"void setGlewStarter(IGlewStarter* starter);", false},
         {"int32_t selectedImplementation();", false},
@@ -134,6 +135,7 @@ TEST(ProductKeepsNoCallLogs, TheSearchFindsEachFormOfRecordAndNothingElse)
         {"    static SharedRandomGenerator& voiceGenerator();", false},
         {"    float recordedGrainPosition() const;", false},
         {"    ++oscillator->unlinkModulatorCalls_;", false},
+        {"    long offThreadCalls() const { return offThreadCalls_.load(); }", false},
         {"    tellListener(\"setAmpParam\", amp, row);", false},
         {"    static void setOperationListener(IDispatcherOperationListener* listener);", false},
         {"        valueRecorder->record(getActiveVoice(0), granularEnvelope->envelope, recordedGrainPosition());", false},

@@ -341,12 +341,16 @@ QV_FUZZ_TARGET(presetTree, "preset-tree")
     presets->suppressRefresh = true;
     const bool applied = presets->setDataChunk(blob, static_cast<int32_t>(length), true);
     presets->suppressRefresh = false;
-    // What was read must write again.
+    // What was read must write again. Into a store of this input's own, in its plain form: the
+    // holder's store would keep the tree's entries until the next write, which libFuzzer takes
+    // for a leak and answers with a second run, and packing adds nothing to the reader's search.
     if (applied) {
         fuzz.modules.refreshReached();
-        void* written = nullptr;
-        int32_t writtenSize = 0;
-        presets->writePresetData(&written, &writtenSize);
+        Core::CDataStore written(0);
+        presets->writePresetTree(&written);
+        void* form = nullptr;
+        uint32_t formLength = 0;
+        written.save_to_memory(&form, &formLength);
     }
     fuzz.modules.setInput(nullptr);
 }

@@ -155,6 +155,14 @@ TEST(CDrawContext_AGG, WithoutARendererNothingHappens)
     EXPECT_EQ(context.getStringWidth("text"), 0.0f);
     EXPECT_TRUE(same(context.getPointColour(0, 0), CColor(0, 0, 0, 0)));
     EXPECT_EQ(context.getPathStorage(), nullptr);
+    // The state stays as it was, and the clip reads empty.
+    context.setLineWidth(3.0);
+    EXPECT_EQ(context.getLineWidth(), 1.0);
+    context.setDrawMode(Merra::kAdditiveDrawMode);
+    EXPECT_EQ(context.getDrawMode(), 0);
+    EXPECT_TRUE(same(context.getFillColor(), CColor(0, 0, 0, 255)));
+    EXPECT_TRUE(context.getClipRect(CRect(0, 0, 5, 5)).isEmpty());
+    EXPECT_TRUE(context.getClipRectLocal().isEmpty());
 }
 
 TEST(CDrawContext_AGG, InterfaceStateTable)
@@ -209,6 +217,9 @@ TEST(CDrawContext_AGG, InterfaceStateTable)
 
     s.context.setLineStyle(3);
     EXPECT_EQ(s.context.getLineStyle(), 3);
+    // The width comes back in full precision.
+    s.context.setLineWidth(0.1);
+    EXPECT_EQ(s.context.getLineWidth(), 0.1);
     s.context.setDrawMode(Merra::kAdditiveDrawMode);
     EXPECT_EQ(s.renderer.getBlendMode(), CAggRenderer::kBlendAdd);
     s.context.setDrawMode(7);

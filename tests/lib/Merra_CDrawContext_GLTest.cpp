@@ -339,6 +339,53 @@ TEST(CDrawContext_GL, BindingWithoutANanovgContextStopsTheProgram)
         "m_nvg != nullptr, file lib/Merra_CDrawContext_GL");
 }
 
+// Before binding the context answers from its own starting state, and its setters keep what
+// they are given for the binding to replace; the line width in the single precision nanovg
+// strokes with.
+TEST(CDrawContext_GL, AnUnboundContextKeepsItsOwnState)
+{
+    auto owned = std::make_unique<CDrawContext_GL>(nullptr, nullptr, nullptr);
+    CDrawContext_GL& context = *owned;
+    EXPECT_EQ(context.getLineWidth(), 0.0);
+    EXPECT_EQ(context.getLineStyle(), 1);
+    EXPECT_EQ(context.getDrawMode(), Merra::kNormalDrawMode);
+    EXPECT_FALSE(context.getFrameColor().differs(Merra::kColorWhite));
+    EXPECT_FALSE(context.getFillColor().differs(Merra::kColorWhite));
+    EXPECT_FALSE(context.getFontColor().differs(Merra::kColorWhite));
+    EXPECT_EQ(context.getFont(), nullptr);
+    EXPECT_EQ(context.getFontSize(), 0.0);
+    EXPECT_EQ(context.getFontSizeInt(), 0);
+
+    context.setLineWidth(0.1);
+    EXPECT_EQ(context.getLineWidth(), double(0.1f));
+    EXPECT_NE(context.getLineWidth(), 0.1);
+    context.setLineStyle(2);
+    EXPECT_EQ(context.getLineStyle(), 2);
+    context.setDrawMode(Merra::kAdditiveDrawMode);
+    EXPECT_EQ(context.getDrawMode(), Merra::kAdditiveDrawMode);
+    const CColor red(255, 0, 0, 255), green(0, 255, 0, 255), blue(0, 0, 255, 255);
+    context.setFrameColor(red);
+    context.setFillColor(green);
+    context.setFontColor(blue);
+    EXPECT_FALSE(context.getFrameColor().differs(red));
+    EXPECT_FALSE(context.getFillColor().differs(green));
+    EXPECT_FALSE(context.getFontColor().differs(blue));
+    context.setGlobalAlphaByte(128);
+    EXPECT_EQ(context.getGlobalAlpha(), 128.0f / 255.0f);
+    EXPECT_EQ(context.getGlobalAlphaByte(), 128);
+
+    context.offset = CPoint(3, 4);
+    context.setClipRect(CRect(10, 10, 50, 30));
+    const CRect previous = context.getClipRect(CRect(0, 0, 5, 5));
+    EXPECT_EQ(previous.left, 10);
+    EXPECT_EQ(previous.bottom, 30);
+    EXPECT_EQ(context.getClipRectLocal().right, 5);
+    // The destructor's line goes to the captured output; failures above print as usual.
+    testing::internal::CaptureStdout();
+    owned.reset();
+    testing::internal::GetCapturedStdout();
+}
+
 TEST(CDrawContext_GL, AnUnboundContextDrawsNothingAndAnswersZero)
 {
     testing::internal::CaptureStdout();

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CORE/Lock.h"
 #include "NPointEnvelopeTestSupport.h"
@@ -461,4 +462,98 @@ TEST(CNPointEnvelope, RemovingAPointLeavesNoPlayStateOrReleaseCopyLinkedToIt)
     EXPECT_EQ(builtIn->releaseSegment.next, nullptr);
     EXPECT_EQ(builtIn->releaseSegment.prev, nullptr);
     EXPECT_FLOAT_EQ(envelope.tickVoice(builtIn), 0.0f);
+}
+
+namespace {
+
+// Everything a load leaves that playback or an editor reads, in list order; then the levels a
+// voice and the built-in state play from there.
+std::vector<double> appendedStateOf(CNPointEnvelope& envelope)
+{
+    auto position = [&](const libFX::NPointNode* wanted) {
+        int32_t index = 0;
+        for (const libFX::NPointNode* node = envelope.firstPoint; node; node = node->next, ++index)
+            if (node == wanted)
+                return double(index);
+        return -1.0;
+    };
+    std::vector<double> state{double(envelope.numPoints), double(envelope.loopStart), double(envelope.loopEnd),
+                              position(envelope.getSustainPoint()), envelope.consumeChanged(false) ? 1.0 : 0.0};
+    for (const libFX::NPointNode* node = envelope.firstPoint; node; node = node->next)
+        state.insert(state.end(), {double(node->point.index), node->point.timeMs, node->point.level, node->point.curve,
+                                   double(node->point.flag), node->startLevel, node->levelChange, node->curve, node->rate,
+                                   position(node->loopReturn), position(node->loopEnd)});
+    libFX::NPointVoiceState* builtIn = envelope.getBuiltInState();
+    state.insert(state.end(), {double(builtIn->samplePosition), builtIn->phase, position(builtIn->segment)});
+    for (int32_t v = 0; v < envelope.getNumVoiceStates(); ++v) {
+        libFX::NPointVoiceState* voice = envelope.getVoiceState(v);
+        state.insert(state.end(), {voice->active ? 1.0 : 0.0, double(voice->samplePosition), voice->phase,
+                                   position(voice->segment)});
+    }
+    if (envelope.getNumVoiceStates() > 0)
+        envelope.triggerVoice(envelope.getVoiceState(0), 0.0);
+    for (int32_t i = 0; i < 3000; ++i) {
+        state.push_back(envelope.tickVoice(builtIn));
+        if (envelope.getNumVoiceStates() > 0)
+            state.push_back(envelope.tickVoice(envelope.getVoiceState(0)));
+    }
+    return state;
+}
+
+}  // namespace
+
+TEST(CNPointEnvelope, AppendingPointsTogetherLeavesWhatAppendingThemOneByOneLeaves)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<NPoint> points = {makePoint(10.0, 0.9f, 2.0f), makePoint(nan, 0.5f), makePoint(1e9, 2.0f, 99.0f),
+                                        makePoint(0.001, -1.0f), makePoint(25.0, float(nan), -3.0f),
+                                        makePoint(40.0, 0.3f)};
+    struct Case {
+        const char* name;
+        void (*prepare)(CNPointEnvelope& envelope);
+    } const cases[] = {
+        {"after a clear", [](CNPointEnvelope& e) {
+             fillEnvelope(e, {{10, 1.0f}, {10, 0.5f}});
+             e.clearPoints();
+         }},
+        // The first insert unsets a loop end that lies beyond its one point.
+        {"loop end beyond the first point", [](CNPointEnvelope& e) {
+             fillEnvelope(e, {{10, 1.0f}, {10, 0.5f}, {10, 0.2f}, {10, 0.1f}}, 0.0f, CNPointEnvelope::kModeSustain, -1, 3);
+             e.clearPoints();
+         }},
+        {"onto points already there", [](CNPointEnvelope& e) {
+             fillEnvelope(e, {{10, 1.0f}, {30, 0.5f}}, 0.2f, CNPointEnvelope::kModeLoop, 0, 1);
+         }},
+        {"a looping voice at its start", [](CNPointEnvelope& e) {
+             fillEnvelope(e, {{10, 1.0f}, {30, 0.5f}, {20, 0.1f}}, 0.0f, CNPointEnvelope::kModeLoop, 0, 2);
+             e.triggerVoice(e.getVoiceState(1), 0.0);
+         }},
+        // Each insert folds a played-on looping state into the loop of that moment.
+        {"a looping state played on", [](CNPointEnvelope& e) {
+             fillEnvelope(e, {{10, 1.0f}, {30, 0.5f}, {20, 0.1f}}, 0.0f, CNPointEnvelope::kModeLoop, 0, 2);
+             e.trigger(0.0);
+             e.triggerVoice(e.getVoiceState(1), 0.0);
+             for (int32_t i = 0; i < 5000; ++i) {
+                 e.tickVoice(e.getBuiltInState());
+                 e.tickVoice(e.getVoiceState(1));
+             }
+             e.clearPoints();
+         }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        CNPointEnvelope oneByOne(3);
+        CNPointEnvelope together(3);
+        row.prepare(oneByOne);
+        row.prepare(together);
+        for (const NPoint& point : points)
+            oneByOne.insertPoint(-1, point);
+        together.appendPoints(points.data(), static_cast<int32_t>(points.size()));
+        const std::vector<double> expected = appendedStateOf(oneByOne);
+        const std::vector<double> got = appendedStateOf(together);
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_TRUE(got[i] == expected[i] || (std::isnan(got[i]) && std::isnan(expected[i])))
+                << "value " << i << ": " << got[i] << " against " << expected[i];
+    }
 }

@@ -105,7 +105,7 @@ TEST_F(CConfigStoreTest, WithoutAFileTheFirstSaveCreatesTheFoldersAndWritesEvery
     CConfigStore::getValue("A_Tune") = "442.0";
     CConfigStore::getValue("LastPreset") = "/presets/a & b <c>.qrvl";
     core.reset();  // the destructor saves
-    CConfigStore::reinitialize();
+    CConfigStore::staticInit();
     CConfigStore::registerSetting("A_Tune", "440.0", "Global Tune", 5, nullptr);
     CConfigStore::registerSetting("LastPreset", "", "", 0, nullptr);
     EXPECT_EQ(CConfigStore::getValue("A_Tune"), "442.0");
@@ -133,7 +133,7 @@ TEST_F(CConfigStoreTest, EachKeyReadsItsElementOrItsDefault)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        CConfigStore::reinitialize();
+        CConfigStore::staticInit();
         std::filesystem::remove(file());
         if (row.file)
             writeSettingsFile(file(), row.file);
@@ -144,7 +144,7 @@ TEST_F(CConfigStoreTest, EachKeyReadsItsElementOrItsDefault)
     // A file whose last character is cut is read up to the error as well.
     for (const testsupport::CutXmlText& cut : testsupport::cutXmlTexts("<Quorvel><Key value=\"early\" />")) {
         SCOPED_TRACE(cut.name);
-        CConfigStore::reinitialize();
+        CConfigStore::staticInit();
         writeSettingsFile(file(), cut.text);
         EXPECT_EQ(CConfigStore::load("Key", "dflt"), "early");
     }

@@ -314,6 +314,17 @@ TEST_F(CQuorvelPresetTreeTest, AFullStateReadBackRestoresTheHolderAndTheCoreAndW
     const std::vector<uint8_t> settled = writeBlob(p);
     ASSERT_TRUE(load(p, settled));
     EXPECT_EQ(writeBlob(p), settled);
+
+    // The tree written into a store of the caller's own and packed as the holder packs it.
+    Core::CDataStore own(0);
+    own.set_scramble(true);
+    own.set_compress(true);
+    p.writePresetTree(&own);
+    void* packed = nullptr;
+    uint32_t packedSize = 0;
+    own.save_to_memory(&packed, &packedSize);
+    const auto* packedBytes = static_cast<const uint8_t*>(packed);
+    EXPECT_EQ(std::vector<uint8_t>(packedBytes, packedBytes + packedSize), settled);
 }
 
 TEST_F(CQuorvelPresetTreeTest, AnOriginOutsideTheExpansionsIsWrittenEmptyAndKeepsTheReadersOrigin)

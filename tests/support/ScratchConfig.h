@@ -17,12 +17,12 @@ public:
     ScratchConfig() : root_(makeTemporaryFolder("qv-config")), environment_(std::make_unique<EnvironmentOverride>())
     {
         environment_->set("QUORVEL_DATA_ROOT", root_.c_str());
-        CConfigStore::reinitialize();
+        CConfigStore::staticInit();
     }
     ~ScratchConfig()
     {
         environment_.reset();
-        CConfigStore::reinitialize();
+        CConfigStore::staticInit();
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }

@@ -42,7 +42,7 @@ int runInTemporaryFolders()
     setenv("QUORVEL_GL_ERROR_LOG", (root / "QuorvelErrorLog.txt").c_str(), 1);
     const int result = RUN_ALL_TESTS();
     // The settings would be saved at exit, recreating the folder removed here.
-    CConfigStore::reinitialize();
+    CConfigStore::staticInit();
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
     return result;

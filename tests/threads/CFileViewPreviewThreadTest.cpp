@@ -43,7 +43,12 @@ TEST(CFileViewPreviewThread, TheListPaintsWhileTheAudioThreadReportsThePosition)
     ASSERT_TRUE(list->isPreviewPlaying());
 
     std::atomic<bool> rendering{true};
+    // The render starts once the list paints: an idle engine renders 150 blocks faster than
+    // the canvas below is made, and the two threads would not meet.
+    std::atomic<bool> painting{false};
     std::thread audio([&] {
+        while (!painting)
+            std::this_thread::yield();
         std::vector<std::vector<float>> buffers(CQuorvel::kNumChannels, std::vector<float>(256));
         std::vector<float*> pointers;
         for (auto& buffer : buffers)
@@ -56,12 +61,14 @@ TEST(CFileViewPreviewThread, TheListPaintsWhileTheAudioThreadReportsThePosition)
     });
     float highest = 0.0f;
     displaytest::AggCanvas canvas(200, 100);
-    while (rendering) {
+    do {
         list->onTimer(30);
         list->drawRect(canvas.context(), list->getViewSize());
         highest = std::max(highest, list->getPreviewPosition());
-    }
+        painting = true;
+    } while (rendering);
     audio.join();
+    highest = std::max(highest, list->getPreviewPosition());
     EXPECT_GT(highest, 0.1f) << "150 blocks of 256 frames are more than a tenth of two seconds";
     list->forget();  // stops the preview before the view goes
     EXPECT_FALSE(static_cast<CAudioPreviews&>(core).isPlaying());

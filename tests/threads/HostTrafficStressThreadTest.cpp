@@ -33,21 +33,6 @@ namespace {
 
 using enginetest::TrafficRandom;
 
-std::vector<uint8_t> stateOf(CQuorvel& core)
-{
-    void* data = nullptr;
-    const int32_t size = core.getChunk(&data);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return std::vector<uint8_t>(bytes, bytes + (bytes && size > 0 ? size : 0));
-}
-
-void restore(CQuorvel& core, const std::vector<uint8_t>& state)
-{
-    core.beginSetChunk();
-    core.setChunk(state.data(), int32_t(state.size()));
-    core.endSetChunk();
-}
-
 // The main bus full: delay, chorus, phaser, reverb, flanger, equaliser, modulation, room.
 constexpr int32_t kBusEffects[CFXManager::kNumSlots] = {0, 2, 3, 6, 1, 19, 4, 8};
 
@@ -83,11 +68,11 @@ protected:
     // them back.
     std::vector<size_t> storedParameters(const std::vector<uint8_t>& state)
     {
-        restore(core(), state);
+        enginetest::restoreState(core(), state);
         const std::vector<double> loadedValues = parameterValues();
         for (CQuorvelParam* p : hostParameters)
             p->setNormalized(p->getNormalized() < 0.5 ? 0.75 : 0.25, 0);
-        restore(core(), state);
+        enginetest::restoreState(core(), state);
         const std::vector<double> restored = parameterValues();
         std::vector<size_t> stored;
         for (size_t i = 0; i < restored.size(); ++i)
@@ -136,7 +121,7 @@ protected:
 
 TEST_F(HostTrafficStress, AutomationOfEveryHostParameterBesideASixteenVoiceRender)
 {
-    const std::vector<uint8_t> loaded = stateOf(core());
+    const std::vector<uint8_t> loaded = enginetest::stateOf(core());
     const std::vector<size_t> stored = storedParameters(loaded);
     const std::vector<double> loadedValues = parameterValues();
     ASSERT_GT(stored.size(), 500u) << "the modules' parameters are in the state";
@@ -168,7 +153,7 @@ TEST_F(HostTrafficStress, AutomationOfEveryHostParameterBesideASixteenVoiceRende
     EXPECT_EQ(notFinite, 0);
     EXPECT_GT(automated.load(), 100);
     // A load after the traffic leaves every parameter it stores as the state has it.
-    restore(core(), loaded);
+    enginetest::restoreState(core(), loaded);
     const std::vector<double> after = parameterValues();
     size_t differing = 0;
     for (size_t i : stored)
@@ -188,7 +173,7 @@ TEST_F(HostTrafficStress, AutomationSlotAndPatternEditsAndLoadsBesideASixteenVoi
     core().switchArpeggiator(0, 0, true);
     ASSERT_TRUE(presets.savePresetFile(presetPath.c_str(), false));
     // The state a quiet load of the chunk leaves, and the one a quiet load of the preset leaves.
-    const std::vector<uint8_t> chunk = stateOf(core());
+    const std::vector<uint8_t> chunk = enginetest::stateOf(core());
     const std::vector<size_t> stored = storedParameters(chunk);
     ASSERT_GT(stored.size(), 500u);
     const LoadedView afterChunk = loadedView(stored);
@@ -245,7 +230,7 @@ TEST_F(HostTrafficStress, AutomationSlotAndPatternEditsAndLoadsBesideASixteenVoi
     std::thread loader([&] {
         while (!done.load()) {
             if (loads.load() % 2 == 0) {
-                restore(core(), chunk);
+                enginetest::restoreState(core(), chunk);
             } else if (presets.loadPresetFile(presetPath.c_str())) {
                 presets.waitForPendingLoad();
             }
@@ -271,7 +256,7 @@ TEST_F(HostTrafficStress, AutomationSlotAndPatternEditsAndLoadsBesideASixteenVoi
     EXPECT_GT(automated.load(), 100);
     EXPECT_GT(edits.load(), 10);
     // Each kind of load, after the traffic, leaves the state as it loaded it.
-    restore(core(), chunk);
+    enginetest::restoreState(core(), chunk);
     EXPECT_TRUE(loadedView(stored) == afterChunk) << "the state chunk";
     ASSERT_TRUE(presets.loadPresetFile(presetPath.c_str()));
     presets.waitForPendingLoad();

@@ -28,16 +28,6 @@ struct SettingCase {
     std::function<bool(CQuorvel&, int32_t last)> kept;
 };
 
-Ostra::MidiList keysOff(const Ostra::MidiList& chord)
-{
-    Ostra::MidiList off = chord;
-    for (Ostra::MidiRecord& record : off) {
-        record.bytes[0] = 0x80;
-        record.bytes[2] = 0;
-    }
-    return off;
-}
-
 const SettingCase kCases[] = {
     {"FilterPostProcessModes",
      [](CQuorvel& core, int32_t n) {
@@ -108,7 +98,7 @@ TEST_P(SharedSettingsBesideTheRender, EachChangeIsReadWholeAndTheLastIsKept)
     core.switchArpeggiator(0, 0, true);
     core.getDrumKitSequencer()->addEvent(0.0, 0, 0.8f);
     Ostra::MidiList chord = enginetest::spreadChord(6);
-    Ostra::MidiList off = keysOff(chord);
+    Ostra::MidiList off = enginetest::keysOff(chord);
     enginetest::TrafficBlocks blocks(128);
 
     std::atomic<bool> done{false};

@@ -21,21 +21,6 @@
 
 namespace {
 
-std::vector<uint8_t> stateOf(CQuorvel& core)
-{
-    void* data = nullptr;
-    const int32_t size = core.getChunk(&data);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return std::vector<uint8_t>(bytes, bytes + size);
-}
-
-void restore(CQuorvel& core, const std::vector<uint8_t>& state)
-{
-    core.beginSetChunk();
-    core.setChunk(state.data(), int32_t(state.size()));
-    core.endSetChunk();
-}
-
 // The plain form of a state (neither compressed nor scrambled), so that a difference can be
 // named by its entry.
 std::vector<uint8_t> plainForm(const std::vector<uint8_t>& state)
@@ -114,9 +99,9 @@ TEST(StateRoundTripAfterNotes, WriteLoadWriteGivesTheSameStateAfterAPhraseWithEv
     audio.join();
     EXPECT_EQ(notFinite.load(), 0);
 
-    const std::vector<uint8_t> written = stateOf(core);
-    restore(core, written);
-    const std::vector<uint8_t> again = stateOf(core);
+    const std::vector<uint8_t> written = enginetest::stateOf(core);
+    enginetest::restoreState(core, written);
+    const std::vector<uint8_t> again = enginetest::stateOf(core);
     EXPECT_EQ(firstDifference(plainForm(written), plainForm(again)), "");
     EXPECT_TRUE(written == again) << "the stored bytes";
 }

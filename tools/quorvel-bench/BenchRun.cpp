@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/quorvel-bench/BenchPassage.h"
+#include "tools/quorvel-bench/OutputRecorder.h"
 #include "tools/quorvel-bench/ZeroPageReads.h"
 #include "tools/quorvel-host/VstHost.h"
 
@@ -69,6 +70,12 @@ bool sendMessage(int fd, const Message& message)
 Message renderHere(const RunSettings& settings, int reportFd, bool& sent)
 {
     Message message{};
+    // Before the module: the recorder's buffer is resident through the whole run.
+    OutputRecorder output(settings.outputPath, settings.blockSize);
+    if (output.failed()) {
+        std::snprintf(message.error, sizeof(message.error), "cannot write '%s'", settings.outputPath.c_str());
+        return message;
+    }
     const auto wallStart = std::chrono::steady_clock::now();
     const double cpuStart = processCpuSeconds();
     quorvelhost::VstHost host;
@@ -77,18 +84,13 @@ Message renderHere(const RunSettings& settings, int reportFd, bool& sent)
         return message;
     }
     const BenchPassage passage(settings.voices, settings.sampleRate);
-    std::FILE* output = settings.outputPath.empty() ? nullptr : std::fopen(settings.outputPath.c_str(), "wb");
-    if (!settings.outputPath.empty() && !output) {
-        std::snprintf(message.error, sizeof(message.error), "cannot write '%s'", settings.outputPath.c_str());
-        return message;
-    }
 
     host.start(settings.sampleRate, settings.blockSize);
     std::vector<quorvelhost::BlockMidiEvent> events;
-    std::vector<float> interleaved(size_t(2 * settings.blockSize));
     std::vector<double> blockTimes;
     blockTimes.reserve(size_t(passage.lengthFrames() / settings.blockSize + 1));
     double renderCpuStart = 0.0;
+    double writeWallBefore = 0.0;
     auto renderWallStart = std::chrono::steady_clock::now();
     for (int64_t start = 0; start < passage.lengthFrames(); start += settings.blockSize) {
         const auto frames = int32_t(std::min<int64_t>(settings.blockSize, passage.lengthFrames() - start));
@@ -103,32 +105,30 @@ Message renderHere(const RunSettings& settings, int reportFd, bool& sent)
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
             message.firstBlockCpuSeconds = processCpuSeconds() - cpuStart;
             message.onlyReadKiB = zeroPageMappedKiB();
-            renderCpuStart = processCpuSeconds();
+            renderCpuStart = processCpuSeconds() - output.writeCpuSeconds();
             renderWallStart = std::chrono::steady_clock::now();
+            writeWallBefore = output.writeWallSeconds();
         }
-        if (output && host.outputCount() >= 2) {
-            for (int32_t i = 0; i < frames; ++i) {
-                interleaved[size_t(2 * i)] = host.outputs()[0][i];
-                interleaved[size_t(2 * i + 1)] = host.outputs()[1][i];
-            }
-            std::fwrite(interleaved.data(), sizeof(float), size_t(2 * frames), output);
-        }
+        if (output.isOpen() && host.outputCount() >= 2)
+            output.add(host.outputs()[0], host.outputs()[1], frames);
     }
-    // The first block is start-up, not steady rendering.
-    message.renderCpuSeconds = processCpuSeconds() - renderCpuStart;
+    // The first block is start-up, not steady rendering; writing the outputs is the
+    // benchmark's own work.
+    message.renderCpuSeconds = processCpuSeconds() - output.writeCpuSeconds() - renderCpuStart;
     message.renderWallSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - renderWallStart).count();
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - renderWallStart).count() -
+        (output.writeWallSeconds() - writeWallBefore);
     message.onlyReadKiB = std::max(message.onlyReadKiB, zeroPageMappedKiB());
     message.audioSeconds = double(passage.lengthFrames() - settings.blockSize) / settings.sampleRate;
     blockTimeFigures(blockTimes, message);
     host.stop();
-    if (output && std::fclose(output) != 0) {
+    if (!output.finish()) {
         std::snprintf(message.error, sizeof(message.error), "cannot write '%s'", settings.outputPath.c_str());
         return message;
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    message.peakRssKiB = usage.ru_maxrss;
+    message.peakRssKiB = usage.ru_maxrss - output.bufferKiB();
     message.ok = 1;
     sent = sendMessage(reportFd, message);
     return message;

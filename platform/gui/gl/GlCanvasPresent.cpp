@@ -1,9 +1,7 @@
 #include "platform/gui/gl/GlCanvasPresent.h"
 
-#include <GL/gl.h>
-#include <GL/glx.h>
-
 #include "platform/gui/gl/GlErrorLog.h"
+#include "platform/gui/gl/GlLibrary.h"
 
 namespace gl {
 
@@ -12,10 +10,11 @@ namespace {
 // Unpacking as the upload needs it, and back to OpenGL's defaults for whoever draws next.
 void setUnpacking(int alignment, int rowLength)
 {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    const GlLibrary& lib = *glLibrary();
+    lib.glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    lib.glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    lib.glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    lib.glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
 }
 
 // Clip space and texture coordinates of a canvas area.
@@ -23,45 +22,47 @@ void areaVertices(const CanvasArea& area, int width, int height)
 {
     const float u0 = float(area.x) / float(width), u1 = float(area.x + area.width) / float(width);
     const float v0 = float(area.y) / float(height), v1 = float(area.y + area.height) / float(height);
+    const GlLibrary& lib = *glLibrary();
     // Texture rows run top down, clip space bottom up.
-    glTexCoord2f(u0, v1);
-    glVertex2f(2.0f * u0 - 1.0f, 1.0f - 2.0f * v1);
-    glTexCoord2f(u1, v1);
-    glVertex2f(2.0f * u1 - 1.0f, 1.0f - 2.0f * v1);
-    glTexCoord2f(u1, v0);
-    glVertex2f(2.0f * u1 - 1.0f, 1.0f - 2.0f * v0);
-    glTexCoord2f(u0, v0);
-    glVertex2f(2.0f * u0 - 1.0f, 1.0f - 2.0f * v0);
+    lib.glTexCoord2f(u0, v1);
+    lib.glVertex2f(2.0f * u0 - 1.0f, 1.0f - 2.0f * v1);
+    lib.glTexCoord2f(u1, v1);
+    lib.glVertex2f(2.0f * u1 - 1.0f, 1.0f - 2.0f * v1);
+    lib.glTexCoord2f(u1, v0);
+    lib.glVertex2f(2.0f * u1 - 1.0f, 1.0f - 2.0f * v0);
+    lib.glTexCoord2f(u0, v0);
+    lib.glVertex2f(2.0f * u0 - 1.0f, 1.0f - 2.0f * v0);
 }
 
 void drawQuads(const CanvasArea* areas, int count, int width, int height)
 {
+    const GlLibrary& lib = *glLibrary();
     // The quad is placed in clip space: whatever matrices the caller left do not move it.
     GLint matrixMode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    lib.glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
     for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE}) {
-        glMatrixMode(mode);
-        glPushMatrix();
-        glLoadIdentity();
+        lib.glMatrixMode(mode);
+        lib.glPushMatrix();
+        lib.glLoadIdentity();
     }
-    glViewport(0, 0, width, height);
+    lib.glViewport(0, 0, width, height);
     for (GLenum capability : {GL_BLEND, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_CULL_FACE, GL_ALPHA_TEST,
                               GL_LIGHTING, GL_FOG, GL_DITHER})
-        glDisable(capability);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glBegin(GL_QUADS);
+        lib.glDisable(capability);
+    lib.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    lib.glEnable(GL_TEXTURE_2D);
+    lib.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    lib.glBegin(GL_QUADS);
     for (int i = 0; i < count; ++i)
         areaVertices(areas[i], width, height);
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    lib.glEnd();
+    lib.glDisable(GL_TEXTURE_2D);
+    lib.glBindTexture(GL_TEXTURE_2D, 0);
     for (GLenum mode : {GL_TEXTURE, GL_MODELVIEW, GL_PROJECTION}) {
-        glMatrixMode(mode);
-        glPopMatrix();
+        lib.glMatrixMode(mode);
+        lib.glPopMatrix();
     }
-    glMatrixMode(GLenum(matrixMode));
+    lib.glMatrixMode(GLenum(matrixMode));
 }
 
 }  // namespace
@@ -75,7 +76,12 @@ bool presentCanvas(CanvasPresent& present, const uint8_t* pixels, int width, int
 bool presentCanvasAreas(CanvasPresent& present, const uint8_t* pixels, int width, int height, int stride,
                         const CanvasArea* areas, int count, bool onlyAreas, bool debug)
 {
-    GLXContext current = glXGetCurrentContext();
+    // A current context means a surface has loaded the library.
+    const GlLibrary* library = glLibrary();
+    if (!library)
+        return false;
+    const GlLibrary& lib = *library;
+    GLXContext current = lib.glXGetCurrentContext();
     if (!current || !pixels || width <= 0 || height <= 0 || stride < width * 4 || stride % 4 != 0)
         return false;
     if (present.context && present.context != current)
@@ -84,20 +90,20 @@ bool presentCanvasAreas(CanvasPresent& present, const uint8_t* pixels, int width
     GLuint texture = present.texture;
     const CanvasArea whole{0, 0, width, height};
     // A name the context no longer knows (its textures went with an earlier context) is made anew.
-    const bool known = texture != 0 && glIsTexture(texture);
+    const bool known = texture != 0 && lib.glIsTexture(texture);
     if (!known || present.width != width || present.height != height) {
         if (!known) {
-            glGenTextures(1, &texture);
+            lib.glGenTextures(1, &texture);
             present.texture = texture;
         }
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        lib.glBindTexture(GL_TEXTURE_2D, texture);
+        lib.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        lib.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        lib.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        lib.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        lib.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         setUnpacking(4, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        lib.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         present.width = width;
         present.height = height;
         if (debug)
@@ -107,14 +113,14 @@ bool presentCanvasAreas(CanvasPresent& present, const uint8_t* pixels, int width
         count = 1;
         onlyAreas = false;
     } else {
-        glBindTexture(GL_TEXTURE_2D, texture);
+        lib.glBindTexture(GL_TEXTURE_2D, texture);
     }
     setUnpacking(4, stride / 4);
     for (int i = 0; i < count; ++i) {
         const CanvasArea& area = areas[i];
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, area.x);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, area.y);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        lib.glPixelStorei(GL_UNPACK_SKIP_PIXELS, area.x);
+        lib.glPixelStorei(GL_UNPACK_SKIP_ROWS, area.y);
+        lib.glTexSubImage2D(GL_TEXTURE_2D, 0, area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     }
     setUnpacking(4, 0);
     if (debug)
@@ -130,9 +136,10 @@ bool presentCanvasAreas(CanvasPresent& present, const uint8_t* pixels, int width
 
 void releaseCanvas(CanvasPresent& present)
 {
-    if (present.texture && present.context && glXGetCurrentContext() == present.context) {
+    const GlLibrary* lib = present.texture ? glLibrary() : nullptr;
+    if (lib && present.context && lib->glXGetCurrentContext() == present.context) {
         const GLuint texture = present.texture;
-        glDeleteTextures(1, &texture);
+        lib->glDeleteTextures(1, &texture);
     }
     present = CanvasPresent();
 }

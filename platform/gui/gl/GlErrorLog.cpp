@@ -1,6 +1,5 @@
 #include "platform/gui/gl/GlErrorLog.h"
 
-#include <GL/gl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/gui/gl/GlLibrary.h"
 
 namespace gl {
 
@@ -82,8 +83,12 @@ void reportGlError(unsigned code, const char* step)
 
 int checkGlErrors(const char* step)
 {
+    const GlLibrary* library = glLibrary();
+    if (!library)
+        return 0;
+    const GlLibrary& lib = *library;
     int found = 0;
-    for (GLenum error = glGetError(); error != GL_NO_ERROR && found < kMaxErrorsPerStep; error = glGetError()) {
+    for (GLenum error = lib.glGetError(); error != GL_NO_ERROR && found < kMaxErrorsPerStep; error = lib.glGetError()) {
         reportGlError(unsigned(error), step);
         ++found;
     }

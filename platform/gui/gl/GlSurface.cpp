@@ -1,10 +1,8 @@
 #include "platform/gui/gl/GlSurface.h"
 
-#include <GL/glew.h>
-#include <GL/glx.h>
-
 #include <cstring>
 
+#include "platform/gui/gl/GlLibrary.h"
 #include "platform/gui/window/X11WindowSystem.h"
 
 namespace gl {
@@ -14,9 +12,9 @@ namespace {
 // Set and read on the thread that opens the editor's windows.
 IGlewStarter* glewStarter = nullptr;
 
-unsigned initialiseGlew()
+unsigned initialiseGlew(const GlLibrary& lib)
 {
-    return glewStarter ? glewStarter->start() : unsigned(glewInit());
+    return glewStarter ? glewStarter->start() : unsigned(lib.glewInit());
 }
 
 }  // namespace
@@ -24,6 +22,8 @@ unsigned initialiseGlew()
 void setGlewStarter(IGlewStarter* starter) { glewStarter = starter; }
 
 struct GlSurface::Glx {
+    // Loaded for an X11 display only; null without one or when the libraries are missing.
+    const GlLibrary* lib = nullptr;
     Display* display = nullptr;
     XVisualInfo* visual = nullptr;
 
@@ -52,16 +52,20 @@ std::unique_ptr<GlSurface> GlSurface::openOn(gui::WindowSystem& system, const Wi
     Glx& glx = *surface->glx_;
     auto* x11 = dynamic_cast<gui::X11WindowSystem*>(&system);
     if (x11)
+        glx.lib = glLibrary();
+    if (glx.lib)
         glx.display = static_cast<Display*>(x11->display());
 
     int errorBase = 0, eventBase = 0;
-    if (!glx.display || !glXQueryExtension(glx.display, &errorBase, &eventBase)) {
+    if (x11 && !glx.lib) {
+        surface->failures_.push_back({GlStep::kVisual, GLX_NO_EXTENSION, "no GL library"});
+    } else if (!glx.display || !glx.lib->glXQueryExtension(glx.display, &errorBase, &eventBase)) {
         surface->failures_.push_back({GlStep::kVisual, GLX_NO_EXTENSION, "no GLX on this display"});
     } else {
         int attributes[] = {GLX_RGBA,         GLX_DOUBLEBUFFER, GLX_RED_SIZE,   8, GLX_GREEN_SIZE,   8,
                             GLX_BLUE_SIZE,    8,                GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE,   24,
                             GLX_STENCIL_SIZE, 8,                None};
-        glx.visual = glXChooseVisual(glx.display, DefaultScreen(glx.display), attributes);
+        glx.visual = glx.lib->glXChooseVisual(glx.display, DefaultScreen(glx.display), attributes);
         if (!glx.visual)
             surface->failures_.push_back({GlStep::kVisual, GLX_BAD_VISUAL, "no visual with the wanted buffers"});
     }
@@ -84,8 +88,9 @@ std::unique_ptr<GlSurface> GlSurface::openOn(gui::WindowSystem& system, const Wi
     }
 
     if (glx.visual) {
+        const GlLibrary& lib = *glx.lib;
         system.lastError();
-        GLXContext context = glXCreateContext(glx.display, glx.visual, nullptr, True);
+        GLXContext context = lib.glXCreateContext(glx.display, glx.visual, nullptr, True);
         XSync(glx.display, False);
         const unsigned long error = system.lastError();
         if (context && error == 0) {
@@ -94,7 +99,7 @@ std::unique_ptr<GlSurface> GlSurface::openOn(gui::WindowSystem& system, const Wi
             return surface;
         }
         if (context)
-            glXDestroyContext(glx.display, context);
+            lib.glXDestroyContext(glx.display, context);
         surface->failures_.push_back({GlStep::kContext, error ? error : GLX_BAD_CONTEXT, "the context could not be made"});
     } else {
         surface->failures_.push_back({GlStep::kContext, GLX_BAD_CONTEXT, "no visual for a context"});
@@ -105,10 +110,11 @@ std::unique_ptr<GlSurface> GlSurface::openOn(gui::WindowSystem& system, const Wi
 GlSurface::~GlSurface()
 {
     if (context_) {
+        const GlLibrary& lib = *glx_->lib;
         GLXContext context = static_cast<GLXContext>(context_);
-        if (glXGetCurrentContext() == context)
-            glXMakeCurrent(glx_->display, None, nullptr);
-        glXDestroyContext(glx_->display, context);
+        if (lib.glXGetCurrentContext() == context)
+            lib.glXMakeCurrent(glx_->display, None, nullptr);
+        lib.glXDestroyContext(glx_->display, context);
     }
     window_.reset();
 }
@@ -117,21 +123,27 @@ bool GlSurface::makeCurrent()
 {
     if (!context_ || !view_)
         return false;
-    return glXMakeCurrent(glx_->display, GLXDrawable(view_->handle()), static_cast<GLXContext>(context_)) == True;
+    return glx_->lib->glXMakeCurrent(glx_->display, GLXDrawable(view_->handle()), static_cast<GLXContext>(context_)) == True;
 }
 
 void GlSurface::doneCurrent()
 {
     if (glx_->display)
-        glXMakeCurrent(glx_->display, None, nullptr);
+        glx_->lib->glXMakeCurrent(glx_->display, None, nullptr);
 }
 
 bool GlSurface::initGlew()
 {
-    const unsigned code = initialiseGlew();
+    // Also without a display of its own: GLEW then reports what it misses.
+    const GlLibrary* lib = glLibrary();
+    if (!lib) {
+        failures_.push_back({GlStep::kGlew, GLEW_ERROR_NO_GL_VERSION, "no GL library"});
+        return false;
+    }
+    const unsigned code = initialiseGlew(*lib);
     if (code == GLEW_OK)
         return true;
-    const GLubyte* text = glewGetErrorString(GLenum(code));
+    const GLubyte* text = lib->glewGetErrorString(GLenum(code));
     failures_.push_back({GlStep::kGlew, code, text ? reinterpret_cast<const char*>(text) : ""});
     return false;
 }
@@ -140,28 +152,33 @@ bool GlSurface::beginPaint(int width, int height)
 {
     if (!makeCurrent())
         return false;
+    const GlLibrary& lib = *glx_->lib;
     if (width != paintWidth_ || height != paintHeight_)
         wholePaintsLeft_ = 2;
     paintWidth_ = width;
     paintHeight_ = height;
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glViewport(0, 0, width, height);
-    glOrtho(0.0, double(width), 0.0, double(height), 0.0, 100.0);
+    lib.glLoadIdentity();
+    lib.glMatrixMode(GL_PROJECTION);
+    lib.glViewport(0, 0, width, height);
+    lib.glOrtho(0.0, double(width), 0.0, double(height), 0.0, 100.0);
     return true;
 }
 
 void GlSurface::findCopySubBuffer()
 {
-    const char* extensions = glXQueryExtensionsString(glx_->display, DefaultScreen(glx_->display));
+    const GlLibrary& lib = *glx_->lib;
+    const char* extensions = lib.glXQueryExtensionsString(glx_->display, DefaultScreen(glx_->display));
     if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer"))
         return;
-    copySubBuffer_ = glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA"));
+    copySubBuffer_ = lib.glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA"));
 }
 
 void GlSurface::endPaint()
 {
-    if (!context_ || !view_ || glXGetCurrentContext() != static_cast<GLXContext>(context_))
+    if (!context_ || !view_)
+        return;
+    const GlLibrary& lib = *glx_->lib;
+    if (lib.glXGetCurrentContext() != static_cast<GLXContext>(context_))
         return;
     if (copySubBuffer_ && wholePaintsLeft_ == 0) {
         endPaint({{0, 0, paintWidth_, paintHeight_}});
@@ -169,19 +186,22 @@ void GlSurface::endPaint()
     }
     if (wholePaintsLeft_ > 0)
         --wholePaintsLeft_;
-    glXSwapBuffers(glx_->display, GLXDrawable(view_->handle()));
-    glXMakeCurrent(glx_->display, None, nullptr);
+    lib.glXSwapBuffers(glx_->display, GLXDrawable(view_->handle()));
+    lib.glXMakeCurrent(glx_->display, None, nullptr);
     XFlush(glx_->display);
 }
 
 void GlSurface::endPaint(const std::vector<Area>& changed)
 {
-    if (!context_ || !view_ || glXGetCurrentContext() != static_cast<GLXContext>(context_))
+    if (!context_ || !view_)
+        return;
+    const GlLibrary& lib = *glx_->lib;
+    if (lib.glXGetCurrentContext() != static_cast<GLXContext>(context_))
         return;
     if (wholePaintsLeft_ > 0 && !changed.empty()) {
         --wholePaintsLeft_;
-        glXSwapBuffers(glx_->display, GLXDrawable(view_->handle()));
-        glXMakeCurrent(glx_->display, None, nullptr);
+        lib.glXSwapBuffers(glx_->display, GLXDrawable(view_->handle()));
+        lib.glXMakeCurrent(glx_->display, None, nullptr);
         XFlush(glx_->display);
         return;
     }
@@ -191,7 +211,7 @@ void GlSurface::endPaint(const std::vector<Area>& changed)
     }
     if (!copySubBuffer_) {
         // Nothing was drawn into the back buffer: swapping it in would show garbage.
-        glXMakeCurrent(glx_->display, None, nullptr);
+        lib.glXMakeCurrent(glx_->display, None, nullptr);
         return;
     }
     using CopySubBuffer = void (*)(Display*, GLXDrawable, int, int, int, int);
@@ -202,7 +222,7 @@ void GlSurface::endPaint(const std::vector<Area>& changed)
         if (area.width > 0 && area.height > 0)
             copy(glx_->display, GLXDrawable(view_->handle()), area.x, height - area.y - area.height, area.width,
                  area.height);
-    glXMakeCurrent(glx_->display, None, nullptr);
+    lib.glXMakeCurrent(glx_->display, None, nullptr);
     XFlush(glx_->display);
 }
 
@@ -213,15 +233,17 @@ namespace gl {
 void currentGlVersion(int& major, int& minor)
 {
     major = minor = 0;
-    // Without a current context there is nothing to ask.
-    if (!glXGetCurrentContext())
+    // Without the library or a current context there is nothing to ask.
+    const GlLibrary* library = glLibrary();
+    if (!library || !library->glXGetCurrentContext())
         return;
+    const GlLibrary& lib = *library;
     GLint value = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &value);
-    major = glGetError() == GL_NO_ERROR ? int(value) : 0;
+    lib.glGetIntegerv(GL_MAJOR_VERSION, &value);
+    major = lib.glGetError() == GL_NO_ERROR ? int(value) : 0;
     value = 0;
-    glGetIntegerv(GL_MINOR_VERSION, &value);
-    minor = glGetError() == GL_NO_ERROR ? int(value) : 0;
+    lib.glGetIntegerv(GL_MINOR_VERSION, &value);
+    minor = lib.glGetError() == GL_NO_ERROR ? int(value) : 0;
 }
 
 }  // namespace gl

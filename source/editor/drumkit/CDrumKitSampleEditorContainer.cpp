@@ -208,20 +208,28 @@ void CDrumKitSampleDisplay::draw(CDrawContext* context)
     CColor boxColour = labelColour;
     boxColour.alpha = 20;
     const CColor white(255, 255, 255, 255);
-    // The start label's left edge and the end label's right edge sit on their lines.
-    const auto drawMarker = [&](double lineX, bool highlighted, CRect& box, double boxLeft, const char* text) {
+    const auto drawMarker = [&](double lineX, bool highlighted, const CRect& box, const char* text) {
         context->setFrameColor(white);
         context->setLineWidth(highlighted ? 2.0 : 0.5);
         context->drawLine(lineX, r.top, lineX, r.bottom);
-        box = CRect(boxLeft, r.top, boxLeft + kLabelWidth, r.top + kLabelHeight);
-        box.moveInside(r);
         context->setFillColor(boxColour);
         context->drawRect(box, kDrawFilled);
         context->drawString(text, box, true, kCenterText);
     };
     const double sx = startX(), ex = endX();
-    drawMarker(sx + 0.5, highlighted_ == kDrumMarkerStart, startLabel_, sx, "Start");
-    drawMarker(ex - 0.5, highlighted_ == kDrumMarkerEnd, endLabel_, ex - kLabelWidth, "End");
+    // The start label's left edge and the end label's right edge sit on their lines.
+    startLabel_ = CRect(sx, r.top, sx + kLabelWidth, r.top + kLabelHeight);
+    startLabel_.moveInside(r);
+    endLabel_ = CRect(ex - kLabelWidth, r.top, ex, r.top + kLabelHeight);
+    endLabel_.moveInside(r);
+    // Markers closer than the two labels' width (both at the left edge on an empty slot) would
+    // draw the labels over each other: the end label takes the row below.
+    if (endLabel_.left < startLabel_.right && startLabel_.left < endLabel_.right) {
+        endLabel_.offset(CPoint(0, kLabelHeight));
+        endLabel_.moveInside(r);
+    }
+    drawMarker(sx + 0.5, highlighted_ == kDrumMarkerStart, startLabel_, "Start");
+    drawMarker(ex - 0.5, highlighted_ == kDrumMarkerEnd, endLabel_, "End");
 
     if (delay_ < 0.0) {
         double x = 0.0;

@@ -15,6 +15,7 @@
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/SplitBalance.h"
+#include "source/presets/CQuorvelPreset.h"
 
 namespace Merra {
 
@@ -91,9 +92,47 @@ void CModEnvelopeDisplay::takeSnapMode() { takeSyncMode(syncParameter); }
 
 CMessageResult CModEnvelopeDisplay::notify(CBaseObject* sender, const char* message)
 {
-    if (message == Notify::HostTempoChanged && core)
-        setTempo(core->getTempo());
+    if (core && (message == Notify::HostTempoChanged || hostTempoPending))
+        takeHostTempo();
     return CNPointEnvelopeDisplay::notify(sender, message);
+}
+
+// A load frees and rebuilds the envelope's points on the host's thread, under the preset
+// holder's lock, and the handles keep pointers to them until the load's end message reaches
+// this view. So handles that no longer point at the points are read again from them, while no
+// load runs, before the tempo rebuilds them; a tempo met during a load is taken with the next
+// message. Only then is the frame locked: a tempo must not wait for a paint.
+bool CModEnvelopeDisplay::handlesPointAtThePoints() const
+{
+    libFX::CNPointEnvelope* shown = getEnvelope();
+    if (!shown)
+        return true;
+    // One walk of the list beside the handles: looking each point up by index walks it again.
+    const libFX::NPointNode* node = shown->firstPoint;
+    for (const EnvelopePointView& handle : handles) {
+        if (handle.kind == EnvelopePointView::kPlaceholder || !handle.point)
+            continue;
+        // Only compared, never followed: a freed point's address is still a number.
+        if (!node || handle.point != &node->point)
+            return false;
+        node = node->next;
+    }
+    return node == nullptr;
+}
+
+void CModEnvelopeDisplay::takeHostTempo()
+{
+    CQuorvelPreset* holder = core->getPresetHolder();
+    if (holder && !Core::Threads::try_lock(holder->lock)) {
+        hostTempoPending = true;
+        return;
+    }
+    hostTempoPending = false;
+    if (!handlesPointAtThePoints())
+        syncFromEnvelope();
+    setTempo(core->getTempo());
+    if (holder)
+        Core::Threads::unlock(holder->lock);
 }
 
 void CModEnvelopeDisplay::updateFromParameter(Ostra::IPluginParameter* parameter)

@@ -48,6 +48,8 @@ public:
 private:
     void setRange(float offset);
     void takeSnapMode();
+    void takeHostTempo();
+    bool handlesPointAtThePoints() const;
     void addVoicePositions();
 
     int32_t index;
@@ -56,6 +58,7 @@ private:
     CQuorvelParam* syncParameter = nullptr;
     CQuorvelParam* speedParameter = nullptr;
     IModControl* offsetModControl = nullptr;  // owned
+    bool hostTempoPending = false;
     float displayedOffset = 0.0f;
     float rangeTop = 1.0f;
     float rangeBottom = -1.0f;

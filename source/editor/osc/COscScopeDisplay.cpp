@@ -609,8 +609,12 @@ Merra::CMessageResult COscScopeDisplay::notify(Merra::CBaseObject* sender, const
         presetLoading_ = false;
         markWaveDirty();
     } else if (message == Notify::PresetChanged) {
-        if (display_)
+        if (display_) {
+            // The timer's rebuild reads the display's source under these two locks.
+            Core::Threads::ScopedLock own(osc_ ? &osc_->lock : nullptr);
+            Merra::CFrameLock frame(getFrame());
             display_->setSource(displaySource_.get());
+        }
         forceRefresh_ = true;
         if (visible)
             markWaveDirty();

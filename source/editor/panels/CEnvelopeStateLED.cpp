@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CORE/Lock.h"
 #include "CORE/SoundStartSignal.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
@@ -86,6 +87,22 @@ bool CEnvelopeStateLED::tryIsShown() const
     return shown;
 }
 
+bool CEnvelopeStateLED::tryReadLevel(float& level, bool& silent) const
+{
+    // The render changes the voices under the processing lock; a load resets them under it and
+    // then, while the render is silent, applies its modules without it.
+    Core::Threads::Lock* engine = core_->getProcessingLock();
+    if (!Core::Threads::try_lock(*engine))
+        return false;
+    const bool rendering = !core_->isLoading() && !core_->isEngineBusy();
+    if (rendering) {
+        level = core_->queryModuleDisplayValue(moduleType_, moduleIndex_);
+        silent = core_->getActiveVoiceCount() == 0;
+    }
+    Core::Threads::unlock(*engine);
+    return rendering;
+}
+
 void CEnvelopeStateLED::onTimer(int32_t /*elapsedMs*/)
 {
     if (!core_)
@@ -97,9 +114,12 @@ void CEnvelopeStateLED::onTimer(int32_t /*elapsedMs*/)
     // Read before the voices: a voice that starts after this read ends the rest below.
     const uint32_t soundStarts = Core::getSoundStartCount();
     const float previous = level_.load(std::memory_order_relaxed);
-    const float level = core_->queryModuleDisplayValue(moduleType_, moduleIndex_);
+    float level = 0.0f;
+    bool silent = false;
+    if (!tryReadLevel(level, silent))
+        return;
     // With no voice the level stays 0 until one starts: a dark light rests until then.
-    if (level == 0.0f && previous == 0.0f && core_->getActiveVoiceCount() == 0)
+    if (level == 0.0f && previous == 0.0f && silent)
         restUntilSoundStarts(soundStarts);
     if (level == previous)
         return;

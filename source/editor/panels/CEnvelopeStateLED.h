@@ -21,9 +21,10 @@ class GuiHandOver;
 //
 // Threads: onTimer runs on the GUI timer thread every 5 ms. It only tries the frame lock (to ask
 // whether the light is shown, once per change of the view trees; a hidden light's entry rests),
-// reads the engine's level without a lock and hands the redraw to the GUI event loop; it never
-// waits for a frame lock. A dark light while no voice plays rests until a voice starts. The
-// level is an atomic float that draw reads on the GUI thread.
+// then tries the processing lock to read the engine's level (a taken lock or a running load
+// skips the tick) and hands the redraw to the GUI event loop; it never waits for a lock. A dark
+// light while no voice plays rests until a voice starts. The level is an atomic float that draw
+// reads on the GUI thread.
 class CEnvelopeStateLED : public CView, public CTimerObject {
 public:
     static constexpr int32_t kPollIntervalMs = 5;
@@ -55,6 +56,9 @@ private:
     // Known without a lock while no view tree changes, else asked under a frame lock that is
     // only tried; false when it is taken elsewhere.
     bool tryIsShown() const;
+    // The level and whether no voice plays, read while no other thread changes the voices; false
+    // (nothing read) when the processing lock is taken or a load runs.
+    bool tryReadLevel(float& level, bool& silent) const;
 
     int32_t moduleType_;
     int32_t moduleIndex_;

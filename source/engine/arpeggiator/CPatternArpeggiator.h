@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CORE/Lock.h"
+#include "CORE/RelaxedAtomic.h"
 #include "source/engine/arpeggiator/ArpParameterTable.h"
 #include "source/engine/arpeggiator/ArpPresetSummary.h"
 #include "source/engine/arpeggiator/CArpModeState.h"
@@ -80,7 +81,8 @@ public:
     // ---- IArpeggiator ----------------------------------------------------------------------------
     int32_t getIndex() const override { return index_; }
     int32_t getPatternLength() const override { return patternLength_; }
-    int32_t getCurrentBank() const override { return currentBank_; }
+    // Any thread: the render chooses it, the editor shows it.
+    int32_t getCurrentBank() const override { return currentBank_.load(); }
     IArpHeldKeys& getHeldKeys() override { return noteEngine_; }
     CArpModeState& getModeState() override { return modeState_; }
     CArpStepClock& getStepClock() override { return clock_; }
@@ -275,7 +277,7 @@ private:
     bool lockMode_ = false;
     int32_t activePattern_ = 0;
     int32_t patternIndexOffset_ = 0;
-    int32_t currentBank_ = 0;
+    Core::RelaxedAtomic<int32_t> currentBank_ = 0;
     int32_t chainCounter_ = 0;
     CArpStepClock clock_;
     ArpStepEvent* currentEvent_ = nullptr;

@@ -249,7 +249,10 @@ void CMoogLadderFilter::runChannels(CMoogLadderFilter& l, CMoogLadderFilter& r, 
     int32_t first = 0;
     // An idle engine's steady offset: when a four-sample map brings the states back to the bit,
     // the rest of the block repeats its four frames.
-    if (frames >= 8 && isSteadyInput(left, right, frames)) {
+    // One channel runs only where the other holds the same samples: its own look suffices.
+    const bool steadyInput = kMirror ? frames >= 8 && isSteadyChannel(left, frames)
+                                     : frames >= 8 && isSteadyInput(left, right, frames);
+    if (steadyInput) {
         const Lanes zlBefore = zl;
         const Lanes zrBefore = zr;
         const float gBefore = g;

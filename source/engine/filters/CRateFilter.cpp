@@ -1,46 +1,25 @@
 #include "source/engine/filters/CRateFilter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <mutex>
 
 #include "platform/os/OsProcessClock.h"
 #include "source/modmatrix/CLFOGenerator.h"
+#include "source/modmatrix/SharedRandomGenerator.h"
 
-namespace {
+CRateFilter::CRateFilter() { sharedGenerator().ensureSeededFrom(os::processClockMs); }
 
-std::once_flag sharedSeedOnce;
-std::atomic<uint32_t> sharedState{0};
-std::atomic<uint32_t> sharedMultiplier{kLFORandomMultipliers[0]};
-
-void seedShared(uint32_t clockMs)
+SharedRandomGenerator& CRateFilter::sharedGenerator()
 {
-    const uint32_t state = clockMs * kLFORandomMultipliers[clockMs % 64u];
-    sharedState.store(state, std::memory_order_relaxed);
-    sharedMultiplier.store(kLFORandomMultipliers[state % 64u], std::memory_order_relaxed);
-}
-
-void seedSharedOnce()
-{
-    std::call_once(sharedSeedOnce, [] { seedShared(os::processClockMs()); });
-}
-
-}  // namespace
-
-CRateFilter::CRateFilter() { seedSharedOnce(); }
-
-void CRateFilter::seedSharedRandom(uint32_t clockMs)
-{
-    // Uses up the clock seeding first, so a later first instance cannot overwrite this seed.
-    std::call_once(sharedSeedOnce, [] {});
-    seedShared(clockMs);
+    static SharedRandomGenerator generator;
+    return generator;
 }
 
 float CRateFilter::drawSharedRandom()
 {
-    const uint32_t state = sharedState.load(std::memory_order_relaxed);
-    sharedState.store(state * sharedMultiplier.load(std::memory_order_relaxed) + 1u, std::memory_order_relaxed);
+    SharedRandomGenerator& generator = sharedGenerator();
+    const uint32_t state = generator.current();
+    generator.step();
     return float(state >> 16) * kLFORandomScale;
 }
 

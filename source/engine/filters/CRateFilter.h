@@ -4,6 +4,8 @@
 
 #include "source/engine/filters/CBasicFilter.h"
 
+class SharedRandomGenerator;
+
 // A sample-and-hold rate reducer: the hold rate follows the normalised cutoff (every sample at
 // the top, about one in a hundred at the bottom) and the sampling clock jitters randomly with
 // the resonance. Its constants assume 44,100 Hz.
@@ -21,8 +23,9 @@ public:
     void reset() override;
     void updateCoefficients() override;
 
-    // Test seam: seeds the shared generator as the process clock would at s milliseconds.
-    static void seedSharedRandom(uint32_t clockMs);
+    // The jitter's generator, shared by every instance of the process and seeded from the
+    // process clock at the first instance.
+    static SharedRandomGenerator& sharedGenerator();
     // One value 0..1 of the shared generator, which then steps.
     static float drawSharedRandom();
 

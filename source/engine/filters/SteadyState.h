@@ -32,6 +32,12 @@ inline bool holdsOnly(const float* buffer, int32_t frames, float value)
     return differing == 0;
 }
 
+// A buffer of more than two frames holding one value throughout.
+inline bool isSteadyChannel(const float* buffer, int32_t frames)
+{
+    return frames > 2 && sameBits(buffer[1], buffer[0]) && holdsOnly(buffer, frames, buffer[0]);
+}
+
 // Separate left and right buffers of more than two frames, each holding one value throughout.
 inline bool isSteadyInput(const float* left, const float* right, int32_t frames)
 {

@@ -32,7 +32,8 @@ public:
 
     virtual const char* getName();
     virtual void setActive(bool active);
-    virtual bool isActive();
+    // Inline, so that the render's per-block checks of every module can skip the call.
+    virtual bool isActive() { return active_.load(std::memory_order_relaxed); }
     virtual int32_t getIndex();
     virtual int32_t getModuleType();
     // Whether the user may remove the module; the editor offers removal only then.

@@ -579,7 +579,6 @@ void COscillator::unlinkModulator(COscillator* oscillator)
 {
     if (!oscillator)
         return;
-    ++oscillator->unlinkModulatorCalls_;
     oscillator->unlinkModulator();
 }
 

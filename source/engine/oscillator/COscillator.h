@@ -367,7 +367,6 @@ public:
     // Cuts the link to the oscillator that frequency- or amplitude-modulates this one.
     void unlinkModulator();
     static void unlinkModulator(COscillator* oscillator);
-    int32_t getUnlinkModulatorCalls() const { return unlinkModulatorCalls_; }
     // The worker's job: while tablesDirty is set, brings every flagged active voice's table
     // position and waves up to date, each voice's step under the given lock (the dispatcher's
     // worker lock) when there is one.
@@ -617,7 +616,6 @@ private:
     // The worker's reload: only when the band, the row's render count or the pair count moved.
     bool reloadStaleWaves(int32_t voice);
 
-    int32_t unlinkModulatorCalls_ = 0;
     // Until the records are built: the seeds drawn at construction in voice order (the sound
     // depends on the sequence), the variation times, and the flags raised for every voice.
     std::atomic<bool> voiceRecordsBuilt_{false};

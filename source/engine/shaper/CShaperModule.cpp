@@ -109,7 +109,8 @@ void CShaperModule::renderVoice(voice_t* voice, float** block, int32_t frames)
     if (recompute_[v].load(std::memory_order_relaxed) || changed)
         updateVoiceSettings(v);
 
-    const ShaperKernelSettings settings{curve_.load(std::memory_order_relaxed),
+    // Acquired: a table curve is published only after its tables are loaded.
+    const ShaperKernelSettings settings{curve_.load(std::memory_order_acquire),
                                         split_.load(std::memory_order_relaxed), driveCurve_};
     if (state.updateLevel > kSilentLevel) {
         state.processing = true;
@@ -181,7 +182,9 @@ void CShaperModule::invalidateSettings()
 
 void CShaperModule::setCurveById(const char* id)
 {
-    curve_.store(findShaperCurveIndex(id), std::memory_order_relaxed);
+    const int32_t curve = findShaperCurveIndex(id);
+    ensureShaperTablesFor(curve);
+    curve_.store(curve, std::memory_order_release);
     invalidateSettings();
 }
 
@@ -260,7 +263,8 @@ void CShaperModule::loadState(Core::CDataStore* store, int32_t index, int32_t /*
         copyModel(modelSlot_, static_cast<const char*>(data), length);
         curve = findShaperCurveIndex(modelSlot_);
     }
-    curve_.store(curve, std::memory_order_relaxed);
+    ensureShaperTablesFor(curve);
+    curve_.store(curve, std::memory_order_release);
 
     int32_t split = 0;
     if (!getStoredInt(store, "split_state", &split))
@@ -298,7 +302,9 @@ void CShaperModule::copyFrom(CBasicModule* other)
     auto* source = dynamic_cast<CShaperModule*>(other);
     if (!source || source == this)
         return;
-    curve_.store(source->getCurveNumber(), std::memory_order_relaxed);
+    const int32_t curve = source->getCurveNumber();
+    ensureShaperTablesFor(curve);
+    curve_.store(curve, std::memory_order_release);
     copyModel(modelSlot_, source->modelSlot_, strnlen(source->modelSlot_, kModelCapacity - 1));
     std::memcpy(parameters_, source->parameters_, sizeof(float) * kNumShaperParams);
     invalidateSettings();

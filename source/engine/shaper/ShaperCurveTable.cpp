@@ -111,3 +111,9 @@ void ensureShaperTablesLoaded()
     static std::once_flag once;
     std::call_once(once, [] { loadShaperTables(); });
 }
+
+void ensureShaperTablesFor(int32_t curve)
+{
+    if (curve >= kShaperCurveFirstTable && curve < kShaperCurveFirstTable + kNumShaperTables)
+        ensureShaperTablesLoaded();
+}

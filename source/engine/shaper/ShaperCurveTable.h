@@ -41,3 +41,7 @@ void loadShaperTables(const void* archive, int64_t size);
 void loadShaperTables();
 // Loads from the built-in archive the first time it is called in the process.
 void ensureShaperTablesLoaded();
+// The same when the curve is one of the table curves: called wherever a curve is chosen, before
+// the render can see it, so that a module whose shapers never use a table keeps none of them.
+// Not for the audio thread.
+void ensureShaperTablesFor(int32_t curve);

@@ -254,6 +254,7 @@ void plotShaperCurve(int32_t curve, const float* input, float* output, int32_t c
         return;
     if (curve < 0 || curve >= kNumShaperCurves)
         curve = kShaperCurveFuzz;
+    ensureShaperTablesFor(curve);
     const ShaperCurveRow& row = getShaperCurveTable()[curve];
     const float d = amount * row.driveScale;
     const float m = clamp01(amount);

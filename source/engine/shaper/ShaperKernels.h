@@ -32,5 +32,5 @@ float shapeShaperSample(int32_t curve, float x, float drive);
 // in + (f(in, amount x drive scale) x gain - in) x amount limited to 0..1; curve numbers of
 // 18 and more draw as FUZZ.
 void getShaperCurveFunction(CShaperModule* shaper, const float* input, float* output, int32_t count, float amount);
-// The same for a curve number.
+// The same for a curve number. A table curve reads the tables first: not for the audio thread.
 void plotShaperCurve(int32_t curve, const float* input, float* output, int32_t count, float amount);

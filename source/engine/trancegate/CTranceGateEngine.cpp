@@ -615,7 +615,15 @@ int32_t CTranceGateEngine::renderSteadyRun(const TranceGateLoadedSteps& stepsLef
                               !(fadeInCounter > 0 && fadeInLength > 0) &&
                               !(restartRampCounter > 0 && restartRampLength != 0) &&
                               !(fadeOutCounter > 0 && fadeOutLength > 0) && crossfadeCounter <= 0;
-    if (!countersIdle || !sameBits(smoothedMix(mixSmoothed, mix), mixSmoothed))
+    if (!countersIdle)
+        return 0;
+    // Mostly the run goes on from where the last render left it, with nothing else changed.
+    const SteadyRunKey key = steadyRunKey(stepsLeftNow, stepsRightNow);
+    if (steadyRunMemo.valid && phase >= steadyRunMemo.fromPhase && phase < steadyRunMemo.flatEnd &&
+        std::memcmp(&key, &steadyRunMemo.key, sizeof(key)) == 0)
+        return fillSteadyRun(left, right, count);
+    steadyRunMemo.valid = false;
+    if (!sameBits(smoothedMix(mixSmoothed, mix), mixSmoothed))
         return 0;
 
     float levelL = 0.0f;
@@ -646,22 +654,72 @@ int32_t CTranceGateEngine::renderSteadyRun(const TranceGateLoadedSteps& stepsLef
     float w = smoothedGainRight;
     if (fadeOutCounter <= 0 && fadeOutLength > 0)
         v = w = 1.0f;
-    const float outLeft = 1.0f + (v - 1.0f) * mixSmoothed;
-    const float outRight = 1.0f + (w - 1.0f) * mixSmoothed;
+    std::memcpy(&steadyRunMemo.key, &key, sizeof(key));
+    steadyRunMemo.fromPhase = phase;
+    steadyRunMemo.flatEnd = flatEnd;
+    steadyRunMemo.outLeft = 1.0f + (v - 1.0f) * mixSmoothed;
+    steadyRunMemo.outRight = 1.0f + (w - 1.0f) * mixSmoothed;
+    steadyRunMemo.v = v;
+    steadyRunMemo.w = w;
+    steadyRunMemo.valid = true;
+    return fillSteadyRun(left, right, count);
+}
 
+int32_t CTranceGateEngine::fillSteadyRun(float* left, float* right, int32_t count)
+{
     // The sample that crosses into the next step takes the full path.
     double x = phase;
-    const int32_t k = walkTranceGatePhase(x, phaseIncrement, flatEnd, count);
+    const int32_t k = walkTranceGatePhase(x, phaseIncrement, steadyRunMemo.flatEnd, count);
     if (k == 0)
         return 0;
-    std::fill_n(left, k, outLeft);
-    std::fill_n(right, k, outRight);
+    std::fill_n(left, k, steadyRunMemo.outLeft);
+    std::fill_n(right, k, steadyRunMemo.outRight);
     publishPhase(x);
     levelOutLeft = levelLeft;
     levelOutRight = levelRight;
-    lastGainLeft = v;
-    lastGainRight = w;
+    lastGainLeft = steadyRunMemo.v;
+    lastGainRight = steadyRunMemo.w;
     return k;
+}
+
+CTranceGateEngine::SteadyRunKey CTranceGateEngine::steadyRunKey(const TranceGateLoadedSteps& stepsLeftNow,
+                                                                const TranceGateLoadedSteps& stepsRightNow) const
+{
+    // Zeroed whole, padding included, so that keys compare as bytes.
+    SteadyRunKey key;
+    std::memset(&key, 0, sizeof(key));
+    key.releaseFraction = releaseFraction;
+    key.attackFraction = attackFraction;
+    key.mixSmoothed = mixSmoothed;
+    key.mix = mix;
+    key.width = width;
+    key.contourCoefficient = contourCoefficient;
+    key.smoothedGainLeft = smoothedGainLeft;
+    key.smoothedGainRight = smoothedGainRight;
+    key.levelLeft = levelLeft;
+    key.levelRight = levelRight;
+    key.swingDelayLeft = swingDelayLeft;
+    key.swingDelayRight = swingDelayRight;
+    key.startLevelLeft = startLevelLeft;
+    key.startLevelRight = startLevelRight;
+    key.gateReciprocal = gateReciprocal;
+    key.decay = decay;
+    key.swingAmount = swingAmount;
+    key.currentStep = currentStep;
+    key.patternLength = patternLength();
+    key.channelMode = channelMode;
+    key.nextSwingLeft = nextSwingLeft ? 1 : 0;
+    key.nextSwingRight = nextSwingRight ? 1 : 0;
+    key.fadedOut = fadeOutCounter <= 0 && fadeOutLength > 0 ? 1 : 0;
+    const auto putSteps = [](const TranceGateLoadedSteps& steps, float (&out)[9]) {
+        const float values[9] = {steps.current.on ? 1.0f : 0.0f, steps.current.level, float(steps.current.tie),
+                                 steps.current.tieLevel, steps.next.on ? 1.0f : 0.0f, steps.next.level,
+                                 float(steps.next.tie), steps.next.tieLevel, steps.previousTied ? 1.0f : 0.0f};
+        std::memcpy(out, values, sizeof(values));
+    };
+    putSteps(stepsLeftNow, key.stepsLeft);
+    putSteps(stepsRightNow, key.stepsRight);
+    return key;
 }
 
 // Mirrors computeStepGain's regions: the phase below which the gain stays what it is at x, or x

@@ -171,6 +171,51 @@ public:
     // The tempo the timing was last computed from; stands in for a tempo that is not usable.
     float lastGoodTempo = 120.0f;
 
+    // Everything but the phase that decides a steady run's gains and where its flat stretch ends,
+    // as bits: equal keys at a phase inside the stretch found before give that run again.
+    struct SteadyRunKey {
+        double releaseFraction;
+        double attackFraction;
+        float mixSmoothed;
+        float mix;
+        float width;
+        float contourCoefficient;
+        float smoothedGainLeft;
+        float smoothedGainRight;
+        float levelLeft;
+        float levelRight;
+        float swingDelayLeft;
+        float swingDelayRight;
+        float startLevelLeft;
+        float startLevelRight;
+        float gateReciprocal;
+        float decay;
+        float swingAmount;
+        int32_t currentStep;
+        int32_t patternLength;
+        int32_t channelMode;
+        int32_t nextSwingLeft;
+        int32_t nextSwingRight;
+        int32_t fadedOut;
+        float stepsLeft[9];
+        float stepsRight[9];
+    };
+    // The last steady run's findings: its key, the phase it started at, where its stretch ends
+    // and the gains it filled.
+    struct SteadyRunMemo {
+        bool valid = false;
+        SteadyRunKey key{};
+        double fromPhase = 0.0;
+        double flatEnd = 0.0;
+        float outLeft = 0.0f;
+        float outRight = 0.0f;
+        float v = 0.0f;
+        float w = 0.0f;
+    };
+
+    // Found by the last steady run, for the renders after it.
+    SteadyRunMemo steadyRunMemo;
+
 private:
     bool isStereo() const { return channelMode != 0; }
     int32_t patternLength() const;
@@ -181,6 +226,10 @@ private:
                             float* left, float* right, int32_t count);
     double flatGainEnd(const TranceGateLoadedSteps& steps, double x, float swingDelay, float startLevel,
                        bool lateNext) const;
+    // The samples of a run found with the memo's gains, from the current phase.
+    int32_t fillSteadyRun(float* left, float* right, int32_t count);
+    SteadyRunKey steadyRunKey(const TranceGateLoadedSteps& stepsLeftNow,
+                              const TranceGateLoadedSteps& stepsRightNow) const;
     // Swing delays and late-next flags for entering currentStep from step previous.
     void setUpSwing(int32_t previous);
 

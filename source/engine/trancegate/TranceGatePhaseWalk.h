@@ -16,6 +16,7 @@
 inline int32_t walkTranceGatePhase(double& phase, double increment, double flatEnd, int32_t count)
 {
     constexpr int kMantissaBits = DBL_MANT_DIG - 1;
+    constexpr uint64_t kExponentBias = DBL_MAX_EXP - 1;
     // Adding and taking away 2^52 rounds a smaller non-negative number to the nearest integer.
     constexpr double kRoundingShift = 0x1p52;
     auto powerOfTwo = [](uint64_t biasedExponent) { return std::bit_cast<double>(biasedExponent << kMantissaBits); };
@@ -24,7 +25,9 @@ inline int32_t walkTranceGatePhase(double& phase, double increment, double flatE
         const uint64_t biasedExponent = std::bit_cast<uint64_t>(phase) >> kMantissaBits;
         if (phase >= DBL_MIN && increment > 0.0 && biasedExponent > uint64_t(kMantissaBits)) {
             const double ulp = powerOfTwo(biasedExponent - kMantissaBits);
-            const double multiples = increment / ulp;
+            // Times the exact reciprocal of the power of two: the quotient to the bit, without
+            // a division.
+            const double multiples = increment * powerOfTwo(2 * kExponentBias + kMantissaBits - biasedExponent);
             const double rounded =
                 multiples < kRoundingShift ? (multiples + kRoundingShift) - kRoundingShift : multiples;
             if (std::isfinite(multiples) && std::fabs(multiples - rounded) != 0.5) {
@@ -35,9 +38,12 @@ inline int32_t walkTranceGatePhase(double& phase, double increment, double flatE
                 auto takes = [&](int32_t i) {
                     return phase + double(i) * step < flatEnd && phase + double(i + 1) * step < limit;
                 };
+                // Only a first guess: the loops below move it to where takes() changes, which
+                // they find exactly whatever the guess.
                 int32_t run = room;
                 if (step > 0.0) {
-                    const double estimate = std::min((flatEnd - phase) / step, (limit - phase) / step - 1.0);
+                    const double perStep = 1.0 / step;
+                    const double estimate = std::min((flatEnd - phase) * perStep, (limit - phase) * perStep - 1.0);
                     run = !(estimate > 0.0) ? 0 : estimate >= double(room) ? room : int32_t(estimate);
                 }
                 while (run > 0 && !takes(run - 1))

@@ -62,6 +62,8 @@ void CVoicePool::reset()
         voices_[i].monoVoice = 0;
         (i < kNumFreeVoices ? freeList_ : reserveList_).append(&voices_[i]);
     }
+    // No collection follows to count again: the displays would show the voices of before.
+    countedVoices_ = 0;
 }
 
 int32_t CVoicePool::effectiveLimit() const { return std::clamp(voiceLimit_, 1, kMaxEffectiveLimit); }

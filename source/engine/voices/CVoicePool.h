@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "CORE/RelaxedAtomic.h"
 #include "source/engine/voices/VoiceList.h"
 #include "source/engine/voices/voice_t.h"
 
@@ -51,7 +52,8 @@ public:
     void setVoiceLimit(int32_t n);
     int32_t getVoiceLimit() const { return voiceLimit_; }
 
-    int32_t getCountedVoices() const { return countedVoices_; }
+    // Any thread: the editor's displays read it while the render and a load change the pool.
+    int32_t getCountedVoices() const { return countedVoices_.load(); }
     int32_t getActiveCount() const { return static_cast<int32_t>(activeList_.count); }
     voice_t* getVoice(int32_t position);
     voice_t* getActiveVoice(int32_t i);
@@ -104,7 +106,7 @@ private:
     VoiceList freeList_;
     VoiceList reserveList_;
     VoiceList activeList_;
-    int32_t countedVoices_ = 0;
+    Core::RelaxedAtomic<int32_t> countedVoices_ = 0;
     VoiceList generatorLists_[kNumGeneratorLists];
     Core::Threads::Lock* lock_ = nullptr;
 };

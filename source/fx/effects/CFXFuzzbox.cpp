@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CORE/VectorOps.h"
 #include "framework/ParameterDisplayText.h"
 #include "libFX/libFXFuzzbox.h"
 #include "source/fx/FXEditorRegistry.h"
@@ -70,14 +69,8 @@ int32_t CFXFuzzbox::oversamplingFactor(float value)
 
 void CFXFuzzbox::process(float** inputs, float** outputs, FXTransport* transport, int32_t frames)
 {
-    if (frames <= 0)
-        return;
-    if (!engine_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
-    engine_->process(inputs, outputs, frames, transport ? transport->samplePosition : 0.0);
+    EffectSkeleton::processThroughEngine(engine_.get(), inputs, outputs, frames,
+                                         transport ? transport->samplePosition : 0.0);
 }
 
 void CFXFuzzbox::setSampleRate(float rate)

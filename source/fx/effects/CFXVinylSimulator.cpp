@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "CORE/VectorOps.h"
 #include "framework/BuiltinArchives.h"
 #include "framework/ParameterDisplayText.h"
 #include "framework/ResourceStore.h"
@@ -164,14 +163,8 @@ CFXVinylSimulator::~CFXVinylSimulator()
 
 void CFXVinylSimulator::process(float** inputs, float** outputs, FXTransport* transport, int32_t frames)
 {
-    if (frames <= 0)
-        return;
-    if (!engine_) {
-        Core::vec_copy(inputs[0], outputs[0], frames);
-        Core::vec_copy(inputs[1], outputs[1], frames);
-        return;
-    }
-    engine_->process(inputs, outputs, frames, transport ? transport->samplePosition : 0.0);
+    EffectSkeleton::processThroughEngine(engine_.get(), inputs, outputs, frames,
+                                         transport ? transport->samplePosition : 0.0);
 }
 
 void CFXVinylSimulator::setSampleRate(float rate)

@@ -78,6 +78,48 @@ void appendPoint(libFX::CFixedTimeNPoint& curve, double time, float level, float
     curve.insertPoint(-1, point);
 }
 
+// Where a curve record keeps its fields, in bytes: the header's, then each point's from the
+// point's start. The older form stores no start level; its curves start at 0.
+struct CurveRecordLayout {
+    int32_t startLevel;  // -1: not stored
+    int32_t pointCount;
+    int32_t pointBytes;
+    int32_t time;
+    int32_t level;
+    int32_t bend;
+    int32_t userValue;
+};
+constexpr CurveRecordLayout kCurveRecord{0, 4, 8, 8, 16, 20, 24};
+constexpr CurveRecordLayout kOlderCurveRecord{-1, 0, 4, 0, 8, 12, 16};
+
+// False when the record is missing; true when it was read into the curve (or skipped as
+// damaged, or with no curve to read into).
+bool readCurveRecord(CSettingStore& settings, const char* name, const CurveRecordLayout& layout,
+                     libFX::CFixedTimeNPoint* curve)
+{
+    void* data = nullptr;
+    int32_t length = 0;
+    settings.findData(name, &data, &length);
+    if (!data)
+        return false;
+    if (length < CFXWaveshaper::kCurveHeaderBytes || !curve)
+        return true;
+    const auto* record = static_cast<const uint8_t*>(data);
+    if (readAt<int32_t>(record, layout.pointBytes) != CFXWaveshaper::kPointBytes)
+        return true;
+    curve->clearPoints();
+    const float start = layout.startLevel < 0 ? 0.0f : readAt<float>(record, layout.startLevel);
+    curve->startLevel = std::isfinite(start) ? start : 0.0f;
+    curve->updateAllPoints();
+    const int32_t count = pointsWithin(readAt<int32_t>(record, layout.pointCount), length);
+    for (int32_t k = 0; k < count; ++k) {
+        const uint8_t* at = record + CFXWaveshaper::kCurveHeaderBytes + CFXWaveshaper::kPointBytes * k;
+        appendPoint(*curve, readAt<double>(at, layout.time), readAt<float>(at, layout.level),
+                    readAt<float>(at, layout.bend), readAt<int32_t>(at, layout.userValue));
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -309,18 +351,18 @@ int32_t CFXWaveshaper::getChunk(void** data, int32_t* size)
         auto* record = static_cast<uint8_t*>(settings_.addEmptyData(kNames[index], kCurveHeaderBytes + kPointBytes * count));
         if (!record)
             continue;
-        writeAt<float>(record, 0, curve.startLevel);
-        writeAt<int32_t>(record, 4, count);
-        writeAt<int32_t>(record, 8, kPointBytes);
+        writeAt<float>(record, kCurveRecord.startLevel, curve.startLevel);
+        writeAt<int32_t>(record, kCurveRecord.pointCount, count);
+        writeAt<int32_t>(record, kCurveRecord.pointBytes, kPointBytes);
         for (int32_t k = 0; k < count; ++k) {
             const libFX::NPoint* point = curve.getPoint(k);
             if (!point)
                 continue;
             uint8_t* at = record + kCurveHeaderBytes + kPointBytes * k;
-            writeAt<double>(at, 8, point->timeMs);
-            writeAt<float>(at, 16, point->level);
-            writeAt<float>(at, 20, point->curve);
-            writeAt<int32_t>(at, 24, point->flag);
+            writeAt<double>(at, kCurveRecord.time, point->timeMs);
+            writeAt<float>(at, kCurveRecord.level, point->level);
+            writeAt<float>(at, kCurveRecord.bend, point->curve);
+            writeAt<int32_t>(at, kCurveRecord.userValue, point->flag);
         }
     }
     void* block = nullptr;
@@ -331,55 +373,6 @@ int32_t CFXWaveshaper::getChunk(void** data, int32_t* size)
     if (size)
         *size = blockSize;
     return blockSize;
-}
-
-bool CFXWaveshaper::readCurveRecord(const char* name, int32_t index)
-{
-    void* data = nullptr;
-    int32_t length = 0;
-    settings_.findData(name, &data, &length);
-    if (!data)
-        return false;
-    if (length < kCurveHeaderBytes || !block_)
-        return true;
-    const auto* record = static_cast<const uint8_t*>(data);
-    if (readAt<int32_t>(record, 8) != kPointBytes)
-        return true;
-    libFX::CFixedTimeNPoint& curve = block_->curves[index];
-    curve.clearPoints();
-    const float start = readAt<float>(record, 0);
-    curve.startLevel = std::isfinite(start) ? start : 0.0f;
-    curve.updateAllPoints();
-    const int32_t count = pointsWithin(readAt<int32_t>(record, 4), length);
-    for (int32_t k = 0; k < count; ++k) {
-        const uint8_t* at = record + kCurveHeaderBytes + kPointBytes * k;
-        appendPoint(curve, readAt<double>(at, 8), readAt<float>(at, 16), readAt<float>(at, 20), readAt<int32_t>(at, 24));
-    }
-    return true;
-}
-
-bool CFXWaveshaper::readOlderCurveRecord(const char* name, int32_t index)
-{
-    void* data = nullptr;
-    int32_t length = 0;
-    settings_.findData(name, &data, &length);
-    if (!data)
-        return false;
-    if (length < kCurveHeaderBytes || !block_)
-        return true;
-    const auto* record = static_cast<const uint8_t*>(data);
-    if (readAt<int32_t>(record, 4) != kPointBytes)
-        return true;
-    libFX::CFixedTimeNPoint& curve = block_->curves[index];
-    curve.clearPoints();
-    curve.startLevel = 0.0f;
-    curve.updateAllPoints();
-    const int32_t count = pointsWithin(readAt<int32_t>(record, 0), length);
-    for (int32_t k = 0; k < count; ++k) {
-        const uint8_t* at = record + kCurveHeaderBytes + kPointBytes * k;
-        appendPoint(curve, readAt<double>(at, 0), readAt<float>(at, 8), readAt<float>(at, 12), readAt<int32_t>(at, 16));
-    }
-    return true;
 }
 
 void CFXWaveshaper::setChunk(const void* data, int32_t size)
@@ -405,11 +398,13 @@ void CFXWaveshaper::setChunk(const void* data, int32_t size)
             propertyManager_.setChunk(chunk, length, &converter);
         }
 
-        const bool positive = readCurveRecord("EnvPos", 0);
-        const bool negative = readCurveRecord("EnvNeg", 1);
+        libFX::CFixedTimeNPoint* positiveCurve = block_ ? &block_->curves[0] : nullptr;
+        libFX::CFixedTimeNPoint* negativeCurve = block_ ? &block_->curves[1] : nullptr;
+        const bool positive = readCurveRecord(settings_, "EnvPos", kCurveRecord, positiveCurve);
+        const bool negative = readCurveRecord(settings_, "EnvNeg", kCurveRecord, negativeCurve);
         if (!positive && !negative) {
-            readOlderCurveRecord("EnvelopePositive", 0);
-            readOlderCurveRecord("EnvelopeNegative", 1);
+            readCurveRecord(settings_, "EnvelopePositive", kOlderCurveRecord, positiveCurve);
+            readCurveRecord(settings_, "EnvelopeNegative", kOlderCurveRecord, negativeCurve);
         }
 
         // Every block parameter is sent again; no rebuild while loading.

@@ -88,9 +88,6 @@ private:
     void resetCurvesToDefault();
     void rebuildTables();
     void updateEditorCurve();
-    // False when the record is missing; true when it was read (or skipped as damaged).
-    bool readCurveRecord(const char* name, int32_t curve);
-    bool readOlderCurveRecord(const char* name, int32_t curve);
 
     bool loading_ = false;
     std::unique_ptr<libFX::libFXWaveShaper> block_;

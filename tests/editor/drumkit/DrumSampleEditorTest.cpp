@@ -3,6 +3,7 @@
 // drags and the gain field's steps by window events, and the waveform's delay line on pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -417,6 +418,73 @@ TEST_F(DrumSampleDisplayPixels, AnEmptySlotKeepsBothMarkersAtTheLeftEdge)
     EXPECT_EQ(view->endX(), kLeft);
     EXPECT_EQ(view->hitTest(CPoint(kLeft + 2, kTop + 50)), Merra::kDrumMarkerStart);
     EXPECT_EQ(view->hitTest(CPoint(kLeft + 200, kTop + 50)), Merra::kDrumMarkerNone);
+}
+
+}  // namespace
+
+namespace {
+
+// The marker tags' text is drawn in the skin's warm colour; the marker lines are white.
+bool tagInk(const CColor& c) { return c.red >= 100 && c.red > c.blue + 60; }
+
+// Each tag sits at its marker as placed for a loaded sample: "Start" right of its line, "End" left
+// of its line, both on the top row. Where the two would overlap (markers closer than the two
+// tags, or both at the left edge of an empty slot) "End" takes the row below, so each stays
+// readable and "Start" is drawn alone.
+TEST_F(DrumSampleDisplayPixels, TheStartAndEndTagsAreNeverDrawnOverEachOther)
+{
+    struct Row {
+        const char* name;
+        int32_t slot;  // 8 holds a silent sample, 11 none
+        double start, end;
+        bool endBelow;
+    };
+    const Row rows[] = {
+        {"the whole sample", 8, 0.0, 1.0, false},
+        {"an empty slot", 11, 0.0, 1.0, true},
+        {"both markers at one point", 8, 0.5, 0.5, false},
+        {"markers 9 pixels apart", 8, 0.5, 0.52, true},
+    };
+    constexpr double kWidth = 441.0, kTag = 35.0, kRow = 13.0;
+    // The tag boxes' columns clear of the marker lines and the text's anti-aliased edge.
+    const auto inkIn = [](const displaytest::AggCanvas& canvas, double left, double top) {
+        int count = 0;
+        for (int y = int(top); y < int(top + kRow); ++y)
+            for (int x = int(left) + 2; x < int(left + kTag) - 1; ++x)
+                count += tagInk(canvas.at(x, y)) ? 1 : 0;
+        return count;
+    };
+    int startAlone = -1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        parameter(row.slot, 7)->setNormalized(row.start, 2);
+        parameter(row.slot, 8)->setNormalized(row.end, 2);
+        view->setSlot(row.slot);
+        displaytest::AggCanvas canvas(500, 130);
+        canvas.paint(CColor(0, 0, 0, 255));
+        view->draw(canvas.context());
+
+        const double sx = view->startX(), ex = view->endX();
+        const double startLeft = std::min(sx, kLeft + kWidth - kTag);
+        const double endLeft = std::max(ex - kTag, kLeft);
+        const int start = inkIn(canvas, startLeft, kTop);
+        const int endTop = inkIn(canvas, endLeft, kTop), endBelow = inkIn(canvas, endLeft, kTop + kRow);
+        EXPECT_GT(start, 10) << "\"Start\" is drawn";
+        if (row.endBelow) {
+            EXPECT_GT(endBelow, 10) << "\"End\" is drawn in the row below";
+        } else {
+            EXPECT_GT(endTop, 10) << "\"End\" is drawn on the top row";
+            EXPECT_EQ(endBelow, 0) << "and nothing below it";
+        }
+        // The whole sample's "Start" at the left edge is its text alone.
+        if (row.slot == 8 && row.start == 0.0)
+            startAlone = start;
+        if (row.slot == 11) {
+            EXPECT_EQ(start, startAlone) << "nothing is drawn over \"Start\"";
+            // A press on the lower tag, away from the lines, takes the end marker.
+            EXPECT_EQ(view->hitTest(CPoint(endLeft + kTag - 6, kTop + kRow + 6)), Merra::kDrumMarkerEnd);
+        }
+    }
 }
 
 }  // namespace

@@ -304,7 +304,7 @@ TEST_F(WaveTableBrowserContentTest, OnlyExactlyTrueSelectsTheOldStyle)
         EXPECT_EQ(browser->isOldStyle(), row.old);
         settle();
     }
-    CConfigStore::reinitialize();
+    CConfigStore::staticInit();
     browser->notify(nullptr, Notify::ConfigChanged);
     EXPECT_FALSE(browser->isOldStyle()) << "a key that is not set selects the new style";
 }

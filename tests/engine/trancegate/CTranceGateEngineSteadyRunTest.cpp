@@ -169,6 +169,20 @@ TEST(CTranceGateEngineSteadyRuns, RenderTheSameBitsAsComputingEverySample)
             [](CTranceGateEngine& g) { g.decay = 0.3f; }},
         {"restart at the step playing", [](CTranceGateEngine& g) { uniformPattern(g, 0.7f); },
             [](CTranceGateEngine& g) { g.positionAtSamples(1000); }},
+        // Changes that a run found in an earlier render must not outlive.
+        {"gate narrowed midway", [](CTranceGateEngine& g) { uniformPattern(g, 0.7f); },
+            [](CTranceGateEngine& g) { g.setGate(0.3f); }},
+        {"shuffle set midway", [](CTranceGateEngine& g) { uniformPattern(g, 1.0f); },
+            [](CTranceGateEngine& g) { g.setShuffle(0.6f); }},
+        {"made stereo midway", [](CTranceGateEngine& g) { variedPattern(g); },
+            [](CTranceGateEngine& g) { g.channelMode = 1; }},
+        {"the playing step edited midway", [](CTranceGateEngine& g) { uniformPattern(g, 0.5f); },
+            [](CTranceGateEngine& g) {
+                TranceGateStep step = loadTranceGateStep(g.stepsLeft[g.currentStep]);
+                step.level = 0.8f;
+                storeTranceGateStep(g.stepsLeft[g.currentStep], step);
+                syncTranceGatePattern(g);
+            }},
     };
     constexpr int32_t kFrames = 3 * 88200;  // at "1/16" the 32 steps play through and on
     for (const Row& row : rows) {

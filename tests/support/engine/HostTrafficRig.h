@@ -1,7 +1,8 @@
 #pragma once
 
-// What the host-traffic thread tests share: a fixed-seed generator per thread, a chord, and a
-// host block rendered through the core with a count of the samples that are not finite.
+// What the host-traffic thread tests share: a fixed-seed generator per thread, a chord and its
+// release, the host's state written and loaded, and a host block rendered through the core with
+// a count of the samples that are not finite.
 
 #include <cmath>
 #include <cstdint>
@@ -36,6 +37,34 @@ inline Ostra::MidiList spreadChord(int32_t count)
         chord.push_back(record);
     }
     return chord;
+}
+
+// Key-offs of the chord's keys.
+inline Ostra::MidiList keysOff(const Ostra::MidiList& chord)
+{
+    Ostra::MidiList off = chord;
+    for (Ostra::MidiRecord& record : off) {
+        record.bytes[0] = 0x80;
+        record.bytes[2] = 0;
+    }
+    return off;
+}
+
+// The host's state of the core, as its chunk; empty when it gives none.
+inline std::vector<uint8_t> stateOf(CQuorvel& core)
+{
+    void* data = nullptr;
+    const int32_t size = core.getChunk(&data);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + (bytes && size > 0 ? size : 0));
+}
+
+// A host's state load.
+inline void restoreState(CQuorvel& core, const std::vector<uint8_t>& state)
+{
+    core.beginSetChunk();
+    core.setChunk(state.data(), int32_t(state.size()));
+    core.endSetChunk();
 }
 
 class TrafficBlocks {

@@ -1,0 +1,73 @@
+// What loading the module and rendering leave unstarted. A fresh process loads the module, plays
+// a chord through it and must have loaded neither GL nor GLEW, which the editor's first window
+// loads.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "HostTestSupport.h"
+#include "support/RunProgram.h"
+#include "support/TestSupport.h"
+#include "tools/quorvel-host/VstHost.h"
+
+namespace {
+
+using quorvelhost::BlockMidiEvent;
+
+constexpr const char* kFreshProcessVariable = "QUORVEL_PLAIN_RENDER_FRESH_PROCESS";
+constexpr const char* kFreshCase = "PlainRenderInAFreshProcess.LoadsNoEditorLibrary";
+constexpr int32_t kBlock = 256;
+
+bool isLoaded(const char* library)
+{
+    void* handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+struct PlainRenderInAFreshProcess : testing::Test {
+    void TestBody() override
+    {
+        quorvelhost::VstHost host;
+        ASSERT_TRUE(host.load(hosttest::modulePath())) << host.getError();
+        host.start(44100.0, kBlock);
+        const std::vector<BlockMidiEvent> chord = {{0, {0x90, 60, 100}}, {0, {0x90, 64, 100}}, {0, {0x90, 67, 100}}};
+        std::vector<float> left;
+        for (int i = 0; i < 40; ++i) {
+            host.processBlock(i == 0 ? chord : std::vector<BlockMidiEvent>{}, kBlock);
+            left.insert(left.end(), host.outputs()[0], host.outputs()[0] + kBlock);
+        }
+        EXPECT_GT(testsupport::rms(left), 0.01) << "the chord sounds";
+        EXPECT_TRUE(testsupport::allFinite(left));
+        host.stop();
+        for (const char* library : {"libGL.so.1", "libGLEW.so.2.2"})
+            EXPECT_FALSE(isLoaded(library)) << library;
+    }
+};
+
+// Registered only in the fresh process: the shared one may have opened a window already.
+[[maybe_unused]] const bool freshCaseRegistered =
+    std::getenv(kFreshProcessVariable) &&
+    (::testing::RegisterTest("PlainRenderInAFreshProcess", "LoadsNoEditorLibrary", nullptr, nullptr, __FILE__,
+                             __LINE__, []() -> ::testing::Test* { return new PlainRenderInAFreshProcess; }),
+     true);
+
+TEST(PlainRenderStarts, NoEditorLibrary)
+{
+    testsupport::EnvironmentOverride environment;
+    environment.set(kFreshProcessVariable, "1");
+    // The shard of the outer run would otherwise pick from the one case.
+    environment.set("GTEST_TOTAL_SHARDS", nullptr);
+    environment.set("GTEST_SHARD_INDEX", nullptr);
+    const testsupport::ProgramRun run =
+        testsupport::runProgram({"/proc/self/exe", std::string("--gtest_filter=") + kFreshCase});
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find(std::string("[       OK ] ") + kFreshCase), std::string::npos) << run.output;
+}
+
+}  // namespace

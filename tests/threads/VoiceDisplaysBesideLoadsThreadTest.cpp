@@ -1,0 +1,175 @@
+// The displays that read the voice pool (the envelope light's timer, the idle pass's voice and
+// oscillator counts) while the audio thread plays chords and the host's thread loads states,
+// each load resetting the pool: the readers see whole values, the light still follows a held
+// note, and the counts go back to none once the pool is reset.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "lib/Merra_CFrame.h"
+#include "platform/gui/window/WindowSystem.h"
+#include "skin/SkinModelTestSupport.h"
+#include "source/editor/CQuorvelEditor.h"
+#include "source/editor/panels/CEnvelopeStateLED.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/modules/ModuleType.h"
+#include "support/ScratchConfig.h"
+#include "support/engine/EngineTestHarness.h"
+#include "support/engine/HostTrafficRig.h"
+
+namespace {
+
+constexpr int32_t kLoads = 40;
+constexpr int32_t kFrames = 256;
+constexpr int32_t kBlocksBetweenLoads = 8;
+
+// The engine at 44.1 kHz with the first oscillator through the first amplifier, so that a key
+// sounds and its envelope runs; returns that state, for the loads.
+std::vector<uint8_t> prepareOneSound(enginetest::EngineTestHarness& engine)
+{
+    engine.core().setSampleRate(44100.0);
+    engine.core().setBlockSize(kFrames);
+    engine.keeper().setModuleActive(&engine.oscillator(0), true);
+    engine.keeper().setModuleActive(engine.keeper().getModule(kModuleAmp, 0), true);
+    return enginetest::stateOf(engine.core());
+}
+
+// The audio thread's part: chords struck and released until the loads are done.
+class ChordPlayer {
+public:
+    explicit ChordPlayer(CQuorvel& core) : core_(core), thread_([this] { run(); }) {}
+    ~ChordPlayer() { stop(); }
+    void stop()
+    {
+        done_.store(true);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int64_t notFinite() const { return notFinite_.load(); }
+    // Waits until the audio thread has rendered this many more blocks.
+    void awaitBlocks(int32_t count) const
+    {
+        const int64_t until = blocks_.load() + count;
+        while (blocks_.load() < until)
+            std::this_thread::yield();
+    }
+
+private:
+    void run()
+    {
+        enginetest::TrafficBlocks blocks(kFrames);
+        Ostra::MidiList chord = enginetest::spreadChord(6);
+        Ostra::MidiList off = enginetest::keysOff(chord);
+        while (!done_.load()) {
+            core_.processMidi(chord);
+            for (int32_t b = 0; b < 6; ++b)
+                render(blocks);
+            core_.processMidi(off);
+            render(blocks);
+        }
+    }
+
+    void render(enginetest::TrafficBlocks& blocks)
+    {
+        notFinite_ += blocks.render(core_);
+        blocks_.fetch_add(1);
+    }
+
+    CQuorvel& core_;
+    std::atomic<bool> done_{false};
+    std::atomic<int64_t> blocks_{0};
+    std::atomic<int64_t> notFinite_{0};
+    std::thread thread_;
+};
+
+// The host's part: loads of the state, each after some blocks of the chords; then clears
+// the flag.
+void loadBetweenChords(CQuorvel& core, const std::vector<uint8_t>& state, const ChordPlayer& player,
+                       std::atomic<bool>& loading)
+{
+    for (int32_t load = 0; load < kLoads; ++load) {
+        enginetest::restoreState(core, state);
+        player.awaitBlocks(kBlocksBetweenLoads);
+    }
+    loading.store(false);
+}
+
+}  // namespace
+
+TEST(VoiceDisplaysBesideLoads, TheEnvelopeLightsTimerReadsTheVoicesWhileLoadsResetThem)
+{
+    gui::WindowSystem& system = gui::activeWindowSystem();
+    system.pump();  // this thread is the GUI thread
+    enginetest::EngineTestHarness engine;
+    CQuorvel& core = engine.core();
+    const std::vector<uint8_t> state = prepareOneSound(engine);
+    Merra::CFrame frame(Merra::CRect(0, 0, 200, 100), nullptr, nullptr);
+    auto* light = new Merra::CEnvelopeStateLED(Merra::CRect(10, 10, 24, 24), kModuleAmp, 0, &core);
+    frame.addView(light);
+
+    std::atomic<bool> loading{true};
+    std::atomic<float> brightest{0.0f};
+    std::atomic<int32_t> ticks{0};
+    std::thread timer([&] {
+        while (loading.load()) {
+            light->onTimer(Merra::CEnvelopeStateLED::kPollIntervalMs);
+            brightest.store(std::max(brightest.load(), light->getLevel()));
+            ticks.fetch_add(1);
+            std::this_thread::yield();
+        }
+    });
+    ChordPlayer player(core);
+    std::thread host([&] { loadBetweenChords(core, state, player, loading); });
+    while (loading.load())
+        system.pump();
+    host.join();
+    timer.join();
+    player.stop();
+    system.pump();
+
+    EXPECT_EQ(player.notFinite(), 0);
+    EXPECT_GT(ticks.load(), kLoads);
+    EXPECT_GT(brightest.load(), 0.0f) << "the light showed a sounding envelope between the loads";
+}
+
+TEST(VoiceDisplaysBesideLoads, TheIdlePassesVoiceCountsAreReadWhileLoadsResetThePool)
+{
+    testsupport::ScratchConfig config;
+    skinmodeltest::InstalledModel skin{""};
+    gui::WindowSystem& system = gui::activeWindowSystem();
+    enginetest::EngineTestHarness engine;
+    CQuorvel& core = engine.core();
+    const std::vector<uint8_t> state = prepareOneSound(engine);
+    // With the editor open the render keeps the shown oscillator count.
+    CQuorvelEditor* editor = core.getQuorvelEditor();
+    int parent = 0;
+    editor->open(&parent);
+    system.pump();  // this thread is the GUI thread
+
+    std::atomic<bool> loading{true};
+    ChordPlayer player(core);
+    std::thread host([&] { loadBetweenChords(core, state, player, loading); });
+    // What the idle pass's status line shows.
+    int32_t mostVoices = 0;
+    int32_t mostOscillators = 0;
+    while (loading.load()) {
+        mostVoices = std::max(mostVoices, core.getActiveVoiceCount());
+        mostOscillators = std::max(mostOscillators, core.getActiveOscillatorCount());
+        std::this_thread::yield();
+    }
+    host.join();
+    player.stop();
+
+    EXPECT_EQ(player.notFinite(), 0);
+    EXPECT_GT(mostVoices, 0) << "the chords' voices were counted between the loads";
+    EXPECT_GT(mostOscillators, 0);
+    enginetest::restoreState(core, state);
+    EXPECT_EQ(core.getActiveVoiceCount(), 0) << "a load leaves no voice counted";
+    EXPECT_EQ(core.getActiveOscillatorCount(), 0);
+    system.pump();
+    editor->close();
+}
