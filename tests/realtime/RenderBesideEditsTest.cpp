@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "CountingLock.h"
+#include "support/locks/CountingLock.h"
 #include "framework/MidiRecord.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/HeldBlockFade.h"

@@ -1,6 +1,6 @@
 // Linked into this program in place of the product's lock functions: the archive's own object
 // is then never pulled in, and the product carries no counting of its own.
-#include "CountingLock.h"
+#include "support/locks/CountingLock.h"
 
 #include <atomic>
 #include <new>
