@@ -579,6 +579,7 @@ void CQuorvel::process(Ostra::IProcessContext* context)
         done += piece;
     }
     heldBlockFade_.afterRenderedBlock(outputs, 2 * pairs, frames);
+    publishDisplayValues();
     if (editorOpen())
         dispatcher_->updateDisplayedVoiceCount();
     updateCpuMeter(engineFrames);
@@ -775,8 +776,11 @@ void CQuorvel::beginSetChunk()
         loading_.store(1);
         std::fill(std::begin(heldKeys_), std::end(heldKeys_), 0);
         notify(Notify::MidiStateChanged);
-        if (dispatcher_)
+        if (dispatcher_) {
             dispatcher_->resetVoicesAndNotes();
+            // The displays show no voice from here on, even if no block renders again.
+            publishDisplayValues();
+        }
     }
     if (editor_)
         editor_->notify(Notify::BeginSetPreset);

@@ -21,6 +21,7 @@
 #include "source/engine/IUndoRecorder.h"
 #include "source/engine/CAudioPreviews.h"
 #include "source/engine/CMidi2ParameterHandler.h"
+#include "source/engine/DisplayReadouts.h"
 #include "source/engine/HeldBlockFade.h"
 #include "source/engine/RenderActivity.h"
 #include "source/modmatrix/CCustomLFOShape.h"
@@ -308,6 +309,9 @@ public:
     // kind 0 amplifier i, kind 2 filter i: the level of the envelope that drives it for its
     // newest voice; 0 without a voice, for an idle envelope or anything else.
     float queryModuleDisplayValue(int32_t kind, int32_t i);
+    // What the render left for the ticking displays at the end of its last block; any thread,
+    // no lock.
+    const DisplayReadouts& getDisplayReadouts() const { return displayReadouts_; }
     // Left and right of a mixer meter channel; 0, 0 outside.
     void getMeterLevels(int32_t channel, float* left, float* right);
     // The output's highest peaks since the last call (left, right), which resets them.
@@ -475,6 +479,8 @@ private:
     void applyGlobalSettings();
     static void readGlobalTuningSettings();
     void renderSilence(Ostra::IProcessContext* context, int32_t frames);
+    // At a rendered block's end, under the processing lock: the voices' values the displays show.
+    void publishDisplayValues();
     void handleTempo(float tempo);
     // One piece of a host block no longer than the largest announced block.
     void renderPiece(float** outputs, int32_t pairs, int32_t frames, const bool* enabled, double& songPosition,
@@ -550,6 +556,7 @@ private:
     int32_t framesThisCall_ = 0;
     HeldBlockFade heldBlockFade_;
     RenderActivity renderActivity_;
+    DisplayReadouts displayReadouts_;
     static_assert(HeldBlockFade::kMaxChannels == kNumChannels);
     double hostSampleRate_ = 44100.0;
     int32_t hostBlockSize_ = kDefaultBlockSize;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "CORE/RegistryValues.h"
+#include "CORE/SoundStartSignal.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
@@ -161,6 +162,23 @@ float CQuorvel::queryModuleDisplayValue(int32_t kind, int32_t i)
         return 0.0f;
     const int32_t position = active.items[active.count - 1]->poolPosition;
     return source->isIdle(position) ? 0.0f : source->getLevel(position, false);
+}
+
+static_assert(DisplayReadouts::kOscillators == CModuleDispatcher::kNumOscillators);
+
+void CQuorvel::publishDisplayValues()
+{
+    DisplayReadouts::EnvelopeLevels levels;
+    for (int32_t i = 0; i < DisplayReadouts::kEnvelopeLights; ++i) {
+        levels.amplifier[i] = queryModuleDisplayValue(0, i);
+        levels.filter[i] = queryModuleDisplayValue(2, i);
+    }
+    levels.countedVoices = getActiveVoiceCount();
+    levels.soundStarts = Core::getSoundStartCount();
+    displayReadouts_.publishEnvelopeLevels(levels);
+    for (int32_t i = 0; i < DisplayReadouts::kOscillators; ++i)
+        if (COscillator* oscillator = dispatcher_->getOscillator(i))
+            displayReadouts_.publishOscillator(i, readOscillatorDisplayValues(*oscillator));
 }
 
 void CQuorvel::getMeterLevels(int32_t channel, float* left, float* right)

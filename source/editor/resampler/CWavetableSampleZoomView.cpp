@@ -26,6 +26,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/DisplayReadouts.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/wavetable/CWaveTableProcessor.h"
@@ -1083,26 +1084,17 @@ void CWavetableSampleZoomView::onTimer(int32_t /*elapsedMs*/)
         frame->unlock();
         return;
     }
-    // The voice's position is written by the render and by the table worker; while either is
-    // busy the tick leaves it for the next one.
-    Core::Threads::Lock* engine = core_->getProcessingLock();
-    if (!Core::Threads::try_lock(*engine)) {
+    // The voice's position as the render published it at its last block's end, without the
+    // engine's lock.
+    OscillatorDisplayValues published;
+    if (!core_->getDisplayReadouts().readOscillator(osc(), published)) {
         frame->unlock();
         return;
     }
-    CModuleDispatcher* dispatcher = core_->getDispatcher();
-    Core::Threads::Lock* worker = dispatcher ? dispatcher->getWorkerLock() : nullptr;
-    if (worker && !Core::Threads::try_lock(*worker)) {
-        Core::Threads::unlock(*engine);
-        frame->unlock();
-        return;
-    }
-    const int32_t voice = o->getNewestVoiceOrNone();
-    uint8_t reset = 0;
-    const float position = voice >= 0 ? o->getDisplayPosition(voice, false, &reset) : -1.0f;
-    if (worker)
-        Core::Threads::unlock(*worker);
-    Core::Threads::unlock(*engine);
+    const int32_t voice = published.newestVoice;
+    const float position = voice >= 0 ? published.tablePosition : -1.0f;
+    const bool reset = published.positionResets != shownPositionResets_;
+    shownPositionResets_ = published.positionResets;
     if (voice != lastNewestVoice_) {
         trailReset_ = true;
         lastNewestVoice_ = voice;

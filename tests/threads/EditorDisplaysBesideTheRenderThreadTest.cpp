@@ -1,0 +1,184 @@
+// The render at a host's block pace while the product editor is open and its displays tick as
+// the GUI timer and the host's idle drive them: the oscillator scopes, the envelope lights and
+// the voice counts follow the chords the render plays. No block the render makes finds the
+// engine held by a display (faded out to silence), and the audio thread neither waits for a
+// lock nor allocates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <thread>
+
+#include "framework/MidiRecord.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_CViewContainer.h"
+#include "source/editor/osc/COscScopeDisplay.h"
+#include "source/editor/panels/CEnvelopeStateLED.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/HeldBlockFade.h"
+#include "support/AllocationCounter.h"
+#include "support/editor/OpenCoreEditor.h"
+#include "support/engine/HostTrafficRig.h"
+#include "support/locks/CountingLock.h"
+
+namespace {
+
+constexpr int32_t kDisplayBlock = 256;
+constexpr int32_t kDisplayBlocksPerSecond = 44100 / kDisplayBlock;
+constexpr int32_t kDisplayRenderSeconds = 4;
+constexpr int32_t kDisplayChordVoices = 8;
+
+// The displays of the open page that the tick drives.
+struct TickingDisplays {
+    std::vector<COscScopeDisplay*> scopes;
+    std::vector<Merra::CEnvelopeStateLED*> lights;
+};
+
+void collectTickingDisplays(Merra::CView* view, TickingDisplays& found)
+{
+    if (auto* scope = dynamic_cast<COscScopeDisplay*>(view))
+        found.scopes.push_back(scope);
+    if (auto* light = dynamic_cast<Merra::CEnvelopeStateLED*>(view))
+        found.lights.push_back(light);
+    if (auto* container = dynamic_cast<Merra::CViewContainer*>(view))
+        for (int32_t i = 0; i < container->getNbViews(); ++i)
+            collectTickingDisplays(container->getView(i), found);
+}
+
+// A new chord at the block's start, the last one's keys released in the same list, so that the
+// sound never stops and the envelopes keep moving.
+void strikeDisplayChord(CQuorvel& core, Ostra::MidiList& keys, int32_t previousRoot, int32_t root)
+{
+    keys.clear();
+    for (int32_t v = 0; v < kDisplayChordVoices && previousRoot >= 0; ++v) {
+        Ostra::MidiRecord off;
+        off.bytes[0] = 0x80;
+        off.bytes[1] = uint8_t(previousRoot + 7 * v);
+        keys.push_back(off);
+    }
+    for (int32_t v = 0; v < kDisplayChordVoices; ++v) {
+        Ostra::MidiRecord on;
+        on.bytes[0] = 0x90;
+        on.bytes[1] = uint8_t(root + 7 * v);
+        on.bytes[2] = uint8_t(80 + v);
+        keys.push_back(on);
+    }
+    core.processMidi(keys);
+}
+
+// A block the engine did not render because another thread held it: past the fade the main
+// pair is exactly zero while the chords sound.
+bool fadedOut(const enginetest::TrafficBlocks& host)
+{
+    for (int32_t c = 0; c < 2; ++c)
+        for (size_t i = HeldBlockFade::kFadeFrames; i < size_t(kDisplayBlock); ++i)
+            if (host.channel(c)[i] != 0.0f)
+                return false;
+    return true;
+}
+
+struct DisplayRenderMeasures {
+    int32_t blocks = 0;
+    int32_t fadedBlocks = 0;
+    int64_t notFinite = 0;
+    int64_t lockWaits = -1;
+    int64_t processingWaits = -1;
+    int64_t workerWaits = -1;
+    long allocations = -1;
+};
+
+// The audio thread's part: blocks at the pace of a host's audio thread, which spins between
+// them, a new chord every quarter of a second.
+void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto blockTime = std::chrono::microseconds(1000000 * kDisplayBlock / 44100);
+    enginetest::TrafficBlocks host(kDisplayBlock);
+    Ostra::MidiList keys;
+    keys.reserve(2 * kDisplayChordVoices);
+    int32_t root = 36;
+    strikeDisplayChord(core, keys, -1, root);
+    // The voices start and their tables load before the count.
+    for (int32_t b = 0; b < kDisplayBlocksPerSecond / 4; ++b)
+        host.render(core);
+    const testsupport::LockWaitCounter waits;
+    {
+        testsupport::AllocationCounter allocations(testsupport::AllocationCounter::Threads::kThisOne);
+        auto due = Clock::now();
+        for (int32_t b = 0; b < kDisplayRenderSeconds * kDisplayBlocksPerSecond; ++b) {
+            if (b % (kDisplayBlocksPerSecond / 4) == 0) {
+                const int32_t next = 36 + (b / 7) % 12;
+                strikeDisplayChord(core, keys, root, next);
+                root = next;
+            }
+            while (Clock::now() < due) {
+            }
+            due += blockTime;
+            m.notFinite += host.render(core);
+            ++m.blocks;
+            if (fadedOut(host))
+                ++m.fadedBlocks;
+        }
+        m.allocations = allocations.count();
+    }
+    m.lockWaits = waits.count();
+    m.processingWaits = waits.countOn(core.getProcessingLock());
+    m.workerWaits = waits.countOn(core.getDispatcher()->getWorkerLock());
+}
+
+}  // namespace
+
+TEST(EditorDisplaysBesideTheRender, TickingDisplaysNeverMakeABlockFindTheEngineHeld)
+{
+    testsupport::OpenCoreEditor open;  // this thread is the GUI thread
+    CQuorvel& core = *open.core;
+    core.setSampleRate(44100.0);
+    core.setBlockSize(kDisplayBlock);
+    Merra::CFrame* frame = open.editor->getFrame();
+    ASSERT_NE(frame, nullptr);
+    TickingDisplays displays;
+    collectTickingDisplays(frame, displays);
+    ASSERT_FALSE(displays.scopes.empty()) << "the open page shows an oscillator's scope";
+    ASSERT_FALSE(displays.lights.empty()) << "and envelope lights";
+    int32_t scopeRendersBefore = 0;
+    for (COscScopeDisplay* scope : displays.scopes)
+        scopeRendersBefore += scope->getRenderCount();
+
+    DisplayRenderMeasures m;
+    std::atomic<bool> rendered{false};
+    std::thread audio([&] {
+        renderAtBlockPace(core, m);
+        rendered = true;
+    });
+    // The host's idle and the GUI loop beside the timer thread's ticks; what the lights show.
+    float brightest = 0.0f;
+    int32_t idles = 0;
+    while (!rendered.load()) {
+        open.windows.pump();
+        open.editor->idle();
+        ++idles;
+        for (Merra::CEnvelopeStateLED* light : displays.lights)
+            brightest = std::max(brightest, light->getLevel());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    audio.join();
+    open.windows.pump();
+    int32_t scopeRenders = 0;
+    for (COscScopeDisplay* scope : displays.scopes)
+        scopeRenders += scope->getRenderCount();
+    std::cout << "with " << displays.scopes.size() << " scopes and " << displays.lights.size()
+              << " envelope lights ticking and " << idles << " idle passes, the audio thread: " << m.fadedBlocks
+              << " of " << m.blocks << " blocks faded, " << m.lockWaits << " lock waits (processing "
+              << m.processingWaits << ", worker " << m.workerWaits << "), " << m.allocations << " allocations\n";
+
+    EXPECT_EQ(m.notFinite, 0);
+    EXPECT_GT(brightest, 0.0f) << "the lights followed the chords";
+    EXPECT_GT(scopeRenders, scopeRendersBefore) << "the scopes followed the sounding voices";
+    EXPECT_EQ(m.fadedBlocks, 0) << "blocks that found the engine held by a display";
+    EXPECT_EQ(m.processingWaits, 0);
+    EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
+    EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
+}
