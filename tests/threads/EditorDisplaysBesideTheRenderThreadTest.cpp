@@ -87,6 +87,7 @@ struct DisplayRenderMeasures {
     int64_t lockWaits = -1;
     int64_t processingWaits = -1;
     int64_t workerWaits = -1;
+    int64_t takesElsewhere = -1;
     long allocations = -1;
 };
 
@@ -105,6 +106,7 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m)
     for (int32_t b = 0; b < kDisplayBlocksPerSecond / 4; ++b)
         host.render(core);
     const testsupport::LockWaitCounter waits;
+    const testsupport::LockTakeCounter otherHolds(core.getProcessingLock());
     {
         testsupport::AllocationCounter allocations(testsupport::AllocationCounter::Threads::kThisOne);
         auto due = Clock::now();
@@ -124,6 +126,7 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m)
         }
         m.allocations = allocations.count();
     }
+    m.takesElsewhere = otherHolds.count();
     m.lockWaits = waits.count();
     m.processingWaits = waits.countOn(core.getProcessingLock());
     m.workerWaits = waits.countOn(core.getDispatcher()->getWorkerLock());
@@ -171,12 +174,14 @@ TEST(EditorDisplaysBesideTheRender, TickingDisplaysNeverMakeABlockFindTheEngineH
         scopeRenders += scope->getRenderCount();
     std::cout << "with " << displays.scopes.size() << " scopes and " << displays.lights.size()
               << " envelope lights ticking and " << idles << " idle passes, the audio thread: " << m.fadedBlocks
-              << " of " << m.blocks << " blocks faded, " << m.lockWaits << " lock waits (processing "
+              << " of " << m.blocks << " blocks faded, " << m.takesElsewhere << " holds of the processing lock elsewhere, " << m.lockWaits << " lock waits (processing "
               << m.processingWaits << ", worker " << m.workerWaits << "), " << m.allocations << " allocations\n";
 
     EXPECT_EQ(m.notFinite, 0);
     EXPECT_GT(brightest, 0.0f) << "the lights followed the chords";
     EXPECT_GT(scopeRenders, scopeRendersBefore) << "the scopes followed the sounding voices";
+    // Each hold is short, so a block meets few of them: the holds are counted too.
+    EXPECT_EQ(m.takesElsewhere, 0) << "a display held the engine while voices sounded";
     EXPECT_EQ(m.fadedBlocks, 0) << "blocks that found the engine held by a display";
     EXPECT_EQ(m.processingWaits, 0);
     EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";

@@ -15,6 +15,16 @@ std::atomic<int64_t> waits{0};
 std::atomic<const Core::Threads::Lock*> waitedLocks[kTrackedLocks];
 std::atomic<int64_t> waitsPerLock[kTrackedLocks];
 
+// The lock whose takes on unwatched threads are counted, and the count.
+std::atomic<const Core::Threads::Lock*> takenLock{nullptr};
+std::atomic<int64_t> takesElsewhere{0};
+
+void countTake(const Core::Threads::Lock* lock)
+{
+    if (!watched && takenLock.load(std::memory_order_relaxed) == lock)
+        takesElsewhere.fetch_add(1, std::memory_order_relaxed);
+}
+
 void countWait(const Core::Threads::Lock* lock)
 {
     waits.fetch_add(1, std::memory_order_relaxed);
@@ -52,8 +62,10 @@ void lock(Lock& lock)
         lock.section->enter();
         return;
     }
-    if (!watched)
+    if (!watched) {
         lock.section->enter();
+        countTake(&lock);
+    }
 }
 
 void unlock(Lock& lock)
@@ -62,7 +74,13 @@ void unlock(Lock& lock)
         lock.section->leave();
 }
 
-bool try_lock(Lock& lock) { return lock.section && lock.section->tryEnter(); }
+bool try_lock(Lock& lock)
+{
+    if (!lock.section || !lock.section->tryEnter())
+        return false;
+    countTake(&lock);
+    return true;
+}
 
 ScopedLock::ScopedLock(Lock* lock) : lock_(lock), owns_(true)
 {
@@ -101,5 +119,15 @@ int64_t LockWaitCounter::countOn(const Core::Threads::Lock* lock) const
             return waitsPerLock[i].load();
     return 0;
 }
+
+LockTakeCounter::LockTakeCounter(const Core::Threads::Lock* lock)
+{
+    takesElsewhere = 0;
+    takenLock = lock;
+}
+
+LockTakeCounter::~LockTakeCounter() { takenLock = nullptr; }
+
+int64_t LockTakeCounter::count() const { return takesElsewhere.load(); }
 
 }  // namespace testsupport

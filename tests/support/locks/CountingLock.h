@@ -2,7 +2,7 @@
 
 // The system's lock as this test program links it: the same re-entrant critical section, and
 // on a watched thread every take that finds the lock held by another thread is counted before
-// it waits.
+// it waits; and the takes of one chosen lock on the threads that are not watched.
 
 #include <cstdint>
 
@@ -21,6 +21,18 @@ public:
     int64_t count() const;
     // How many of the waits were on this lock.
     int64_t countOn(const Core::Threads::Lock* lock) const;
+};
+
+// Counts, while it lives, how often threads that no LockWaitCounter watches take the lock (a
+// wait or a successful try): the holds that a watched audio thread may meet. One at a time.
+class LockTakeCounter {
+public:
+    explicit LockTakeCounter(const Core::Threads::Lock* lock);
+    ~LockTakeCounter();
+    LockTakeCounter(const LockTakeCounter&) = delete;
+    LockTakeCounter& operator=(const LockTakeCounter&) = delete;
+
+    int64_t count() const;
 };
 
 }  // namespace testsupport
