@@ -741,11 +741,16 @@ void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
     if (hidden_.checkOrRest(*this) && !presetLoading_ && !core_->isLoading()) {
         // A sounding voice is followed in what the render published at its last block's end,
         // without the engine's lock, which the render wants for every block.
+        // A silent oscillator rests again on the readout only when the render published a block
+        // since the last look; else nothing renders and the oscillator is read as it is.
         OscillatorDisplayValues published;
         const bool known = core_->getDisplayReadouts().readOscillator(oscillator_, published);
+        const bool rendered = known && published.blockCount != lookedAtBlock_;
+        if (known)
+            lookedAtBlock_ = published.blockCount;
         if (known && published.newestVoice >= 0)
             followSoundingVoice(published);
-        else if (known && stillWithoutVoice(published))
+        else if (rendered && stillWithoutVoice(published))
             restUntilSoundStarts(published.soundStarts);
         else
             followSilentOscillator(soundStarts);

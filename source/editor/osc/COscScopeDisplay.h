@@ -306,6 +306,8 @@ private:
     // tick's own (under the oscillator's lock, as are the callers of copyPresetWave).
     std::atomic<bool> copyWanted_{true};
     bool copyStale_ = false;
+    // The engine's block count in the readout at the tick's last look (the tick's own).
+    uint64_t lookedAtBlock_ = ~uint64_t(0);
     float position_ = 0.0f;
     bool dragging_ = false;
     Ostra::IPluginParameter* dragged_ = nullptr;

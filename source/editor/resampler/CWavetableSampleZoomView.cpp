@@ -1084,15 +1084,23 @@ void CWavetableSampleZoomView::onTimer(int32_t /*elapsedMs*/)
         frame->unlock();
         return;
     }
-    // The voice's position as the render published it at its last block's end, without the
-    // engine's lock.
+    // The newest voice as the render published it at its last block's end, without the engine's
+    // lock. Its position is read as it stands under the worker's lock alone, which the render
+    // holds while it moves the voices (a table rebuild between blocks shows at once); while the
+    // worker is busy, the position the last block left.
     OscillatorDisplayValues published;
     if (!core_->getDisplayReadouts().readOscillator(osc(), published)) {
         frame->unlock();
         return;
     }
     const int32_t voice = published.newestVoice;
-    const float position = voice >= 0 ? published.tablePosition : -1.0f;
+    float position = voice >= 0 ? published.tablePosition : -1.0f;
+    CModuleDispatcher* dispatcher = core_->getDispatcher();
+    Core::Threads::Lock* worker = dispatcher ? dispatcher->getWorkerLock() : nullptr;
+    if (voice >= 0 && worker && Core::Threads::try_lock(*worker)) {
+        position = o->getDisplayPosition(voice, false, nullptr);
+        Core::Threads::unlock(*worker);
+    }
     const bool reset = published.positionResets != shownPositionResets_;
     shownPositionResets_ = published.positionResets;
     if (voice != lastNewestVoice_) {
