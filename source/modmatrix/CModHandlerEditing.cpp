@@ -44,8 +44,8 @@ void CModHandler::releaseTarget(mod_target_t* target)
     // the target: the lock keeps the audio thread out while the values and the module's
     // re-application change.
     Core::Threads::ScopedLock guard(lock_);
-    target->shownPeakValue = 0.0f;
-    target->shownPeakOffset = 0.0f;
+    storeRelaxed(target->shownPeakValue, 0.0f);
+    storeRelaxed(target->shownPeakOffset, 0.0f);
     zeroTargetArrays(target);
     if (target->changeCallback)
         target->changeCallback(target);

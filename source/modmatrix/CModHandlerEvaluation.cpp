@@ -90,10 +90,12 @@ void writeNodeWithPeak(mod_target_node_t& node)
         storeRelaxed(destination[0], node.accumulator[0]);
     }
     const bool offsetPeak = node.mode == 1 && (target->perVoice || target->offsets);
+    // Taken by the editor's knobs from the GUI thread: relaxed atomic accesses on both sides.
     float& peak = offsetPeak ? target->shownPeakOffset : target->shownPeakValue;
-    const float p = peak > -100.0f ? peak : 0.0f;
+    const float held = loadRelaxed(peak);
+    const float p = held > -100.0f ? held : 0.0f;
     if (shown * shown >= p * p)
-        peak = shown;
+        storeRelaxed(peak, shown);
     if (!node.laterNode && target->changeCallback)
         target->changeCallback(target);
 }

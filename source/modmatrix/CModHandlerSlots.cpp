@@ -86,8 +86,8 @@ void CModHandler::setSlotMode(int32_t slot, int32_t mode)
     // The sum moves to the other array: the one it leaves must not keep it.
     if (mod_target_t* target = slots_[slot].target) {
         zeroTargetArrays(target);
-        target->shownPeakValue = 0.0f;
-        target->shownPeakOffset = 0.0f;
+        storeRelaxed(target->shownPeakValue, 0.0f);
+        storeRelaxed(target->shownPeakOffset, 0.0f);
     }
     rebuildRouteTable();
 }

@@ -31,6 +31,7 @@
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/wavetable/CWaveTableProcessor.h"
 #include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace Merra {
 
@@ -1085,22 +1086,16 @@ void CWavetableSampleZoomView::onTimer(int32_t /*elapsedMs*/)
         return;
     }
     // The newest voice as the render published it at its last block's end, without the engine's
-    // lock. Its position is read as it stands under the worker's lock alone, which the render
-    // holds while it moves the voices (a table rebuild between blocks shows at once); while the
-    // worker is busy, the position the last block left.
+    // lock; its position as it stands (a relaxed atomic word that the render and a table rebuild
+    // write), so a rebuild between blocks shows at once.
     OscillatorDisplayValues published;
     if (!core_->getDisplayReadouts().readOscillator(osc(), published)) {
         frame->unlock();
         return;
     }
     const int32_t voice = published.newestVoice;
-    float position = voice >= 0 ? published.tablePosition : -1.0f;
-    CModuleDispatcher* dispatcher = core_->getDispatcher();
-    Core::Threads::Lock* worker = dispatcher ? dispatcher->getWorkerLock() : nullptr;
-    if (voice >= 0 && worker && Core::Threads::try_lock(*worker)) {
-        position = o->getDisplayPosition(voice, false, nullptr);
-        Core::Threads::unlock(*worker);
-    }
+    const int32_t shown = std::clamp(voice, int32_t(0), int32_t(COscillator::kNumVoices - 1));
+    const float position = voice >= 0 ? loadRelaxed(o->voices[shown].tablePosition) : -1.0f;
     const bool reset = published.positionResets != shownPositionResets_;
     shownPositionResets_ = published.positionResets;
     if (voice != lastNewestVoice_) {

@@ -9,6 +9,7 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/parameters/CQuorvelParam.h"
+#include "source/modmatrix/ModRelaxed.h"
 #include "source/modmatrix/ModRecords.h"
 
 namespace Merra {
@@ -101,26 +102,27 @@ void IModControl::readPerVoiceTarget(float& additive, float& scaled)
         module->refreshIdleDisplay();
     }
     voice = std::min(voice, kVoices - 1);
+    // The render posts these on the audio thread: relaxed atomic accesses on both sides.
     if (voiceValues) {
-        const float v = voiceValues[voice];
+        const float v = loadRelaxed(voiceValues[voice]);
         if (v > kNothingPosted) {
-            voiceValues[voice] = kConsumed;
+            storeRelaxed(voiceValues[voice], kConsumed);
             additive = voiceValuesAdditive ? v : 0.0f;
             scaled = voiceValuesAdditive ? 0.0f : v;
         }
         return;
     }
     const bool separateOffsets = target->offsets && target->offsets != target->values;
-    const float postedScaled = target->shownPeakValue;
-    const float postedAdditive = separateOffsets ? target->shownPeakOffset : kConsumed;
+    const float postedScaled = loadRelaxed(target->shownPeakValue);
+    const float postedAdditive = separateOffsets ? loadRelaxed(target->shownPeakOffset) : kConsumed;
     if (postedScaled <= kNothingPosted && postedAdditive <= kNothingPosted)
         return;
     if (postedScaled > kNothingPosted)
         scaled = postedScaled;
     if (postedAdditive > kNothingPosted)
         additive = postedAdditive;
-    target->shownPeakValue = kConsumed;
-    target->shownPeakOffset = kConsumed;
+    storeRelaxed(target->shownPeakValue, kConsumed);
+    storeRelaxed(target->shownPeakOffset, kConsumed);
     target->lastShownOffset = additive;
     target->lastShownValue = scaled;
 }

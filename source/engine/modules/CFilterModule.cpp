@@ -404,14 +404,19 @@ const CFilterModule::VoiceSettings& CFilterModule::makeVoiceSettings(int32_t v, 
 [[gnu::always_inline]] inline void CFilterModule::storeDisplayOffset(float& slot, DisplayInputs& last, float value,
                                                                    float parameter)
 {
-    if (last.known && sameBits(last.value, value) && sameBits(last.parameter, parameter) && sameBits(last.slot, slot))
+    // Peak-hold: the slot keeps the largest deviation until the panel takes it, from the GUI
+    // thread: relaxed atomic accesses on both sides.
+    const float shown = loadRelaxed(slot);
+    if (last.known && sameBits(last.value, value) && sameBits(last.parameter, parameter) && sameBits(last.slot, shown))
         return;
     const float offset = std::clamp(value - parameter, -1.0f, 1.0f);
-    // Peak-hold: the slot keeps the largest deviation until the panel takes it.
-    const float held = slot <= -100.0f ? 0.0f : slot;
-    if (offset * offset >= held * held)
-        slot = offset;
-    last = DisplayInputs{true, value, parameter, slot};
+    const float held = shown <= -100.0f ? 0.0f : shown;
+    float kept = shown;
+    if (offset * offset >= held * held) {
+        storeRelaxed(slot, offset);
+        kept = offset;
+    }
+    last = DisplayInputs{true, value, parameter, kept};
 }
 
 // Called per voice and block: inline, so that the caller's values stay in registers.
@@ -490,12 +495,13 @@ void CFilterModule::startVoiceSlot(int32_t v, int32_t frameOffset)
         bank.setParameter(CFilterBank::kResonance, clamp01(modulated(kResonance, v)));
         bank.retrigger(frameOffset);
     }
-    cutoffOffset_[v] = 0.0f;
-    additionalOffset_[v] = 0.0f;
+    storeRelaxed(cutoffOffset_[v], 0.0f);
+    storeRelaxed(additionalOffset_[v], 0.0f);
     for (int32_t j = 0; j < kNumParameters; ++j) {
         TargetRecord& record = targets_[j];
-        record.values[v] = 0.0f;
-        record.offsets[v] = 0.0f;
+        // Voice 0's are read by the editor's knobs while the module sounds no voice.
+        storeRelaxed(record.values[v], 0.0f);
+        storeRelaxed(record.offsets[v], 0.0f);
         record.extraA[v] = -9999.0f;
         record.extraB[v] = -9999.0f;
     }
@@ -709,8 +715,28 @@ void CFilterModule::onTargetChanged(mod_target_t* target)
         owner->module->applyParameter(owner->parameter);
 }
 
+namespace {
+
+// Voice 0's shown offset of a parameter from its value and modulation as they stand, peak-held
+// into the shown slot like the render's.
+void postIdleOffset(float& slot, float base, float scaled, float offset)
+{
+    const float value = clamp01(base + (scaled > 0.0f ? (1.0f - base) * scaled : base * scaled) + offset);
+    const float shownOffset = std::clamp(value - base, -1.0f, 1.0f);
+    const float shown = loadRelaxed(slot);
+    const float held = shown <= -100.0f ? 0.0f : shown;
+    if (shownOffset * shownOffset >= held * held)
+        storeRelaxed(slot, shownOffset);
+}
+
+}  // namespace
+
 void CFilterModule::refreshIdleDisplay()
 {
-    jumpSmoothers();
-    storeDisplayOffsets(0, clamp01(modulated(kCutoff, 0)), clamp01(modulated(kAdditional, 0)));
+    // The editor's knobs, on the GUI thread, while the module sounds no voice: the shown slots
+    // only. The smoothers and the render's last inputs stay the render's own (a note start jumps
+    // the smoothers anyway).
+    for (int32_t parameter : {int32_t(kCutoff), int32_t(kAdditional)})
+        postIdleOffset(parameter == kCutoff ? cutoffOffset_[0] : additionalOffset_[0], loadRelaxed(parameters_[parameter]),
+                       loadRelaxed(targets_[parameter].values[0]), loadRelaxed(targets_[parameter].offsets[0]));
 }
