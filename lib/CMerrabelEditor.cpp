@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "framework/IPluginParameter.h"
 #include "framework/IdleList.h"
@@ -13,6 +14,7 @@
 #include "lib/Merra_IFrame.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CView.h"
+#include "platform/gui/window/ActiveGuiThread.h"
 
 namespace Merra {
 
@@ -61,6 +63,7 @@ void CMerrabelEditor::open(void* parentWindow)
     // A second open without a close would leave the first frame and its window behind.
     if (frame_)
         close();
+    openedOn_.store(std::this_thread::get_id());
     CFrame* frame = createFrame(editorRect_, parentWindow, this);
     frame_ = frame;
     {
@@ -105,6 +108,14 @@ void CMerrabelEditor::close()
         if (hostCallback_)
             hostCallback_->endEdit(open.first);
     openGestures_.clear();
+}
+
+bool CMerrabelEditor::onViewThread() const
+{
+    // No lock: the render asks too.
+    if (const std::thread::id guiThread = gui::activeGuiThread(); guiThread != std::thread::id())
+        return guiThread == std::this_thread::get_id();
+    return !getFrame() || openedOn_.load() == std::this_thread::get_id();
 }
 
 void CMerrabelEditor::idle()

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "CORE/Lock.h"
@@ -101,6 +102,10 @@ public:
 
     // Any thread; only the GUI thread may reach the frame's views.
     CFrame* getFrame() const { return frame_.load(); }
+    // Any thread: whether the caller may reach the frame's views, the thread that pumps the
+    // window system or, until one pumps, the thread that opened the editor. Reads nothing of the
+    // frame, which a close on the GUI thread may free meanwhile.
+    bool onViewThread() const;
     void* getParentWindow() const { return parentWindow_.load(); }
     const CRect& getEditorRect() const { return editorRect_; }
     Ostra::IPluginBase* getPlugin() const { return plugin_; }
@@ -130,6 +135,8 @@ private:
     // Set on the GUI thread, read from any: the frame first, so that an open editor has one.
     std::atomic<CFrame*> frame_{nullptr};
     std::atomic<void*> parentWindow_{nullptr};
+    // The thread of the last open, which made the frame; set before the frame.
+    std::atomic<std::thread::id> openedOn_{};
     uint8_t pendingBlock_[kPendingBlockSize] = {};
     std::map<Ostra::IPluginParameter*, std::vector<CView*>> views_;
     // Open begins per host index; GUI thread only.

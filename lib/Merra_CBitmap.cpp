@@ -50,7 +50,7 @@ CAggRenderer::Image imageOf(IOSBitmap* bitmap)
 
 }  // namespace
 
-CBitmap::CBitmap() : ctx(nullptr, nullptr, nullptr), serial(nextSerial.fetch_add(1))
+CBitmap::CBitmap() : ctx(CDrawContext_AGG::BitmapTarget{}), serial(nextSerial.fetch_add(1))
 {
     construct();
 }
@@ -77,7 +77,7 @@ void CBitmap::construct()
     ctx.setRenderer(renderer);
     ctx.setOSBitmap(osBitmap);
     refreshImageBuffer();
-    // The context's colours and line width were handed to the renderer it made for itself.
+    // The context's starting colours and line width go to the bitmap's renderer.
     ctx.setFrameColor(ctx.getFrameColor());
     ctx.setFillColor(ctx.getFillColor());
     ctx.setLineWidth(ctx.getLineWidth());

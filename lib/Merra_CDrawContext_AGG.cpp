@@ -16,16 +16,20 @@ namespace {
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
+CDrawStartState startState()
+{
+    return {.frameColor = kColorWhite,
+            .fillColor = kColorBlack,
+            .fontColor = kColorWhite,
+            .lineWidth = 1.0,
+            .lineStyle = 0,
+            .drawMode = 0};
+}
+
 }  // namespace
 
 CDrawContext_AGG::CDrawContext_AGG(CFrame* frame_, void* systemContext_, void* window_)
-    : CStatefulDrawContext(frame_, systemContext_, window_,
-                           {.frameColor = kColorWhite,
-                            .fillColor = kColorBlack,
-                            .fontColor = kColorWhite,
-                            .lineWidth = 1.0,
-                            .lineStyle = 0,
-                            .drawMode = 0})
+    : CStatefulDrawContext(frame_, systemContext_, window_, startState())
 {
     clipRect = frame ? frame->getViewSize() : CRect(0, 0, 1, 1);
     if (frame && frame->getSoftwareRenderer() && frame->getBackBuffer()) {
@@ -55,6 +59,15 @@ CDrawContext_AGG::CDrawContext_AGG(CFrame* frame_, void* systemContext_, void* w
     setFont(&standardFont, 0.0, 0);
     if (renderer)
         renderer->setBlendMode(CAggRenderer::kBlendAlpha);
+}
+
+// Making a target and opening the font's face in it only for the bitmap to replace both made
+// every bitmap cost a copy of the font.
+CDrawContext_AGG::CDrawContext_AGG(BitmapTarget)
+    : CStatefulDrawContext(nullptr, nullptr, nullptr, startState())
+{
+    clipRect = CRect(0, 0, 1, 1);
+    chooseFont(&standardFont, 0.0, 0, -1);
 }
 
 CDrawContext_AGG::~CDrawContext_AGG()
@@ -375,13 +388,18 @@ void CDrawContext_AGG::setFrameColor(const CColor& colour)
     renderer->setLineColor(colour);
 }
 
+void CDrawContext_AGG::chooseFont(CFontDesc* newFont, double size, int32_t style, int32_t extra)
+{
+    font = takeContextFont(newFont, size, style, fontSize);
+    fontRendering = extra == -1 ? font->renderingStyle : fontStyleFromKind(extra);
+}
+
 void CDrawContext_AGG::setFont(CFontDesc* newFont, const double& size, const int32_t& style, int32_t extra)
 {
     if (!renderer)
         return;
-    font = takeContextFont(newFont, size, style, fontSize);
-    const int32_t rendering = extra == -1 ? font->renderingStyle : fontStyleFromKind(extra);
-    fontRendering = rendering;
+    chooseFont(newFont, size, style, extra);
+    const int32_t rendering = fontRendering;
     const uint8_t* data = nullptr;
     uint32_t byteCount = 0;
     font->getFontData(data, byteCount);

@@ -22,6 +22,11 @@ public:
     // a software renderer and back buffer lends them; otherwise the context renders into a
     // bitmap of its own of the clip's size, drawn bottom-up as GDI reads it.
     CDrawContext_AGG(CFrame* frame, void* systemContext, void* window);
+    // A bitmap's context: no frame, and no target of its own, since the bitmap hands in its
+    // renderer and pixels (setRenderer, setOSBitmap) at once. It takes the standard font as
+    // the other contexts do; the renderer gets a face when a font is set on it.
+    struct BitmapTarget {};
+    explicit CDrawContext_AGG(BitmapTarget);
     ~CDrawContext_AGG() override;
 
     // Drops what the context owns and draws through the renderer, which it does not own.
@@ -88,6 +93,8 @@ public:
 private:
     // The renderer's fill and outline for a shape of the style; false draws nothing.
     bool applyStyle(CDrawStyle style);
+    // The font and rendering style the context draws text with; the renderer is not told.
+    void chooseFont(CFontDesc* font, double size, int32_t style, int32_t extra);
     void strokeLines();
     CRect device(const CRect& rect) const;
     void clipRenderer();

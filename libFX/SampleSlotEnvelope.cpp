@@ -54,7 +54,8 @@ void SampleSlotEnvelope::resetToFlat()
 {
     clearPoints();
     startLevel = 0.0f;
-    updateAllPoints();
+    // The table is drawn once, from the two points: a table of no points would be drawn over.
+    CNPointEnvelope::updateAllPoints();
     insertPoint(-1, NPoint{0, 0.0, 1.0f, 0.0f, 0});
     insertPoint(-1, NPoint{1, 1.0, 1.0f, 0.0f, 0});
     // Inserting updates the points but does not draw the table.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/ipp/FFTPlanner.h"
+
 namespace ipp {
 
 struct IppsFFTSpec_R_32f {
@@ -26,13 +28,6 @@ struct PlanPair {
     fftwf_plan forward = nullptr;
     fftwf_plan inverse = nullptr;
 };
-
-// The planner is not thread-safe; executing a finished plan on new arrays is.
-std::mutex& plannerLock()
-{
-    static std::mutex lock;
-    return lock;
-}
 
 std::array<PlanPair, kMaxFFTOrder + 1>& sharedPlans()
 {
@@ -57,7 +52,7 @@ uint8_t* alignedWork(uint8_t* buffer)
 // Plans are made with FFTW_ESTIMATE so that making them never runs trial transforms.
 PlanPair& plansForOrder(int order)
 {
-    std::lock_guard<std::mutex> guard(plannerLock());
+    const std::unique_lock<std::mutex> guard = lockFFTPlanner();
     PlanPair& pair = sharedPlans()[order];
     if (pair.forward && pair.inverse)
         return pair;

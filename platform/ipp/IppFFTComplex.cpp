@@ -8,6 +8,8 @@
 #include <mutex>
 #include <new>
 
+#include "platform/ipp/FFTPlanner.h"
+
 namespace ipp {
 
 struct IppsFFTSpec_C_32fc {
@@ -22,18 +24,12 @@ namespace {
 
 constexpr uint32_t kSpecMagic = 0x43464654u;  // "CFFT"
 
-std::mutex& plannerLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 // In-place forward plans on an aligned array; transforms run them on the work buffer, which is
 // aligned the same way, so a caller's array of any alignment is accepted.
 fftwf_plan forwardPlan(int order)
 {
     static std::array<fftwf_plan, kMaxFFTOrder + 1> plans{};
-    std::lock_guard<std::mutex> guard(plannerLock());
+    const std::unique_lock<std::mutex> guard = lockFFTPlanner();
     if (!plans[order]) {
         const int length = 1 << order;
         float* data = ippsMalloc_32f(2 * length);

@@ -17,7 +17,6 @@
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_IFrame.h"
 #include "lib/Merra_ShownOnlyMessage.h"
-#include "lib/Merra_ViewThreadCheck.h"
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CTabContainer.h"
@@ -552,11 +551,7 @@ void CQuorvelEditor::updateAllParameters()
     Merra::CMerrabelEditor::updateAllParameters();
 }
 
-bool CQuorvelEditor::offViewThread() const
-{
-    const Merra::CFrame* frame = getFrame();
-    return frame && !Merra::onViewThreadOf(frame);
-}
+bool CQuorvelEditor::offViewThread() const { return getFrame() && !onViewThread(); }
 
 void CQuorvelEditor::takeOffThreadParameters()
 {

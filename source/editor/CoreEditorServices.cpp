@@ -2,23 +2,15 @@
 
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_MessageBox.h"
-#include "lib/Merra_ViewThreadCheck.h"
-#include "platform/gui/window/ActiveGuiThread.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 
 namespace {
 
-// Until a loop pumps, the thread that made the editor's frame is its GUI thread: a worker's
-// message then waits for the loop too. Takes no lock, as the render asks it too.
-bool offViewThread(const CQuorvelEditor& editor)
-{
-    if (const Merra::CFrame* frame = editor.getFrame())
-        return !Merra::onViewThreadOf(frame);
-    const std::thread::id guiThread = gui::activeGuiThread();
-    return guiThread != std::thread::id() && guiThread != std::this_thread::get_id();
-}
+// Until a loop pumps, the thread that opened the editor is its GUI thread: a worker's message
+// then waits for the loop too. Takes no lock, as the render asks it too.
+bool offViewThread(const CQuorvelEditor& editor) { return !editor.onViewThread(); }
 
 }  // namespace
 

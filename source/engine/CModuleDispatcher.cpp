@@ -154,6 +154,12 @@ void CModuleDispatcher::tellListener(const char* operation, int32_t a, int32_t b
         listener->operationDone(*this, operation, a, b);
 }
 
+void CModuleDispatcher::tellRowApplied(int32_t oscillator, int32_t row, voice_t* const* voices, int32_t count) const
+{
+    if (IDispatcherOperationListener* listener = operationListener.load(std::memory_order_acquire))
+        listener->oscillatorRowApplied(*this, oscillator, row, voices, count);
+}
+
 CModuleDispatcher::~CModuleDispatcher()
 {
     // A job still running ends before anything it could touch goes.

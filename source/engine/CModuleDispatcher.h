@@ -197,14 +197,6 @@ public:
     float getShuffle() const { return shuffle_; }
     // The generator whose voices carry oscillator o: the end of its FM/AM chain.
     int32_t findCarrierGenerator(int32_t oscillator) const;
-    // Called with what setOscillatorParam hands the oscillator, just before it does.
-    using OscillatorApplyHook = void (*)(void* context, COscillator* oscillator, int32_t row, voice_t* const* voices,
-                                         int32_t count);
-    void setOscillatorApplyHook(OscillatorApplyHook hook, void* context)
-    {
-        oscillatorApplyContext_ = context;
-        oscillatorApplyHook_ = hook;
-    }
 
     // ---- Routing (routing lock, then the core's processing lock) -----------------------------
     void rebuildRoutingTable();
@@ -448,6 +440,7 @@ public:
 private:
     void rebuildActiveOscillators();
     void tellListener(const char* operation, int32_t a = 0, int32_t b = 0) const;
+    void tellRowApplied(int32_t oscillator, int32_t row, voice_t* const* voices, int32_t count) const;
     friend class CVoicePool;
 
     void buildModules();
@@ -623,8 +616,6 @@ private:
     const float* customShapeTablePointers_[3] = {customShapes_[0].getShapeTable(), customShapes_[1].getShapeTable(),
                                                  customShapes_[2].getShapeTable()};
     float shuffle_ = 0.0f;
-    OscillatorApplyHook oscillatorApplyHook_ = nullptr;
-    void* oscillatorApplyContext_ = nullptr;
 
     struct HeldKey {
         int32_t arrival;

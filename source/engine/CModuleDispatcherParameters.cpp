@@ -94,8 +94,7 @@ void CModuleDispatcher::setOscillatorParam(int32_t oscillator, int32_t row)
     const VoiceList& list = pool_->getGeneratorList(carrier);
     const int32_t count = static_cast<int32_t>(list.count);
     voice_t* const* voices = count > 0 ? list.items : nullptr;
-    if (oscillatorApplyHook_)
-        oscillatorApplyHook_(oscillatorApplyContext_, oscillators_[oscillator].get(), row, voices, count);
+    tellRowApplied(oscillator, row, voices, count);
     // The worker's table rebuild reads what the setters write (the manipulator's settings and
     // rows, the voice records): they run between its rebuilds, as the voices' render does.
     Core::Threads::ScopedLock worker(&workerLock_);
@@ -240,8 +239,7 @@ void CModuleDispatcher::reapplyOscillatorParam3()
 {
     constexpr int32_t kTransposeRow = 3;
     for (auto& oscillator : oscillators_) {
-        if (oscillatorApplyHook_)
-            oscillatorApplyHook_(oscillatorApplyContext_, oscillator.get(), kTransposeRow, nullptr, 0);
+        tellRowApplied(oscillator->getIndex(), kTransposeRow, nullptr, 0);
         oscillator->applyParameter(kTransposeRow, nullptr, 0);
     }
 }

@@ -192,8 +192,8 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     setMasterGain(CConfigStore::getValue("MasterGain").c_str());
     setDrumKitMidiOffStops(CConfigStore::getValue("DKModeMidiOff") == "true");
     init_chord_detection();
-    // Every module has reset from the decoded init preset; an instance lives far longer than
-    // the cache's 5 s, so the tree (a copy of the whole preset) goes now.
+    // A module that reads the init preset resets from its decoded tree (a copy of the whole
+    // preset); an instance lives far longer than the cache's 5 s, so the tree goes now.
     CQuorvelPreset::releaseInitPresetTree();
 
     if (expansionScan_.thread && Core::Threads::is_other_thread(&expansionScan_))

@@ -28,8 +28,11 @@ std::unique_ptr<ModListEntry<Record>> makeEntry(Record* record, const std::strin
 const std::string& joinGroup(std::vector<ModGroup>& groups, const char* groupName, int32_t listIndex)
 {
     const char* name = groupName ? groupName : kNoGroup;
-    auto found = std::find_if(groups.begin(), groups.end(),
-                              [name](const ModGroup& g) { return modNamesEqual(g.name.c_str(), name); });
+    const auto named = [name](const ModGroup& g) { return modNamesEqual(g.name.c_str(), name); };
+    // A module registers its members in a run: the newest group is nearly always the one. Names
+    // are unique, so it is also the first match.
+    auto found = !groups.empty() && named(groups.back()) ? groups.end() - 1
+                                                         : std::find_if(groups.begin(), groups.end(), named);
     if (found == groups.end()) {
         groups.push_back({std::string(name).substr(0, ModGroup::kNameLength), {}});
         found = groups.end() - 1;

@@ -90,7 +90,7 @@ void writeNodeWithPeak(mod_target_node_t& node)
         storeRelaxed(destination[0], node.accumulator[0]);
     }
     const bool offsetPeak = node.mode == 1 && (target->perVoice || target->offsets);
-    // Taken by the editor's knobs from the GUI thread: relaxed atomic accesses on both sides.
+    // The editor reads and consumes the peak on its own thread.
     float& peak = offsetPeak ? target->shownPeakOffset : target->shownPeakValue;
     const float held = loadRelaxed(peak);
     const float p = held > -100.0f ? held : 0.0f;

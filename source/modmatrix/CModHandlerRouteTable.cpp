@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "CORE/Lock.h"
 #include "source/modmatrix/ModGroupOrder.h"
@@ -33,6 +36,25 @@ int32_t strengthSlotOfName(const char* name)
     if (count == 0 || count > 3 || (count > 1 && digits[0] == '0') || slot >= kModNumSlots)
         return -1;
     return std::strcmp(digits + count, kSuffix) == 0 ? slot : -1;
+}
+
+// The groups in their rule's order: every name's place is read once, then the same stable sort
+// runs over the places (the rule asked for every pair it compared read both names again).
+template <typename Place, typename GoesBefore>
+void sortGroupsByPlace(std::vector<ModGroup>& groups, Place (*placeOf)(const std::string&), GoesBefore goesBefore)
+{
+    std::vector<std::pair<Place, size_t>> places;
+    places.reserve(groups.size());
+    for (size_t i = 0; i < groups.size(); ++i)
+        places.emplace_back(placeOf(groups[i].name), i);
+    stableInsertionSort(places, [&](const std::pair<Place, size_t>& a, const std::pair<Place, size_t>& b) {
+        return goesBefore(a.first, b.first);
+    });
+    std::vector<ModGroup> sorted;
+    sorted.reserve(groups.size());
+    for (const auto& [place, index] : places)
+        sorted.push_back(std::move(groups[index]));
+    groups = std::move(sorted);
 }
 
 }  // namespace
@@ -213,11 +235,10 @@ void CModHandler::rebuildVisibleGroups()
         return copies;
     };
     visibleSourceGroups_ = visible(allSourceGroups_, sources_);
-    stableInsertionSort(visibleSourceGroups_,
-                        [](const ModGroup& a, const ModGroup& b) { return sourceGroupGoesBefore(a.name, b.name); });
+    sortGroupsByPlace(visibleSourceGroups_, sourceGroupPlace, [](int a, int b) { return a < b; });
     visibleTargetGroups_ = visible(allTargetGroups_, targets_);
-    stableInsertionSort(visibleTargetGroups_,
-                        [](const ModGroup& a, const ModGroup& b) { return targetGroupGoesBefore(a.name, b.name); });
+    sortGroupsByPlace(visibleTargetGroups_, targetGroupPlace,
+                      [](const TargetGroupPlace& a, const TargetGroupPlace& b) { return targetGroupGoesBefore(a, b); });
 }
 
 mod_target_t* CModHandler::firstFreeStrengthTarget() const

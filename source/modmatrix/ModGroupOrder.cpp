@@ -75,16 +75,32 @@ int rankByPrefix(const std::string& text, const char* const* list, int count)
     return -1;
 }
 
+int sourceGroupPlace(const std::string& name) { return upperCaseRank(name, kSourcePrefixes); }
+
 bool sourceGroupGoesBefore(const std::string& a, const std::string& b)
 {
-    return upperCaseRank(a, kSourcePrefixes) < upperCaseRank(b, kSourcePrefixes);
+    return sourceGroupPlace(a) < sourceGroupPlace(b);
+}
+
+TargetGroupPlace targetGroupPlace(const std::string& name)
+{
+    return {.drums = beginsWithAt(name, 0, "DRUMS", true),
+            .oscillator = beginsWithAt(name, 0, "OSC", true),
+            .drumPart = partRank(name, kDrumParts),
+            .oscillatorPage = partRank(name, kOscillatorPages),
+            .rank = upperCaseRank(name, kTargetPrefixes)};
+}
+
+bool targetGroupGoesBefore(const TargetGroupPlace& a, const TargetGroupPlace& b)
+{
+    if (a.drums && b.drums)
+        return a.drumPart < b.drumPart;
+    if (a.oscillator && b.oscillator)
+        return a.oscillatorPage < b.oscillatorPage;
+    return a.rank < b.rank;
 }
 
 bool targetGroupGoesBefore(const std::string& a, const std::string& b)
 {
-    if (beginsWithAt(a, 0, "DRUMS", true) && beginsWithAt(b, 0, "DRUMS", true))
-        return partRank(a, kDrumParts) < partRank(b, kDrumParts);
-    if (beginsWithAt(a, 0, "OSC", true) && beginsWithAt(b, 0, "OSC", true))
-        return partRank(a, kOscillatorPages) < partRank(b, kOscillatorPages);
-    return upperCaseRank(a, kTargetPrefixes) < upperCaseRank(b, kTargetPrefixes);
+    return targetGroupGoesBefore(targetGroupPlace(a), targetGroupPlace(b));
 }

@@ -14,6 +14,19 @@ int rankByPrefix(const std::string& text, const char* const* list, int count);
 bool sourceGroupGoesBefore(const std::string& a, const std::string& b);
 bool targetGroupGoesBefore(const std::string& a, const std::string& b);
 
+// A name's place under each rule, read once: a sort of many groups then compares numbers instead
+// of reading both names at every comparison. Two places compare as their names do.
+int sourceGroupPlace(const std::string& name);
+struct TargetGroupPlace {
+    bool drums;
+    bool oscillator;
+    int drumPart;
+    int oscillatorPage;
+    int rank;
+};
+TargetGroupPlace targetGroupPlace(const std::string& name);
+bool targetGroupGoesBefore(const TargetGroupPlace& a, const TargetGroupPlace& b);
+
 // A stable sort that stays inside the vector whatever the rule: the lists are short, and an
 // inconsistent rule must not cost more than a wrong order.
 template <typename T, typename GoesBefore>

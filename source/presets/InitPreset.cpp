@@ -100,6 +100,14 @@ void useCache(InitPresetCache& c, bool builtInOnly)
     c.lastUse = Merra::getTickCount();
 }
 
+// Counts as a use of the cache, as every reset does.
+void touchInitPreset()
+{
+    InitPresetCache& c = cache();
+    Core::Threads::ScopedLock guard(&c.lock);
+    useCache(c, false);
+}
+
 // A copy of the decoded init preset in the store; false when there is no data.
 bool copyInitPresetTree(Core::CDataStore& store)
 {
@@ -158,6 +166,13 @@ void CBasicModule::resetFromInitPreset(CBasicModule* module)
 {
     if (!module)
         return;
+    // The envelopes and pitch modules that every instance resets while it is built read
+    // nothing from it: copying the decoded preset for each of them cost a module build a fifth
+    // of its time.
+    if (!module->readsModulePreset()) {
+        touchInitPreset();
+        return;
+    }
     Core::CDataStore store(0);
     if (copyInitPresetTree(store)) {
         store.set_folder("%s", "");

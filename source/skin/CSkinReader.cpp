@@ -193,7 +193,7 @@ std::string CSkinReader::unquotedSubValue(const std::string& value)
     return quoted ? quoted : value;
 }
 
-bool CSkinReader::hasKey(const char* key, const char* subKey) const { return findValue(key, subKey, entries); }
+bool CSkinReader::hasKey(const char* key, const char* subKey) const { return anyKeyBeginsWith(joinKey(key, subKey)); }
 
 std::string CSkinReader::stringValue(const char* key) const
 {
@@ -249,8 +249,12 @@ CSkinReader::entry_list_t CSkinReader::collectEntries(const char* prefix) const
 const CSkinReader::entry_t* CSkinReader::findEntry(const std::string& key) const
 {
     ++entryWalks;
-    const int32_t index = indexOfKey(entries, key.c_str());
-    return index < 0 ? nullptr : &entries[static_cast<size_t>(index)];
+    // The key as far as a C text reaches; the first of equal keys in the sorted order is the
+    // first in the list.
+    const std::string_view wanted(key.c_str());
+    const auto first = std::lower_bound(keyOrder.begin(), keyOrder.end(), wanted,
+                                        [this](size_t index, std::string_view k) { return entries[index].key < k; });
+    return first != keyOrder.end() && entries[*first].key == wanted ? &entries[*first] : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

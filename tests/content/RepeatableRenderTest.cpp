@@ -6,6 +6,8 @@
 // other work on the thread drew before.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -35,9 +37,21 @@ constexpr double kRate = 44100.0;
 constexpr int32_t kHeldBlocks = 35;
 constexpr int32_t kReleaseBlocks = 17;
 
-// Spinning threads, so that any other thread of the process gets a core late.
+// The cores this process may run on.
+int32_t usableCores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+// Spinning threads beside the rendering one, so that any other thread of the process finds no
+// free core and gets one late. On a machine of few cores, fewer spinners fill them all: more
+// only took the cores from the tests running beside this one.
 class BusyCores {
 public:
+    BusyCores() : BusyCores(std::clamp(usableCores() - 1, 1, 3)) {}
     explicit BusyCores(int32_t count)
     {
         for (int32_t i = 0; i < count; ++i)
@@ -139,7 +153,7 @@ TEST_P(RepeatableRenderTest, EveryPresetGivesTheSameBitsInAFreshInstanceWhatever
         EXPECT_GT(std::fabs(*loudest), 1e-4f) << preset.filename() << ": the chord sounds";
     }
     // The second pass runs backwards, so that each preset follows another one than the first time.
-    const BusyCores busy(3);
+    const BusyCores busy;
     for (size_t i = presets.size(); i-- > 0;)
         EXPECT_EQ(difference(first[i], renderChord(presets[i])), "") << presets[i].filename();
 }

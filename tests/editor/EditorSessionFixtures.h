@@ -72,7 +72,8 @@ inline bool readPlainForm(const uint8_t* form, uint32_t length, StateEntries& so
     return true;
 }
 
-// The preset tree as written, split into entries when a comparison needs them.
+// The preset tree as written in the store's plain form, split into entries when a comparison
+// needs them.
 class InstanceState {
 public:
     InstanceState() = default;
@@ -91,15 +92,9 @@ private:
     {
         if (!split_) {
             split_ = std::make_shared<Split>();
-            Core::CDataStore store;
-            store.load_from_memory(blob_.data(), uint32_t(blob_.size()));
-            store.set_compress(false);
-            store.set_scramble(false);
-            void* plain = nullptr;
-            uint32_t length = 0;
-            store.save_to_memory(&plain, &length);
-            EXPECT_TRUE(readPlainForm(static_cast<const uint8_t*>(plain), length, split_->sound, split_->view))
+            EXPECT_TRUE(readPlainForm(blob_.data(), uint32_t(blob_.size()), split_->sound, split_->view))
                 << "the preset tree reads back as records";
+            EXPECT_FALSE(split_->sound.empty()) << "the preset tree holds the sound";
         }
         return *split_;
     }
@@ -108,11 +103,18 @@ private:
     mutable std::shared_ptr<Split> split_;
 };
 
+// The tree the instance's state is written from, neither scrambled nor compressed. (Its
+// scrambled form loaded back unscrambled as an empty store, so every comparison of two trees
+// passed; and compressing it took a tenth of the session's time.)
 inline InstanceState readInstanceState(CQuorvel& core)
 {
+    Core::CDataStore store;
+    store.set_compress(false);
+    store.set_scramble(false);
+    core.getPresetHolder()->writePresetTree(&store);
     void* data = nullptr;
-    int32_t size = 0;
-    core.getPresetHolder()->writePresetData(&data, &size);
+    uint32_t size = 0;
+    store.save_to_memory(&data, &size);
     const auto* bytes = static_cast<const uint8_t*>(data);
     return InstanceState(std::vector<uint8_t>(bytes, bytes + size));
 }

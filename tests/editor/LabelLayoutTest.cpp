@@ -1,7 +1,7 @@
 // The captions of every page and panel of the open editor over the factory skin, on each tab of
 // each tab view and for each kind of oscillator page: a caption's ink (its text's width centred on
 // its x, one font height below its y) stays inside its panel and crosses no other caption, no
-// control and no knob's modulation ring of that panel, at zoom 1 and 0.5.
+// control and no knob's modulation ring or handle of that panel, at zoom 1 and 0.5.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,7 +37,9 @@
 #include "source/editor/widgets/CLoopModeControl.h"
 #include "source/editor/widgets/CMakroDial.h"
 #include "source/editor/widgets/DialGeometry.h"
+#include "source/editor/widgets/CModableKnob.h"
 #include "source/editor/widgets/CModulateValueGauge.h"
+#include "source/editor/widgets/CModulationController.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/skin/CSkinReader.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -101,12 +103,28 @@ CRect ringInk(const Merra::CModulateValueGauge& gauge, const CRect& inFrame)
     return CRect(cx - outer, cy - outer, cx + outer, cy + gauge.radius * std::sqrt(0.5) + halfLine);
 }
 
+// A knob's modulation handle shows beside its dial as soon as a route leads to the knob's
+// parameter, so it takes its place whenever the knob can be modulated, shown or not.
+bool isModulationHandle(const Merra::CView* view)
+{
+    if (!dynamic_cast<const Merra::CModulationController*>(view))
+        return false;
+    const auto* knob = dynamic_cast<const Merra::CModableKnob*>(view->getParentView());
+    return knob && knob->getController() == view && knob->getModTarget();
+}
+
+// A view that draws on the page: shown, or a modulation handle that shows once its knob is
+// modulated.
+bool takesItsPlace(Merra::CView* view) { return view && (view->isVisible() || isModulationHandle(view)); }
+
 // Where a control draws, in frame coordinates: a knob's modulation ring round its centre, a macro
-// dial's bezel inside its ring inset, any other control its rectangle; empty for a view that is
-// neither.
+// dial's bezel inside its ring inset, a knob's modulation handle its rectangle (a triangle along
+// its top and left edges), any other control its rectangle; empty for a view that is none of these.
 CRect controlInk(Merra::CView* view)
 {
     const CRect r = centerareatest::rectInFrame(view);
+    if (isModulationHandle(view))
+        return r;
     if (auto* ring = dynamic_cast<Merra::CModulateValueGauge*>(view))
         return ringInk(*ring, r);
     // A macro dial takes the mouse round its face; it draws its bezel inside its ring inset.
@@ -117,14 +135,15 @@ CRect controlInk(Merra::CView* view)
     return CRect();
 }
 
-// The shown controls and knobs' modulation rings inside a panel, smaller than the panel, in frame
-// coordinates. A ring reaches past its dial, round the dial's top where a caption sits.
+// The shown controls and knobs' modulation rings and handles inside a panel, smaller than the
+// panel, in frame coordinates. A ring and a handle reach past their dial, round and over the
+// dial's top where a caption sits.
 void collectControls(Merra::CView* view, const CRect& panel, std::vector<std::pair<CRect, std::string>>& controls)
 {
     auto* container = dynamic_cast<Merra::CViewContainer*>(view);
     for (int32_t i = 0; container && i < container->getNbViews(); ++i) {
         Merra::CView* child = container->getView(i);
-        if (!child || !child->isVisible())
+        if (!takesItsPlace(child))
             continue;
         const CRect r = controlInk(child);
         if (r.getWidth() < panel.getWidth() && r.getHeight() < panel.getHeight() && r.getWidth() > 0 &&
@@ -147,7 +166,7 @@ struct PlacedControl {
 // meant to reach past it.
 void collectPlacedControls(Merra::CView* view, std::vector<Merra::CView*>& containers, std::vector<PlacedControl>& found)
 {
-    if (!view || !view->isVisible() || dynamic_cast<Merra::CTextLabel*>(view))
+    if (!takesItsPlace(view) || dynamic_cast<Merra::CTextLabel*>(view))
         return;
     const CRect ink = controlInk(view);
     if (!containers.empty() && ink.getWidth() > 0 && ink.getHeight() > 0) {
@@ -307,9 +326,9 @@ protected:
             }
         }
     }
-    // Every shown control, knob rings included, lies whole inside each container round it (one
-    // wholly outside a container is clipped away, not shown), and crosses no frame line of its
-    // page's background.
+    // Every shown control, knob rings and handles included, lies whole inside each container round
+    // it (one wholly outside a container is clipped away, not shown), and crosses no frame line of
+    // its page's background.
     void checkShownControls(const std::string& where)
     {
         std::vector<PlacedControl> controls;

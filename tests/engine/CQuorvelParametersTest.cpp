@@ -205,11 +205,8 @@ TEST_F(CQuorvelParametersTest, AChangeReachesTheHostItsOwnSetterAndTheEditorInTh
     } watch;
     watch.dispatcher = &dispatcher();
     host.setterCalls = [&] { return watch.calls(); };
-    dispatcher().setOscillatorApplyHook(
-        [](void* context, COscillator*, int32_t, voice_t* const*, int32_t) {
-            ++static_cast<Watch*>(context)->oscillatorApplications;
-        },
-        &watch);
+    testsupport::OscillatorRowObserver observer(
+        [&watch](int32_t, int32_t, voice_t* const*, int32_t) { ++watch.oscillatorApplications; });
     CQuorvelEditor* editor = core->getQuorvelEditor();
     editor->setRefreshObserver(
         [](void* context, Ostra::IPluginParameter*) {
@@ -255,7 +252,6 @@ TEST_F(CQuorvelParametersTest, AChangeReachesTheHostItsOwnSetterAndTheEditorInTh
         EXPECT_EQ(editor->getLastRefreshedParameter(), p);
     }
     editor->close();
-    dispatcher().setOscillatorApplyHook(nullptr, nullptr);
     editor->setRefreshObserver(nullptr, nullptr);
 
     // A closed editor is not asked.
@@ -340,11 +336,7 @@ TEST_F(CQuorvelParametersTest, TheBuildAppliedEveryModulesRows)
 TEST_F(CQuorvelParametersTest, OscillatorChangesWaitForTheOscillatorParameterLock)
 {
     std::atomic<int32_t> applied{0};
-    dispatcher().setOscillatorApplyHook(
-        [](void* context, COscillator*, int32_t, voice_t* const*, int32_t) {
-            static_cast<std::atomic<int32_t>*>(context)->fetch_add(1);
-        },
-        &applied);
+    testsupport::OscillatorRowObserver observer([&applied](int32_t, int32_t, voice_t* const*, int32_t) { applied.fetch_add(1); });
     Core::Threads::lock(*core->getOscillatorParameterLock());
     std::thread writer([&] { param(3, 1, 2)->setNormalized(0.25, 0); });
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -352,7 +344,6 @@ TEST_F(CQuorvelParametersTest, OscillatorChangesWaitForTheOscillatorParameterLoc
     Core::Threads::unlock(*core->getOscillatorParameterLock());
     writer.join();
     EXPECT_EQ(applied.load(), 1);
-    dispatcher().setOscillatorApplyHook(nullptr, nullptr);
 }
 
 TEST_F(CQuorvelParametersTest, SlotGainsLiveInTheEffectSlot)
@@ -481,20 +472,18 @@ TEST_F(CQuorvelParametersTest, MacroTargetsAndSources)
 namespace {
 
 // What the oscillator setter handed on last.
+// The last oscillator row a dispatcher applied, while it lives.
 struct Application {
-    COscillator* oscillator = nullptr;
+    int32_t oscillator = -1;
     int32_t row = -1;
     std::vector<voice_t*> voices;
     int32_t calls = 0;
-
-    static void record(void* context, COscillator* oscillator, int32_t row, voice_t* const* voices, int32_t count)
-    {
-        auto* a = static_cast<Application*>(context);
-        a->oscillator = oscillator;
-        a->row = row;
-        a->voices.assign(voices, voices + (voices ? count : 0));
-        ++a->calls;
-    }
+    testsupport::OscillatorRowObserver observer{[this](int32_t o, int32_t r, voice_t* const* list, int32_t count) {
+        oscillator = o;
+        row = r;
+        voices.assign(list, list + (list ? count : 0));
+        ++calls;
+    }};
 };
 
 TEST(CQuorvelOscillatorParameters, ChorderRowsRoundToTheNearestSemitone)
@@ -522,19 +511,18 @@ TEST(CQuorvelOscillatorParameters, AChangeReachesTheVoicesOfTheCarrier)
 {
     enginetest::EngineTestHarness engine;
     Application applied;
-    engine.dispatcher().setOscillatorApplyHook(&Application::record, &applied);
     voice_t* voice = engine.startNote(0, 60, 32);
     ASSERT_NE(voice, nullptr);
 
     // Oscillator 1 alone: it carries no voice.
     engine.core().getModuleParam(3, 1, 0)->setNormalized(0.4, 0);
-    EXPECT_EQ(applied.oscillator, &engine.oscillator(1));
+    EXPECT_EQ(applied.oscillator, 1);
     EXPECT_TRUE(applied.voices.empty());
 
     // As oscillator 0's FM source it renders with oscillator 0's voices.
     ASSERT_TRUE(engine.oscillator(0).setModulatorSource(&engine.oscillator(1)));
     engine.core().getModuleParam(3, 1, 0)->setNormalized(0.3, 0);
-    EXPECT_EQ(applied.oscillator, &engine.oscillator(1));
+    EXPECT_EQ(applied.oscillator, 1);
     EXPECT_EQ(applied.row, 0);
     EXPECT_EQ(applied.voices, std::vector<voice_t*>{voice});
     EXPECT_EQ(engine.dispatcher().findCarrierGenerator(1), 0);
@@ -546,7 +534,6 @@ TEST(CQuorvelOscillatorParameters, AChangeReachesTheVoicesOfTheCarrier)
     engine.core().getModuleParam(3, 0, 0)->setNormalized(0.2, 0);
     EXPECT_EQ(applied.calls, calls + 1);
     engine.oscillator(0).modTarget = -1;
-    engine.dispatcher().setOscillatorApplyHook(nullptr, nullptr);
 }
 
 // The amplifier takes its volume from its cell: a cell at 0 silences a held note without any

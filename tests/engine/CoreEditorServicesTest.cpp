@@ -22,6 +22,7 @@
 #include "source/presets/CUndoManager.h"
 #include "support/MessageRecorderView.h"
 #include "support/editor/RecordingEditorLayer.h"
+#include "support/engine/DispatcherCalls.h"
 
 namespace {
 
@@ -61,26 +62,18 @@ protected:
 
 TEST_F(CoreEditorServices, ConfigChangedMakesEveryOscillatorReapplyItsTranspose)
 {
-    struct Seen {
-        CModuleDispatcher* dispatcher;
-        int32_t transposeRows[8] = {};
-    } seen{&dispatcher()};
-    dispatcher().setOscillatorApplyHook(
-        [](void* context, COscillator* oscillator, int32_t row, voice_t* const*, int32_t) {
-            auto* s = static_cast<Seen*>(context);
-            for (int32_t i = 0; i < 8; ++i)
-                if (s->dispatcher->getOscillator(i) == oscillator && row == 3)
-                    ++s->transposeRows[i];
-        },
-        &seen);
+    int32_t transposeRows[8] = {};
+    testsupport::OscillatorRowObserver observer([&transposeRows](int32_t oscillator, int32_t row, voice_t* const*, int32_t) {
+        if (row == 3 && oscillator >= 0 && oscillator < 8)
+            ++transposeRows[oscillator];
+    });
     const std::string copy = Notify::ConfigChanged;
     core().notify(copy.c_str());
-    EXPECT_TRUE(std::all_of(std::begin(seen.transposeRows), std::end(seen.transposeRows), [](int32_t n) { return n == 0; }))
+    EXPECT_TRUE(std::all_of(std::begin(transposeRows), std::end(transposeRows), [](int32_t n) { return n == 0; }))
         << "a copy of the text is another message";
     core().notify(Notify::ConfigChanged);
     for (int32_t i = 0; i < 8; ++i)
-        EXPECT_EQ(seen.transposeRows[i], 1) << "oscillator " << i;
-    dispatcher().setOscillatorApplyHook(nullptr, nullptr);
+        EXPECT_EQ(transposeRows[i], 1) << "oscillator " << i;
 }
 
 TEST_F(CoreEditorServices, OnlyAnOpenEditorsFrameHearsTheCoreAsSender)

@@ -241,20 +241,19 @@ TEST_F(DispatcherOperations, APresetStateGoesIntoEveryModuleAndTheCarriersVoices
         const voice_t* first;
     };
     std::vector<Applied> applied;
-    dispatcher().setOscillatorApplyHook(
-        [](void* context, COscillator* oscillator, int32_t row, voice_t* const* list, int32_t count) {
-            static_cast<std::vector<Applied>*>(context)->push_back(
-                {oscillator->getIndex(), row, count, list ? list[0] : nullptr});
-        },
-        &applied);
     calls().clear();
-    Ostra::MidiRecord controller;
-    controller.kind = Ostra::MidiRecord::kController;
-    controller.valueA.valueFloat = 1.0f;
-    controller.valueB.controllerNumber = 7;
-    dispatcher().getMidiSources()->processMidiEvent(controller);
-    dispatcher().applyPresetState();
-    dispatcher().setOscillatorApplyHook(nullptr, nullptr);
+    {
+        testsupport::OscillatorRowObserver observer([&applied](int32_t oscillator, int32_t row, voice_t* const* list,
+                                                               int32_t count) {
+            applied.push_back({oscillator, row, count, list ? list[0] : nullptr});
+        });
+        Ostra::MidiRecord controller;
+        controller.kind = Ostra::MidiRecord::kController;
+        controller.valueA.valueFloat = 1.0f;
+        controller.valueB.controllerNumber = 7;
+        dispatcher().getMidiSources()->processMidiEvent(controller);
+        dispatcher().applyPresetState();
+    }
 
     const GeneratorSlot& slot = *dispatcher().getGeneratorSlot(0);
     EXPECT_EQ(slot.layers[0].semitoneOffset, 3);

@@ -112,6 +112,32 @@ TEST(poly_phase_downsample, BuildingAndClearingInZeroPagesCommitsNothing)
     os::releaseZeroPages(block, bytes);
 }
 
+// A clear leaves alone a decimator that no step touched since the last one (every voice start
+// clears its players' decimators, which only an oversampled render steps); one that a path step
+// or a frame touched since is cleared again, each time.
+TEST(poly_phase_downsample, EveryClearAfterAStepStartsOver)
+{
+    const float ones[6] = {1, 1, 1, 1, 1, 1};
+    VoiceDownsampler fresh;
+    const float firstStep = static_cast<float>(fresh.stepPath(3, 1.0));
+    const float firstFrame = VoiceDownsampler().reduceFrame(ones);
+    VoiceDownsampler used;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        used.clearHistories();
+        EXPECT_TRUE(allZeroBytes(&used, sizeof(used)));
+        if (round == 1) {
+            EXPECT_EQ(used.reduceFrame(ones), firstFrame);
+        } else {
+            for (int n = 0; n < 10; ++n)
+                used.stepPath(n % 6, 0.5);
+            ASSERT_FALSE(allZeroBytes(&used, sizeof(used)));
+            used.clearHistories();
+            EXPECT_EQ(static_cast<float>(used.stepPath(3, 1.0)), firstStep);
+        }
+    }
+}
+
 TEST(poly_phase_downsample, FirstFrameOfDcStartsBelowOne)
 {
     VoiceDownsampler downsampler;

@@ -3,7 +3,8 @@
 // recording implementation of its own (tests/support), and reaches a state through the product's
 // own interfaces. The tree is searched for the forms such records and hooks take: a vector of
 // strings named after calls, a member or process-wide vector of request records, the functions
-// that hand them out or clear them, and names made for tests.
+// that hand them out or clear them, names made for tests, and hooks set to hear what a module
+// applies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ const std::vector<SeamForm>& seamForms()
         {"a log of calls", "CallLog", std::regex(R"(\b\w*CallLog\b)")},
         {"a member that records calls", "alls_", std::regex(R"(\b\w*[Cc]alls_\s*\.\s*(record|push_back|emplace_back)\s*\()")},
         {"a function that hands out a count of calls", "Calls", std::regex(R"(\bget\w*Calls\s*\(\s*\)\s*const)")},
+        {"a hook set to hear what a module applies", "Hook", std::regex(R"(\b\w*(Apply|Applied)Hook\b)")},
     };
     return forms;
 }
@@ -140,6 +142,10 @@ TEST(ProductKeepsNoCallLogs, TheSearchFindsEachFormOfRecordAndNothingElse)
         {"    static void setOperationListener(IDispatcherOperationListener* listener);", false},
         {"        valueRecorder->record(getActiveVoice(0), granularEnvelope->envelope, recordedGrainPosition());", false},
         {"    // Reads once whether preset loads are recorded (\"endable_undo_preset_load\", default 1).", false},
+        {"    void setOscillatorApplyHook(OscillatorApplyHook hook, void* context)", true},
+        {"    OscillatorApplyHook oscillatorApplyHook_ = nullptr;", true},
+        {"    virtual void oscillatorRowApplied(const CModuleDispatcher& dispatcher, int32_t oscillator, int32_t row,", false},
+        {"    tellRowApplied(oscillator, row, voices, count);", false},
     };
     for (const auto& row : rows)
         EXPECT_EQ(!seamIn(row.code).empty(), row.seam) << row.code;

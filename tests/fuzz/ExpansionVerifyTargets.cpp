@@ -30,19 +30,37 @@ void writeFile(const std::filesystem::path& path, const void* data, size_t size)
         .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-// The fixture expansion's folder with its ".info" and one file of each kind.
-const std::filesystem::path& fixtureFolder()
-{
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                           ("quorvel-fuzz-verify-" + std::to_string(getpid())) / "Verify.qvxp";
-        writeFile(root / ".info", kFixtureInfo, sizeof kFixtureInfo - 1);
+// The fixture expansion's folder with its ".info" and one file of each kind, where the scratch
+// files are (every input writes its preset and the verification scans the folder), removed at exit.
+class FixtureFolder {
+public:
+    FixtureFolder()
+        : root_(fuzz::scratchBase() / ("quorvel-fuzz-verify-" + std::to_string(getpid()))),
+          expansion_(root_ / "Verify.qvxp")
+    {
+        writeFile(expansion_ / ".info", kFixtureInfo, sizeof kFixtureInfo - 1);
         for (const char* file : {"shapes/Saw.wt", "samples/Piano.qvms", "kits/Kit.qvdk", "granular/G.grnlr",
                                  "tables/T.table"})
-            writeFile(root / file, "x", 1);
-        return root;
-    }();
-    return folder;
+            writeFile(expansion_ / file, "x", 1);
+    }
+    ~FixtureFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    FixtureFolder(const FixtureFolder&) = delete;
+    FixtureFolder& operator=(const FixtureFolder&) = delete;
+    const std::filesystem::path& expansion() const { return expansion_; }
+
+private:
+    std::filesystem::path root_;
+    std::filesystem::path expansion_;
+};
+
+const std::filesystem::path& fixtureFolder()
+{
+    static const FixtureFolder folder;
+    return folder.expansion();
 }
 
 std::vector<uint8_t> storeBytes(Core::CDataStore& store)

@@ -11,7 +11,7 @@
 #include "source/game/data/Palette.h"
 #include "source/game/engine/GameFont.h"
 #include "source/game/engine/GameRand.h"
-#include "support/RunProgram.h"
+#include "support/FreshProcess.h"
 #include "support/game/GameColorPrinter.h"
 #include "support/TestSupport.h"
 
@@ -72,16 +72,8 @@ public:
 
 TEST(GameLoadStateTest, AFreshProcessHoldsTheLoadValues)
 {
-    testsupport::EnvironmentOverride environment;
-    environment.set(kFreshGameProcessVariable, "1");
-    // The shard of the outer run would otherwise pick from the one case.
-    environment.set("GTEST_TOTAL_SHARDS", nullptr);
-    environment.set("GTEST_SHARD_INDEX", nullptr);
-    const testsupport::ProgramRun run =
-        testsupport::runProgram({"/proc/self/exe", "--gtest_filter=GameStateAtLoad.NothingOfTheGameHasRunYet"});
-    EXPECT_EQ(run.status, 0) << run.output << run.errors;
-    EXPECT_NE(run.output.find("[       OK ] GameStateAtLoad.NothingOfTheGameHasRunYet"), std::string::npos)
-        << run.output;
+    EXPECT_TRUE(
+        testsupport::passesInAFreshProcess(kFreshGameProcessVariable, "GameStateAtLoad.NothingOfTheGameHasRunYet"));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "HostTestSupport.h"
-#include "support/RunProgram.h"
+#include "support/FreshProcess.h"
 #include "support/TestSupport.h"
 #include "tools/quorvel-host/VstHost.h"
 
@@ -59,15 +59,7 @@ struct PlainRenderInAFreshProcess : testing::Test {
 
 TEST(PlainRenderStarts, NoEditorLibrary)
 {
-    testsupport::EnvironmentOverride environment;
-    environment.set(kFreshProcessVariable, "1");
-    // The shard of the outer run would otherwise pick from the one case.
-    environment.set("GTEST_TOTAL_SHARDS", nullptr);
-    environment.set("GTEST_SHARD_INDEX", nullptr);
-    const testsupport::ProgramRun run =
-        testsupport::runProgram({"/proc/self/exe", std::string("--gtest_filter=") + kFreshCase});
-    ASSERT_EQ(run.status, 0) << run.output << run.errors;
-    EXPECT_NE(run.output.find(std::string("[       OK ] ") + kFreshCase), std::string::npos) << run.output;
+    EXPECT_TRUE(testsupport::passesInAFreshProcess(kFreshProcessVariable, kFreshCase));
 }
 
 }  // namespace

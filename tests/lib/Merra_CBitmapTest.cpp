@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib/Merra_CAggRenderer.h"
+#include "lib/Merra_CDrawContext_AGG.h"
 #include "lib/Merra_IOSBitmap.h"
 #include "platform/os/OsResources.h"
 #include "support/PngEncoder.h"
@@ -199,6 +200,38 @@ TEST(CBitmap, SetSizeGivesZeroedPixelsAndAtLeastOnePixelOfMemory)
     bitmap.ctx.drawRect(CRect(0, 0, 5, 1), Merra::kDrawFilled);
     EXPECT_EQ(pixel(bitmap, 4, 0), (std::vector<uint8_t>{0, 0, 255, 255}));
     EXPECT_EQ(pixel(bitmap, 4, 1), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+// A bitmap's context draws through the bitmap's own renderer and starts in the state of a
+// context made without a frame; text drawn into the pixels takes the font chosen for it.
+TEST(CBitmap, ItsContextStartsAsAFramelessContextAndDrawsTextIntoThePixels)
+{
+    CBitmap bitmap;
+    Merra::CDrawContext_AGG frameless(nullptr, nullptr, nullptr);
+    Merra::CDrawContext_AGG& ctx = bitmap.ctx;
+    EXPECT_EQ(ctx.getRenderer(), bitmap.getRenderer());
+    EXPECT_EQ(ctx.getOSBitmap(), bitmap.getOSBitmap());
+    const auto rgba = [](const CColor& c) { return std::vector<uint8_t>{c.red, c.green, c.blue, c.alpha}; };
+    EXPECT_EQ(rgba(ctx.getFrameColor()), rgba(frameless.getFrameColor()));
+    EXPECT_EQ(rgba(ctx.getFillColor()), rgba(frameless.getFillColor()));
+    EXPECT_EQ(rgba(ctx.getFontColor()), rgba(frameless.getFontColor()));
+    EXPECT_EQ(ctx.getLineWidth(), frameless.getLineWidth());
+    EXPECT_EQ(ctx.getLineStyle(), frameless.getLineStyle());
+    EXPECT_EQ(ctx.getDrawMode(), frameless.getDrawMode());
+    EXPECT_EQ(ctx.getFont(), frameless.getFont());
+    EXPECT_EQ(ctx.getFontSize(), frameless.getFontSize());
+    EXPECT_EQ(ctx.getClipRectLocal().right, frameless.getClipRectLocal().right);
+
+    bitmap.setSize(60, 20);
+    ctx.setFont(nullptr, 14, 0);
+    ctx.setFontColor(CColor(255, 255, 255, 255));
+    ctx.drawString("Hx", CRect(0, 0, 60, 20), true, Merra::kLeftText);
+    int inked = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x)
+            inked += bitmap.getPixel(x, y).alpha > 0 ? 1 : 0;
+    EXPECT_GT(inked, 20);
+    EXPECT_EQ(bitmap.getPixel(59, 0).alpha, 0) << "text past its width";
 }
 
 TEST(CBitmap, OnePixelReadsAsStoredAndOutsideTheImageAsTransparent)

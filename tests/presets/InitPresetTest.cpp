@@ -13,9 +13,13 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
+#include "source/engine/modules/CFilterModule.h"
+#include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/shaper/CShaperModule.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
+#include "source/modmatrix/CModEnvelope.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRouteTable.h"
 #include "source/presets/CConfigStore.h"
@@ -240,6 +244,58 @@ TEST_F(InitPresetTest, ABuiltInstanceKeepsTheCachedDataButNotTheDecodedTree)
     EXPECT_NEAR(fresh.presets().shaperParams[0][CShaperModule::kEq1Gain], 0.25f, 1e-4)
         << "decoded again from the data the cache kept, not from the file";
     EXPECT_TRUE(CQuorvelPreset::holdsInitPresetTree());
+}
+
+TEST_F(InitPresetTest, EveryModuleThatReadsThePresetResetsToItsPart)
+{
+    CQuorvelPreset& source = writer.presets();
+    CModuleDispatcher& modules = engine.dispatcher();
+    struct Row {
+        const char* name;
+        float* writtenCell;
+        float* cell;
+        CBasicModule* module;
+    } const rows[] = {
+        {"oscillator volume", &source.oscParams[0][0], &presets().oscParams[0][0], modules.getOscillator(0)},
+        {"filter cutoff", &source.filterParams[0][CFilterModule::kCutoff],
+         &presets().filterParams[0][CFilterModule::kCutoff], modules.getFilterModule(0)},
+        {"shaper gain", &source.shaperParams[0][CShaperModule::kEq1Gain],
+         &presets().shaperParams[0][CShaperModule::kEq1Gain], modules.getShaperModule(0)},
+        {"arpeggiator gate", &source.arpParams[0][2], &presets().arpParams[0][2], modules.getArpeggiatorModule(0)},
+        {"trance gate mix", &source.tranceGateParams[0][CTranceGateModule::kMix],
+         &presets().tranceGateParams[0][CTranceGateModule::kMix], modules.getTranceGateModule(0)},
+    };
+    for (const Row& row : rows)
+        *row.writtenCell = 0.25f;
+    writeFile(file("parts.qrvl"), blobOf(source));
+    useDefaultPreset(file("parts.qrvl"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.module, nullptr);
+        EXPECT_TRUE(row.module->readsModulePreset());
+        *row.cell = 0.75f;
+        CBasicModule::resetFromInitPreset(row.module);
+        EXPECT_NEAR(*row.cell, 0.25f, 1e-4);
+    }
+}
+
+TEST_F(InitPresetTest, AResetOfAModuleThatReadsNothingDecodesNoTreeButCountsAsAUse)
+{
+    TestClock clock(100000);
+    CShaperModule* shaper = engine.dispatcher().getShaperModule(0);
+    useDefaultPreset(writeTree("used.qrvl", "", 0.25f));
+    CBasicModule::resetFromInitPreset(shaper);
+    CQuorvelPreset::releaseInitPresetTree();
+    writeTree("used.qrvl", "", 0.75f);
+    for (int32_t i = 0; i < 3; ++i) {
+        clock.advance(4000);
+        engine.dispatcher().getPitchModule(i)->resetToDefaults();
+        engine.dispatcher().getModEnvelope(i)->resetToDefaults();
+    }
+    EXPECT_FALSE(CQuorvelPreset::holdsInitPresetTree()) << "neither module reads the preset";
+    clock.advance(4000);
+    CBasicModule::resetFromInitPreset(shaper);
+    EXPECT_NEAR(firstShaperGain(), 0.25f, 1e-4) << "16 s after the file was read: each reset between kept the cache";
 }
 
 TEST_F(InitPresetTest, AnEmptyDefaultMapLeavesNoAssignmentAndTellsTheEditor)

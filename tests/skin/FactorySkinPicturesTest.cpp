@@ -98,6 +98,7 @@ TEST(FactorySkinPictures, PageBackgroundsShowTheirMiniSlidersTracks)
         {"editor/amp/amp.bg.png", Merra::CRect(124, 22, 130, 62)},
         {"editor/filter/filter.bg.png", Merra::CRect(368, 22, 374, 62)},
         {"editor/shaper/shaper.bg.png", Merra::CRect(109, 32, 115, 80)},
+        {"editor/center/editor.granular.bg.png", Merra::CRect(716, 300, 722, 340)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.background);

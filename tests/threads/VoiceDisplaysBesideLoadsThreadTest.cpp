@@ -18,13 +18,14 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/modules/ModuleType.h"
 #include "support/ScratchConfig.h"
+#include "support/engine/ChordPlayer.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/HostTrafficRig.h"
 
 namespace {
 
 constexpr int32_t kLoads = 40;
-constexpr int32_t kFrames = 256;
+constexpr int32_t kFrames = enginetest::ChordPlayer::kFrames;
 constexpr int32_t kBlocksBetweenLoads = 8;
 
 // The engine at 44.1 kHz with the first oscillator through the first amplifier, so that a key
@@ -38,57 +39,9 @@ std::vector<uint8_t> prepareOneSound(enginetest::EngineTestHarness& engine)
     return enginetest::stateOf(engine.core());
 }
 
-// The audio thread's part: chords struck and released until the loads are done.
-class ChordPlayer {
-public:
-    explicit ChordPlayer(CQuorvel& core) : core_(core), thread_([this] { run(); }) {}
-    ~ChordPlayer() { stop(); }
-    void stop()
-    {
-        done_.store(true);
-        if (thread_.joinable())
-            thread_.join();
-    }
-    int64_t notFinite() const { return notFinite_.load(); }
-    // Waits until the audio thread has rendered this many more blocks.
-    void awaitBlocks(int32_t count) const
-    {
-        const int64_t until = blocks_.load() + count;
-        while (blocks_.load() < until)
-            std::this_thread::yield();
-    }
-
-private:
-    void run()
-    {
-        enginetest::TrafficBlocks blocks(kFrames);
-        Ostra::MidiList chord = enginetest::spreadChord(6);
-        Ostra::MidiList off = enginetest::keysOff(chord);
-        while (!done_.load()) {
-            core_.processMidi(chord);
-            for (int32_t b = 0; b < 6; ++b)
-                render(blocks);
-            core_.processMidi(off);
-            render(blocks);
-        }
-    }
-
-    void render(enginetest::TrafficBlocks& blocks)
-    {
-        notFinite_ += blocks.render(core_);
-        blocks_.fetch_add(1);
-    }
-
-    CQuorvel& core_;
-    std::atomic<bool> done_{false};
-    std::atomic<int64_t> blocks_{0};
-    std::atomic<int64_t> notFinite_{0};
-    std::thread thread_;
-};
-
 // The host's part: loads of the state, each after some blocks of the chords; then clears
 // the flag.
-void loadBetweenChords(CQuorvel& core, const std::vector<uint8_t>& state, const ChordPlayer& player,
+void loadBetweenChords(CQuorvel& core, const std::vector<uint8_t>& state, const enginetest::ChordPlayer& player,
                        std::atomic<bool>& loading)
 {
     for (int32_t load = 0; load < kLoads; ++load) {
@@ -122,7 +75,7 @@ TEST(VoiceDisplaysBesideLoads, TheEnvelopeLightsTimerReadsTheVoicesWhileLoadsRes
             std::this_thread::yield();
         }
     });
-    ChordPlayer player(core);
+    enginetest::ChordPlayer player(core);
     std::thread host([&] { loadBetweenChords(core, state, player, loading); });
     while (loading.load())
         system.pump();
@@ -151,7 +104,7 @@ TEST(VoiceDisplaysBesideLoads, TheIdlePassesVoiceCountsAreReadWhileLoadsResetThe
     system.pump();  // this thread is the GUI thread
 
     std::atomic<bool> loading{true};
-    ChordPlayer player(core);
+    enginetest::ChordPlayer player(core);
     std::thread host([&] { loadBetweenChords(core, state, player, loading); });
     // What the idle pass's status line shows.
     int32_t mostVoices = 0;

@@ -142,15 +142,14 @@ bool mixerStripParts(Merra::CSkinReader& reader, const std::string& item, std::v
     return true;
 }
 
-// A mini slider draws only its bar: a page's background ("amp.container") carries the tracks
-// of its page's sliders ("amp.slider.volvelo.pos"), in the page's coordinates. A round slider
-// (one with a ".radius") draws its own arc.
+// A mini slider draws only its bar: a page's background ("amp.container", or a centre page's
+// "editor.granular") carries the tracks of its page's sliders ("amp.slider.volvelo.pos"), in the
+// page's coordinates. A round slider (one with a ".radius") draws its own arc.
 void miniSliderTracks(Merra::CSkinReader& reader, const std::string& item, std::vector<Merra::CRect>& tracks)
 {
     constexpr char kContainer[] = ".container";
-    if (!endsWith(item, kContainer))
-        return;
-    const std::string prefix = item.substr(0, item.size() - (sizeof kContainer - 1)) + ".slider.";
+    const std::string page = endsWith(item, kContainer) ? item.substr(0, item.size() - (sizeof kContainer - 1)) : item;
+    const std::string prefix = page + ".slider.";
     for (const Merra::CSkinReader::entry_t& entry : reader.collectEntries(prefix.c_str())) {
         if (!endsWith(entry.key, ".pos") || entry.key.find('.', prefix.size()) != entry.key.size() - 4)
             continue;

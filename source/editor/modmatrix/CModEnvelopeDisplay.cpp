@@ -8,6 +8,7 @@
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
+#include "source/editor/CUndoHandler.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/widgets/IModControl.h"
 #include "source/engine/CQuorvel.h"
@@ -100,8 +101,9 @@ CMessageResult CModEnvelopeDisplay::notify(CBaseObject* sender, const char* mess
 // A load frees and rebuilds the envelope's points on the host's thread, under the preset
 // holder's lock, and the handles keep pointers to them until the load's end message reaches
 // this view. So handles that no longer point at the points are read again from them, while no
-// load runs, before the tempo rebuilds them; a tempo met during a load is taken with the next
-// message. Only then is the frame locked: a tempo must not wait for a paint.
+// load runs, before a tempo, a paint or the mouse follows them; a tempo met during a load is taken
+// with the next message. The holder's lock is only tried: a paint and the mouse run under the
+// frame lock, which comes after it.
 bool CModEnvelopeDisplay::handlesPointAtThePoints() const
 {
     libFX::CNPointEnvelope* shown = getEnvelope();
@@ -120,19 +122,31 @@ bool CModEnvelopeDisplay::handlesPointAtThePoints() const
     return node == nullptr;
 }
 
+bool CModEnvelopeDisplay::holdThePoints()
+{
+    CQuorvelPreset* holder = core ? core->getPresetHolder() : nullptr;
+    if (holder && !Core::Threads::try_lock(holder->lock))
+        return false;
+    if (!handlesPointAtThePoints())
+        syncFromEnvelope();
+    return true;
+}
+
+void CModEnvelopeDisplay::releasePoints()
+{
+    if (CQuorvelPreset* holder = core ? core->getPresetHolder() : nullptr)
+        Core::Threads::unlock(holder->lock);
+}
+
 void CModEnvelopeDisplay::takeHostTempo()
 {
-    CQuorvelPreset* holder = core->getPresetHolder();
-    if (holder && !Core::Threads::try_lock(holder->lock)) {
+    if (!holdThePoints()) {
         hostTempoPending = true;
         return;
     }
     hostTempoPending = false;
-    if (!handlesPointAtThePoints())
-        syncFromEnvelope();
     setTempo(core->getTempo());
-    if (holder)
-        Core::Threads::unlock(holder->lock);
+    releasePoints();
 }
 
 void CModEnvelopeDisplay::updateFromParameter(Ostra::IPluginParameter* parameter)
@@ -141,6 +155,19 @@ void CModEnvelopeDisplay::updateFromParameter(Ostra::IPluginParameter* parameter
         takeSnapMode();
         setDirty(true);
     }
+}
+
+CMouseEventResult CModEnvelopeDisplay::onMouseUp(CPoint& where, const CButtonState& buttons)
+{
+    if (!holdThePoints()) {
+        // The step would read the points the load is freeing.
+        CUndoHandler::discardEnvelopeCapture(pendingUndo);
+        pendingUndo = nullptr;
+        return CNPointEnvelopeDisplay::onMouseUp(where, buttons);
+    }
+    const CMouseEventResult result = CNPointEnvelopeDisplay::onMouseUp(where, buttons);
+    releasePoints();
+    return result;
 }
 
 void CModEnvelopeDisplay::onSizeChanged() { fitToParentWidth(); }
@@ -171,9 +198,32 @@ void CModEnvelopeDisplay::addVoicePositions()
 
 void CModEnvelopeDisplay::draw(CDrawContext* context)
 {
+    if (!holdThePoints()) {
+        setDirty(true);
+        return;
+    }
     clearPlayPositions();
     addVoicePositions();
     CNPointEnvelopeDisplay::draw(context);
+    releasePoints();
+}
+
+CMouseEventResult CModEnvelopeDisplay::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    if (!holdThePoints())
+        return kMouseEventNotHandled;
+    const CMouseEventResult result = CNPointEnvelopeDisplay::onMouseDown(where, buttons);
+    releasePoints();
+    return result;
+}
+
+CMouseEventResult CModEnvelopeDisplay::onMouseMoved(CPoint& where, const CButtonState& buttons)
+{
+    if (!holdThePoints())
+        return kMouseEventHandled;
+    const CMouseEventResult result = CNPointEnvelopeDisplay::onMouseMoved(where, buttons);
+    releasePoints();
+    return result;
 }
 
 void CModEnvelopeDisplay::drawLevelGrid(CDrawContext* context, const CRect& rect)

@@ -28,7 +28,13 @@ public:
     ~CModEnvelopeDisplay() override;
 
     CMessageResult notify(CBaseObject* sender, const char* message) override;
+    // Drawing and the mouse skip a turn while a load rebuilds the points (the next one draws or
+    // takes the event), and read the handles again first when a load freed the points.
     void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    // A drag that ends while a load replaces the points it edited leaves no undo step.
+    CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     void onSizeChanged() override;
     bool removed(CView* parent) override;
     bool isTypeOf(const char* className) const override;
@@ -50,6 +56,10 @@ private:
     void takeSnapMode();
     void takeHostTempo();
     bool handlesPointAtThePoints() const;
+    // Tries the preset holder's lock (a load holds it) and brings stale handles back to the
+    // points; false while a load runs. On true the caller unlocks with releasePoints.
+    bool holdThePoints();
+    void releasePoints();
     void addVoicePositions();
 
     int32_t index;

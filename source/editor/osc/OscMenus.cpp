@@ -5,6 +5,7 @@
 #include "Controls/Merra_CMenuItem.h"
 #include "framework/IPluginParameter.h"
 #include "lib/Merra_CFrame.h"
+#include "source/editor/CUndoHandler.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int32_t kEditorOrigin = 4;
 constexpr int32_t kDisplayStyle = 1024;
+constexpr const char kPhaseLockUndoText[] = "OSC changed";
 
 double plainOf(Ostra::IPluginParameter* parameter)
 {
@@ -84,6 +86,17 @@ void CRateModeContext::writePhaseLock(bool on)
         osc->playerMode = on ? 1 : 0;
 }
 
+// The lock is saved with the oscillator: its switch is one undo step.
+void CRateModeContext::togglePhaseLock()
+{
+    CUndoHandler* undo = core_ ? core_->getUndoHandler() : nullptr;
+    if (undo)
+        undo->beginOscillatorEdit(oscillator_);
+    writePhaseLock(!phaseLock_);
+    if (undo)
+        undo->endOscillatorEdit(oscillator_, kPhaseLockUndoText);
+}
+
 void CRateModeContext::addChoices()
 {
     for (int32_t i = 0; i < int32_t(sizeof(kRateModes) / sizeof(kRateModes[0])); ++i)
@@ -111,7 +124,7 @@ void CRateModeContext::prepare()
         if (item->getTag() == kPhaseLockTag) {
             // The selection stays on the mode.
             setCurrentByTag(current_);
-            writePhaseLock(!phaseLock_);
+            togglePhaseLock();
             return;
         }
         Ostra::IPluginParameter* parameter = getParameter();

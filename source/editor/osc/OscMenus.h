@@ -58,6 +58,7 @@ protected:
     virtual bool readPhaseLock() const;
     virtual void writePhaseLock(bool on);
     virtual void addChoices();
+    void togglePhaseLock();
     const char* phaseLockTitle_ = "PhaseLock";
 
     CQuorvel* core_ = nullptr;

@@ -62,6 +62,9 @@ void CControlOverlay::valueChanged(CControl* control)
     if (!processor)
         return;
     const bool on = control->getValue() > 0.5f;
+    // The view's set-up is planned before the locks below, which the render waits for.
+    if (on && control != normalizeButton_ && control != reverseButton_)
+        processor->prepareSpectralView();
     {
         // The render and the engine's table worker read the switches and the cache keys: both
         // change between two blocks and between two of the worker's steps.

@@ -9,8 +9,8 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/parameters/CQuorvelParam.h"
-#include "source/modmatrix/ModRelaxed.h"
 #include "source/modmatrix/ModRecords.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace Merra {
 
@@ -102,7 +102,6 @@ void IModControl::readPerVoiceTarget(float& additive, float& scaled)
         module->refreshIdleDisplay();
     }
     voice = std::min(voice, kVoices - 1);
-    // The render posts these on the audio thread: relaxed atomic accesses on both sides.
     if (voiceValues) {
         const float v = loadRelaxed(voiceValues[voice]);
         if (v > kNothingPosted) {
@@ -134,8 +133,8 @@ void IModControl::readGlobalTarget(float& additive, float& scaled)
         return;
     if (voices == 0 && target->owner)
         target->owner->refreshIdleDisplay();
-    scaled = target->values ? target->values[0] : 0.0f;
-    additive = target->offsets && target->offsets != target->values ? target->offsets[0] : 0.0f;
+    scaled = target->values ? loadRelaxed(target->values[0]) : 0.0f;
+    additive = target->offsets && target->offsets != target->values ? loadRelaxed(target->offsets[0]) : 0.0f;
 }
 
 bool IModControl::calcModulatedValue(int32_t flags)

@@ -14,8 +14,9 @@ namespace Merra {
 
 // The control side of a modulatable parameter: the parameter and its modulation target, and
 // the value the control shows as the modulated position, read from the target's amounts. GUI
-// thread; the audio thread writes the amounts and posted peaks without a lock, and a peak posted
-// between the read and its consumption is lost for one poll.
+// thread; the audio thread writes the amounts, the posted peaks and the outside per-voice values
+// as relaxed atomics without a lock, and a peak posted between the read and its consumption is
+// lost for one poll.
 class IModControl {
 public:
     static constexpr int32_t kVoices = 80;

@@ -115,7 +115,7 @@ CWavetableEnvelopeContainer::CWavetableEnvelopeContainer(const CWavetableEnvelop
       CControlListener(other),
       CTimerObject(other),
       layoutAnimation(other.layoutAnimation),
-      oscIndex(other.oscIndex),
+      oscIndex(other.oscIndex.load(std::memory_order_relaxed)),
       core(other.core),
       startRect(other.startRect),
       patternHeight(other.patternHeight),

@@ -93,7 +93,8 @@ private:
     CAnimationTimer layoutAnimation;
     CWTEnvelopeShapeEditor* shapeEditor = nullptr;
     CEnvelopeSequencerView* stepView = nullptr;
-    int32_t oscIndex = 0;
+    // The position timer's thread reads it; a page's switch writes it on the GUI thread.
+    std::atomic<int32_t> oscIndex{0};
     CQuorvel* core;
     CCustomOptionMenu* modeMenu = nullptr;
     CCustomOptionMenu* triggerMenu = nullptr;

@@ -71,6 +71,7 @@ public:
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
     // Instance 0's section, whatever the arpeggiator's own index.
     void loadModulePreset(Core::CDataStore* store) override;
+    bool readsModulePreset() const override { return true; }
     void saveState(Core::CDataStore* store) override;
     // Through a state of the other's own: settings, chunk and patterns, its key range and mode,
     // and its fixed note (not its sync).

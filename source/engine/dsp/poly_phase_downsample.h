@@ -98,16 +98,22 @@ public:
     {
         for (HalfBandStage& stage : stages_)
             createPolyphaseDownsampler(stage, kOrder, true);
+        Core::zero_sparse(&stepped_, sizeof(stepped_));
     }
-    // In zero bytes every stage is already built and cleared.
+    // In zero bytes every stage is already built and cleared, and nothing has stepped it.
     explicit poly_phase_downsample(Core::OnZeroBytes) {}
 
     // Path k's step for sub-sample x, as the wave and layer players call it.
-    double stepPath(int32_t k, double x) { return stages_[k].decimateStep(x); }
+    double stepPath(int32_t k, double x)
+    {
+        stepped_ = 1;
+        return stages_[k].decimateStep(x);
+    }
 
     // One output frame from the frame's NumStages sub-samples.
     float reduceFrame(const float* subSamples)
     {
+        stepped_ = 1;
         double sum = 0.0;
         for (int32_t k = 0; k < NumStages; ++k)
             sum += stages_[k].decimateStep(static_cast<double>(subSamples[k]));
@@ -115,13 +121,24 @@ public:
     }
 
     // Every section's history and every stage's previous output back to 0, writing only
-    // memory that is not zero already.
-    void clearHistories() { Core::zero_sparse(stages_, sizeof(stages_)); }
+    // memory that is not zero already. Histories that no step has touched since they were last
+    // cleared are not even read: every voice start clears the decimators of its players, which
+    // only an oversampled render ever steps, and reading one cost 13 cache lines.
+    void clearHistories()
+    {
+        if (stepped_ == 0)
+            return;
+        Core::zero_sparse(stages_, sizeof(stages_));
+        stepped_ = 0;
+    }
 
     const HalfBandStage& getStage(int32_t k) const { return stages_[k]; }
 
 private:
     HalfBandStage stages_[NumStages];
+    // Whether a step ran since the last clear. A whole word, so that a built decimator has no
+    // padding and is all zero bytes; not initialised in zero bytes, where it is already 0.
+    int64_t stepped_;
 };
 
 // The decimator the voice records carry.

@@ -46,6 +46,9 @@ public:
     virtual void resetToDefaults();
     // Applies a one-module state: a module preset, or the module's part of the init preset.
     virtual void loadModulePreset(Core::CDataStore* store);
+    // Whether loadModulePreset reads its store; every override that does says so, since a reset
+    // copies the whole decoded init preset only for such a module.
+    virtual bool readsModulePreset() const { return false; }
     // Reads the module's state as stored for instance index (-1: its own); flags are the
     // module's own option word, 0 from the preset reader.
     virtual void loadState(Core::CDataStore* store, int32_t index, int32_t flags) = 0;

@@ -404,19 +404,21 @@ const CFilterModule::VoiceSettings& CFilterModule::makeVoiceSettings(int32_t v, 
 [[gnu::always_inline]] inline void CFilterModule::storeDisplayOffset(float& slot, DisplayInputs& last, float value,
                                                                    float parameter)
 {
-    // Peak-hold: the slot keeps the largest deviation until the panel takes it, from the GUI
-    // thread: relaxed atomic accesses on both sides.
-    const float shown = loadRelaxed(slot);
-    if (last.known && sameBits(last.value, value) && sameBits(last.parameter, parameter) && sameBits(last.slot, shown))
+    // The panel consumes the slot on the GUI thread.
+    const float current = loadRelaxed(slot);
+    if (last.known && sameBits(last.value, value) && sameBits(last.parameter, parameter) && sameBits(last.slot, current))
         return;
-    const float offset = std::clamp(value - parameter, -1.0f, 1.0f);
-    const float held = shown <= -100.0f ? 0.0f : shown;
-    float kept = shown;
-    if (offset * offset >= held * held) {
-        storeRelaxed(slot, offset);
-        kept = offset;
-    }
-    last = DisplayInputs{true, value, parameter, kept};
+    last = DisplayInputs{true, value, parameter, holdDisplayPeak(slot, current, value - parameter)};
+}
+
+// Peak-hold: the slot keeps the largest deviation until the panel takes it. Returns what it keeps.
+float CFilterModule::holdDisplayPeak(float& slot, float current, float deviation)
+{
+    const float offset = std::clamp(deviation, -1.0f, 1.0f);
+    const float held = current <= -100.0f ? 0.0f : current;
+    const float kept = offset * offset >= held * held ? offset : current;
+    storeRelaxed(slot, kept);
+    return kept;
 }
 
 // Called per voice and block: inline, so that the caller's values stay in registers.
@@ -499,7 +501,7 @@ void CFilterModule::startVoiceSlot(int32_t v, int32_t frameOffset)
     storeRelaxed(additionalOffset_[v], 0.0f);
     for (int32_t j = 0; j < kNumParameters; ++j) {
         TargetRecord& record = targets_[j];
-        // Voice 0's are read by the editor's knobs while the module sounds no voice.
+        // The panel's idle refresh reads them on the GUI thread.
         storeRelaxed(record.values[v], 0.0f);
         storeRelaxed(record.offsets[v], 0.0f);
         record.extraA[v] = -9999.0f;
@@ -715,28 +717,17 @@ void CFilterModule::onTargetChanged(mod_target_t* target)
         owner->module->applyParameter(owner->parameter);
 }
 
-namespace {
-
-// Voice 0's shown offset of a parameter from its value and modulation as they stand, peak-held
-// into the shown slot like the render's.
-void postIdleOffset(float& slot, float base, float scaled, float offset)
-{
-    const float value = clamp01(base + (scaled > 0.0f ? (1.0f - base) * scaled : base * scaled) + offset);
-    const float shownOffset = std::clamp(value - base, -1.0f, 1.0f);
-    const float shown = loadRelaxed(slot);
-    const float held = shown <= -100.0f ? 0.0f : shown;
-    if (shownOffset * shownOffset >= held * held)
-        storeRelaxed(slot, shownOffset);
-}
-
-}  // namespace
-
+// GUI thread, no voice sounding: the smoothers and the last display inputs belong to the render,
+// so the offset shown is where the jumped smoothers would stand, the parameter with the first
+// slot's modulation.
 void CFilterModule::refreshIdleDisplay()
 {
-    // The editor's knobs, on the GUI thread, while the module sounds no voice: the shown slots
-    // only. The smoothers and the render's last inputs stay the render's own (a note start jumps
-    // the smoothers anyway).
-    for (int32_t parameter : {int32_t(kCutoff), int32_t(kAdditional)})
-        postIdleOffset(parameter == kCutoff ? cutoffOffset_[0] : additionalOffset_[0], loadRelaxed(parameters_[parameter]),
-                       loadRelaxed(targets_[parameter].values[0]), loadRelaxed(targets_[parameter].offsets[0]));
+    for (int32_t parameter : {int32_t(kCutoff), int32_t(kAdditional)}) {
+        float& slot = parameter == kCutoff ? cutoffOffset_[0] : additionalOffset_[0];
+        const float base = loadRelaxed(parameters_[parameter]);
+        const float m = loadRelaxed(targets_[parameter].values[0]);
+        const float o = loadRelaxed(targets_[parameter].offsets[0]);
+        const float value = clamp01(base + (m > 0.0f ? (1.0f - base) * m : base * m) + o);
+        holdDisplayPeak(slot, loadRelaxed(slot), value - base);
+    }
 }

@@ -102,6 +102,7 @@ public:
     bool canRemove() override;
     void resetToDefaults() override;
     void loadModulePreset(Core::CDataStore* store) override;
+    bool readsModulePreset() const override { return true; }
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
     void saveState(Core::CDataStore* store) override;
     void resetVoiceStates() override;
@@ -182,6 +183,7 @@ private:
     bool resoModeAvailable_ = true;
     int32_t envelopeTargets_[kNumVoices];
     std::unique_ptr<TargetRecord[]> targets_;
+    // Peaks the render holds and the panel's dials consume on the GUI thread: relaxed atomics.
     float cutoffOffset_[kNumVoices] = {};
     float additionalOffset_[kNumVoices] = {};
     // A voice's four velocity-curve values and what they were made of: a note's velocity stays,
@@ -231,4 +233,5 @@ private:
     DisplayInputs cutoffDisplayInputs_[kNumVoices];
     DisplayInputs additionalDisplayInputs_[kNumVoices];
     static void storeDisplayOffset(float& slot, DisplayInputs& last, float value, float parameter);
+    static float holdDisplayPeak(float& slot, float current, float deviation);
 };

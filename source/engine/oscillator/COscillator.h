@@ -89,6 +89,7 @@ public:
     // The default state: the first oscillator's sections of a whole preset tree, without its
     // send and shaper routes.
     void loadModulePreset(Core::CDataStore* store) override;
+    bool readsModulePreset() const override { return true; }
     // Reads the folders "osc/OSC<index>" and below (index < 0: the own index); flags unused.
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
     void saveState(Core::CDataStore* store) override;
@@ -158,18 +159,31 @@ public:
 
     // Turns a parameter's new value into engine settings; voices null or count 0 means all.
     void applyParameter(int32_t parameter, voice_t* const* voiceList, int32_t count);
+    // Sets one of the oscillator's row-pass flags for its lifetime.
+    class RowPassFlag {
+    public:
+        RowPassFlag(const RowPassFlag&) = delete;
+        RowPassFlag& operator=(const RowPassFlag&) = delete;
+
+    protected:
+        explicit RowPassFlag(bool& flag) : flag_(flag) { flag_ = true; }
+        ~RowPassFlag() { flag_ = false; }
+
+    private:
+        bool& flag_;
+    };
     // While one lives, the rows are applied all in order (a refresh): the voice settings that
     // several rows feed (noise, FM/AM, unison mix, vibrato) are worked out once, at the last row
     // that feeds them, instead of at each of them.
-    class WholeRowPass {
+    class WholeRowPass : RowPassFlag {
     public:
-        explicit WholeRowPass(COscillator& oscillator) : oscillator_(oscillator) { oscillator_.wholeRowPass_ = true; }
-        ~WholeRowPass() { oscillator_.wholeRowPass_ = false; }
-        WholeRowPass(const WholeRowPass&) = delete;
-        WholeRowPass& operator=(const WholeRowPass&) = delete;
-
-    private:
-        COscillator& oscillator_;
+        explicit WholeRowPass(COscillator& oscillator) : RowPassFlag(oscillator.wholeRowPass_) {}
+    };
+    // While one lives, a voice start applies its per-voice rows in order to one voice: of the
+    // FM/AM rows it applies only 31 and 32, so the voice's FM/AM settings are worked out at 32.
+    class VoiceStartPass : RowPassFlag {
+    public:
+        explicit VoiceStartPass(COscillator& oscillator) : RowPassFlag(oscillator.voiceStartPass_) {}
     };
     // The per-voice parts of the application.
     void applyVoiceNoise(int32_t voice);
@@ -349,6 +363,7 @@ public:
     float envSequencerOutValues[kNumVoices] = {};
     float granularEnvValues[kNumVoices] = {};
     float granularEnvOutValues[kNumVoices] = {};
+    // Written by the render and consumed by the editor's controls: relaxed atomics on both sides.
     float tableStrengthValues[kNumVoices] = {};
     float tablePositionValues[kNumVoices] = {};
     float tableLevelValues[kNumVoices] = {};
@@ -559,6 +574,7 @@ private:
     // whole-row pass only lastRow does.
     bool sharedVoiceRowDue(int32_t p, int32_t lastRow) const { return !wholeRowPass_ || p == lastRow; }
     bool wholeRowPass_ = false;
+    bool voiceStartPass_ = false;
 
     static int32_t playerIndex(int32_t voice, int32_t group, int32_t slot)
     {

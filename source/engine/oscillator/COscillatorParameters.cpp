@@ -217,7 +217,8 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
             setFmOversampling(m == 3);
         }
         constexpr int32_t kLastFmAmRow = 37;
-        const bool fmAmDue = sharedVoiceRowDue(p, kLastFmAmRow);
+        constexpr int32_t kLastVoiceStartFmAmRow = 32;
+        const bool fmAmDue = voiceStartPass_ ? p == kLastVoiceStartFmAmRow : sharedVoiceRowDue(p, kLastFmAmRow);
         if (!tableMode) {
             fmMode = 0;
             if (fmAmDue)

@@ -21,6 +21,7 @@
 #include "source/engine/voices/voice_t.h"
 #include "source/modmatrix/ModRelaxed.h"
 #include "source/engine/wavetable/RaisedCosineTable.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace {
 
@@ -602,12 +603,12 @@ void COscillator::updateVoiceTablePosition(int32_t v)
     }
     const float s = x > 0.0f ? n + (1.0f - n) * x : n + n * x;
     const float scaled = s * ((curved - 1.0f) * depth + 1.0f);
-    tableStrengthValues[v] = clampUnit(scaled - n);
+    storeRelaxed(tableStrengthValues[v], clampUnit(scaled - n));
 
     const float level = envSequencerValues[v];
     const float out = clamp01(level) + (1.0f - 2.0f * level) * flip;
     const float p = clampUnit(paramMods[kParamTableOffset].valuesA[v] + out * scaled);
-    tablePositionValues[v] = p;
+    storeRelaxed(tablePositionValues[v], p);
     float position = -1.0f;
     if (level > -100.0f) {
         const float q = paramValues ? paramValues[kParamTableOffset] : 0.0f;

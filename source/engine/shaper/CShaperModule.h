@@ -68,6 +68,7 @@ public:
 
     void resetToDefaults() override;
     void loadModulePreset(Core::CDataStore* store) override;
+    bool readsModulePreset() const override { return true; }
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
     void saveState(Core::CDataStore* store) override;
     void copyFrom(CBasicModule* other) override;

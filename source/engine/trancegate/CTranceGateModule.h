@@ -90,6 +90,7 @@ public:
     void resetToDefaults() override;
     // Always gate 0's section, never its shuffle.
     void loadModulePreset(Core::CDataStore* store) override { loadState(store, 0, kKeepShuffleFlag); }
+    bool readsModulePreset() const override { return true; }
     void loadState(Core::CDataStore* store, int32_t index, int32_t flags) override;
     void saveState(Core::CDataStore* store) override;
     void copyFrom(CBasicModule* other) override;

@@ -91,6 +91,7 @@ void CModuleSetVoices::applyOscillatorVoiceParameters(int32_t oscillator, voice_
         if (!o.voiceMemory)
             return;
         o.setVoiceTriggerValue(voice, 0);
+        const COscillator::VoiceStartPass pass(o);
         for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
             if (!actsOnWholeOscillator(row))
                 o.applyParameter(row, list, 1);

@@ -166,7 +166,8 @@ CWaveTableProcessor::CWaveTableProcessor(CQuorvel* owner, int32_t index) : owner
     std::fill(std::begin(cacheKeys), std::end(cacheKeys), ~uint64_t(0));
     Core::Threads::create_lock(lock);
     fft2048_ = std::make_unique<CRealFFT>(2048);
-    fft1024_ = std::make_unique<CRealFFT>(1024);
+    // The 1024-point set-up serves only the spectral view of short waves: it is made when the
+    // view is turned on, as planning a size of its own costs a build more than the rest of it.
     sawtoothPhases();
     pointBaseAtVoiceZero(kWave);
     recomputeStep();
@@ -194,6 +195,8 @@ void CWaveTableProcessor::copySettingsFrom(CWaveTableProcessor& other)
 {
     if (&other == this)
         return;
+    if (other.spectralView)
+        prepareSpectralView();
     ownsTables = 0;
     Core::Threads::ScopedLock own(&lock);
     Core::Threads::ScopedLock theirs(&other.lock);
@@ -444,6 +447,8 @@ void CWaveTableProcessor::setNormalize(bool on)
 
 void CWaveTableProcessor::setSpectralView(bool on)
 {
+    if (on)
+        prepareSpectralView();
     if ((spectralView != 0) != on)
         invalidate();
     spectralView = on ? 1 : 0;
@@ -667,11 +672,29 @@ void CWaveTableProcessor::applyEdgeFade(float* s, int32_t N)
     }
 }
 
+// Planned outside the lock, which the render waits for: a plan takes milliseconds.
+void CWaveTableProcessor::prepareSpectralView()
+{
+    {
+        Core::Threads::ScopedLock guard(&lock);
+        if (fft1024_)
+            return;
+    }
+    auto fft = std::make_unique<CRealFFT>(1024);
+    Core::Threads::ScopedLock guard(&lock);
+    if (!fft1024_)
+        fft1024_ = std::move(fft);
+}
+
 void CWaveTableProcessor::applySpectralView(float* wave)
 {
     int32_t o = 1;
     while (o < waveSize && o < kWave)
         o <<= 1;
+    // A view turned on by writing the field, not through setSpectralView, has no set-up: the
+    // render plans nothing, so such a wave stays as it is.
+    if (o == 1024 && !fft1024_)
+        return;
     CRealFFT& fft = o == 1024 ? *fft1024_ : *fft2048_;
     const float* phases = sawtoothPhases();
     float* bins = spectrum_;

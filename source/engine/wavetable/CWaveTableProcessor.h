@@ -113,6 +113,9 @@ public:
     void setReverse(bool on);
     void setNormalize(bool on);
     void setSpectralView(bool on);
+    // Makes the view's 1024-point set-up when it is missing, as turning the view on does; a
+    // caller that turns it on under the render's lock calls this first, outside that lock.
+    void prepareSpectralView();
     void setSteppedIndex(bool on) { steppedIndex = on ? 1 : 0; }
     // 128..4096 samples per wave for base key -1.
     void setWindowSize(int32_t n);

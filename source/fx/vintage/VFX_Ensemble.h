@@ -30,7 +30,7 @@ public:
     void init(float rate) override;
     void process(float** pair, int32_t frames) override;
 
-    // For tests.
+    // The modulation state: each voice's two LFO phases and weights, and the samples per LFO tick.
     uint32_t getSlowPhase(int32_t voice) const { return slowPhase_[voice]; }
     uint32_t getFastPhase(int32_t voice) const { return fastPhase_[voice]; }
     int32_t getSamplesPerTick() const { return samplesPerTick_; }

@@ -26,7 +26,8 @@ public:
     // Returns at once, output untouched, while there is no horn buffer.
     void process(float** pair, int32_t frames) override;
 
-    // For tests.
+    // The rotor state: the speed mode, horn and drum speeds, their targets and phases, the taps'
+    // velocities and the horn's delay line.
     Mode getMode() const { return mode_; }
     double getHornSpeed() const { return hornSpeed_; }
     double getDrumSpeed() const { return drumSpeed_; }

@@ -3,6 +3,7 @@
 // and the B-Saw/Voicing switch followed by every page.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
+#include "source/presets/CUndoManager.h"
 
 namespace oscmenustest {
 
@@ -38,6 +40,18 @@ Merra::CMenuItem* entryWithTag(Merra::CCustomOptionMenu* menu, int32_t tag)
         if (Merra::CMenuItem* item = menu->getEntry(i); item && item->getTag() == tag)
             return item;
     return nullptr;
+}
+
+// A lock switch is saved with the oscillator: it is one undo step, which undo takes back and
+// redo brings again.
+void expectTheLockSwitchIsOneUndoStep(CQuorvel& core, int32_t stepsBefore, const std::function<bool()>& locked, bool was)
+{
+    CUndoManager& history = *core.getUndoManager();
+    ASSERT_EQ(history.getCurrentIndex(), stepsBefore + 1) << "one undo step";
+    history.undoToStep(history.getCurrentIndex());
+    EXPECT_EQ(locked(), was) << "undo turns the lock back";
+    history.applyStep(history.getCurrentIndex() + 1);
+    EXPECT_EQ(locked(), !was) << "redo turns it again";
 }
 
 TEST_F(OscAreaTest, ShapeListsDisableTheNoiseShapesInTheTableCutModesOnlyOnTableOscillators)
@@ -116,10 +130,12 @@ TEST_F(OscAreaTest, RateModeMenuReadsRoundedValuesAndItsPhaseLockLeavesTheModeUn
     ASSERT_NE(lock, nullptr);
     EXPECT_STREQ(lock->getTitle(), "PhaseLock");
     EXPECT_EQ(lock->isChecked(), locked);
+    const int32_t stepsBefore = core().getUndoManager()->getCurrentIndex();
     for (int32_t i = 0; i < rate->getNbEntries(); ++i)
         if (rate->getEntry(i) == lock)
             rate->choose(i, nullptr);
     EXPECT_EQ(osc->playerMode != 0, !locked);
+    expectTheLockSwitchIsOneUndoStep(core(), stepsBefore, [osc] { return osc->playerMode != 0; }, locked);
     EXPECT_NEAR(plainOf(mode), 3.0, 0.02) << "the rate mode stays";
     rate->prepare();
     EXPECT_EQ(entryWithTag(rate, Merra::CRateModeContext::kPhaseLockTag)->isChecked(), !locked);
@@ -151,8 +167,10 @@ TEST_F(OscAreaTest, NoiseMenuOffersThreeTypesAndTheNoisePhaseLock)
     EXPECT_STREQ(lock->getTitle(), "Phase Lock");
     COscillator* osc = core().getOscillator(0);
     const bool locked = osc->getNoisePhaseLock();
+    const int32_t stepsBefore = core().getUndoManager()->getCurrentIndex();
     noise->choose(4, nullptr);
     EXPECT_EQ(osc->getNoisePhaseLock(), !locked);
+    expectTheLockSwitchIsOneUndoStep(core(), stepsBefore, [osc] { return osc->getNoisePhaseLock(); }, locked);
 }
 
 TEST_F(OscAreaTest, ChoosingVoicingOnOnePageSwitchesEveryPage)

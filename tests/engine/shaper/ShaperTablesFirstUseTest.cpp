@@ -14,7 +14,7 @@
 #include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/shaper/ShaperCurveTable.h"
 #include "source/engine/shaper/ShaperKernels.h"
-#include "support/RunProgram.h"
+#include "support/FreshProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -120,20 +120,11 @@ struct ShaperTablesInAFreshProcess : testing::Test {
 
 TEST(ShaperTablesFirstUse, ARenderReadsNoneAndEachWayOfChoosingATableCurveReadsThem)
 {
-    testsupport::EnvironmentOverride environment;
-    environment.set(kFreshProcessVariable, "1");
-    // The shard of the outer run would otherwise pick from these cases.
-    environment.set("GTEST_TOTAL_SHARDS", nullptr);
-    environment.set("GTEST_SHARD_INDEX", nullptr);
     std::vector<std::string> names = {"APlainRender"};
     for (const Choice& choice : choices())
         names.push_back(choice.name);
-    for (const std::string& name : names) {
-        const std::string full = std::string(kFreshSuite) + "." + name;
-        const testsupport::ProgramRun run = testsupport::runProgram({"/proc/self/exe", "--gtest_filter=" + full});
-        EXPECT_EQ(run.status, 0) << full << "\n" << run.output << run.errors;
-        EXPECT_NE(run.output.find("[       OK ] " + full), std::string::npos) << run.output;
-    }
+    for (const std::string& name : names)
+        EXPECT_TRUE(testsupport::passesInAFreshProcess(kFreshProcessVariable, std::string(kFreshSuite) + "." + name));
 }
 
 }  // namespace

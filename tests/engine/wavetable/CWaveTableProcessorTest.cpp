@@ -1,8 +1,10 @@
 #include "source/engine/wavetable/CWaveTableProcessor.h"
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreProcessTestSupport.h"
 #include "CORE/CDataStore.h"
 #include "source/content/ExpansionFile.h"
 #include "source/engine/oscillator/IOscillatorServices.h"
@@ -21,7 +24,9 @@
 #include "source/files/QrvlWavetableFile.h"
 #include "source/files/WavWriter.h"
 #include "source/files/wavetable_data_t.h"
+#include "support/FreshProcess.h"
 #include "support/TestSupport.h"
+#include "support/engine/EngineTestHarness.h"
 
 namespace {
 
@@ -999,6 +1004,95 @@ TEST_F(CWaveTableProcessorTest, VolumeEnvelope)
     EXPECT_FLOAT_EQ(other.getEnvStartLevel(), 0.0f);
     EXPECT_FLOAT_EQ(CWaveTableProcessor::levelDbToUnit(0.0f), 0.5f);
     EXPECT_FLOAT_EQ(CWaveTableProcessor::unitToLevelDb(1.0f), 20.0f);
+}
+
+// ------------------------------------------------------------------------------------------------
+// The spectral view's 1024-point set-up on first use
+
+constexpr const char* kSpectralViewFreshVariable = "QUORVEL_SPECTRAL_VIEW_FRESH_PROCESS";
+constexpr const char* kSpectralViewFreshCase = "SpectralViewInAFreshProcess.PlansItsShortTransformWhenTurnedOn";
+constexpr int32_t kShortWave = 1024;
+
+// FFTW records every plan it makes in its wisdom, so the text grows with each new size.
+std::string fftWisdom()
+{
+    char* text = fftwf_export_wisdom_to_string();
+    std::string copy = text ? text : "";
+    fftwf_free(text);
+    return copy;
+}
+
+struct SpectralViewInAFreshProcess : CWaveTableProcessorTest {
+    void TestBody() override
+    {
+        {
+            enginetest::EngineTestHarness engine;
+            enginetest::HostBlocks blocks(256);
+            for (int32_t key : {60, 64, 67})
+                engine.dispatcher().noteOn(key, 0.8f, 0, 0);
+            std::vector<float> left;
+            for (int32_t b = 0; b < 12; ++b) {
+                blocks.process(engine.core(), 256);
+                left.insert(left.end(), blocks.channel(0).begin(), blocks.channel(0).end());
+            }
+            EXPECT_GT(testsupport::rms(left), 0.01) << "the chord sounds";
+        }
+        const std::vector<float> samples = quantisedWave(11);
+        const std::filesystem::path path = writeResamplerFile(
+            folder, "short.rsmpl", std::vector<float>(samples.begin(), samples.begin() + kShortWave), kShortWave, 1, -24);
+        ASSERT_TRUE(processor.loadResamplerFile(path.string().c_str()));
+        ASSERT_EQ(processor.waveSize, kShortWave);
+        processor.setTableKind(2);
+        const std::vector<float> plain = renderVoice(processor, 0, 0.0f);
+        const std::string beforeView = fftWisdom();
+        ASSERT_FALSE(beforeView.empty());
+
+        processor.setSpectralView(true);
+        EXPECT_GT(fftWisdom().size(), beforeView.size())
+            << "a new size is planned only now: building the engine and a processor and rendering planned none";
+        const std::vector<float> viewed = renderVoice(processor, 1, 0.0f);
+
+        // The short wave's spectrum keeps its magnitudes and takes the sawtooth's phases.
+        CRealFFT shortFFT(kShortWave);
+        CRealFFT fullFFT(N);
+        std::vector<float> a(kShortWave + 2), b(kShortWave + 2), saw(N + 2), r(N);
+        shortFFT.forward(plain.data(), a.data());
+        shortFFT.forward(viewed.data(), b.data());
+        for (int32_t i = 0; i < N; ++i)
+            r[i] = 2.0f * i / N - 1.0f;
+        fullFFT.forward(r.data(), saw.data());
+        int32_t phasesChecked = 0;
+        for (int32_t k = 0; k <= kShortWave / 2; ++k) {
+            const float ma = std::hypot(a[2 * k], a[2 * k + 1]);
+            const float mb = std::hypot(b[2 * k], b[2 * k + 1]);
+            ASSERT_NEAR(mb, ma, 1e-4) << k;
+            if (mb > 1e-3f && k > 0 && k < kShortWave / 2) {
+                const float want = std::atan2(saw[2 * k + 1], saw[2 * k]);
+                const float got = std::atan2(b[2 * k + 1], b[2 * k]);
+                ASSERT_NEAR(std::remainder(got - want, 2.0 * std::numbers::pi), 0.0, 1e-2) << k;
+                ++phasesChecked;
+            }
+        }
+        EXPECT_GT(phasesChecked, 100);
+        for (int32_t i = kShortWave; i < N; ++i)
+            ASSERT_EQ(viewed[i], plain[i]) << "past the short wave nothing moves, " << i;
+
+        CWaveTableProcessor copy(nullptr, 0);
+        copy.copySettingsFrom(processor);
+        EXPECT_EQ(renderVoice(copy, 2, 0.0f), viewed) << "a copy of a viewing processor makes its own set-up";
+    }
+};
+
+// Registered only in the fresh process: the shared one may have turned the view on already.
+[[maybe_unused]] const bool spectralViewCaseRegistered =
+    std::getenv(kSpectralViewFreshVariable) &&
+    (::testing::RegisterTest("SpectralViewInAFreshProcess", "PlansItsShortTransformWhenTurnedOn", nullptr, nullptr,
+                             __FILE__, __LINE__, []() -> CWaveTableProcessorTest* { return new SpectralViewInAFreshProcess; }),
+     true);
+
+TEST(SpectralViewFirstUse, APlainRenderPlansNoShortTransformAndTurningTheViewOnDoes)
+{
+    EXPECT_TRUE(testsupport::passesInAFreshProcess(kSpectralViewFreshVariable, kSpectralViewFreshCase));
 }
 
 }  // namespace

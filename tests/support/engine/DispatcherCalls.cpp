@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <utility>
 
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/IDispatcherOperationListener.h"
@@ -12,6 +13,8 @@
 namespace testsupport {
 
 namespace {
+
+std::atomic<OscillatorRowObserver::Heard*> rowObserver{nullptr};
 
 // A record per live dispatcher, claimed by its first operation and given back, cleared, when
 // it goes: the audio thread records, so nothing here allocates or locks.
@@ -21,6 +24,13 @@ public:
     {
         if (Slot* slot = slotOf(&dispatcher))
             slot->record.record(operation, a, b);
+    }
+
+    void oscillatorRowApplied(const CModuleDispatcher& /*dispatcher*/, int32_t oscillator, int32_t row,
+                              voice_t* const* voices, int32_t count) override
+    {
+        if (OscillatorRowObserver::Heard* heard = rowObserver.load(std::memory_order_acquire))
+            (*heard)(oscillator, row, voices, count);
     }
 
     void dispatcherGone(const CModuleDispatcher& dispatcher) override
@@ -88,5 +98,12 @@ CallRecord& dispatcherCalls(const CModuleDispatcher& dispatcher)
     }
     return *record;
 }
+
+OscillatorRowObserver::OscillatorRowObserver(Heard heard) : heard_(std::move(heard))
+{
+    rowObserver.store(&heard_, std::memory_order_release);
+}
+
+OscillatorRowObserver::~OscillatorRowObserver() { rowObserver.store(nullptr, std::memory_order_release); }
 
 }  // namespace testsupport

@@ -6,13 +6,31 @@
 // "rebuildRoutingTable", the module activations, "finishVoice" (pool position), "setSustain"
 // and "releaseGlobalNotes".
 
+#include <cstdint>
+#include <functional>
+
 #include "support/CallRecord.h"
 
 class CModuleDispatcher;
+struct voice_t;
 
 namespace testsupport {
 
 // The dispatcher's record; the test fails when no record is left for it.
 CallRecord& dispatcherCalls(const CModuleDispatcher& dispatcher);
+
+// Hears every oscillator row any dispatcher applies, with the voices it reaches, while it lives
+// (one at a time); on the thread that applies the row.
+class OscillatorRowObserver {
+public:
+    using Heard = std::function<void(int32_t oscillator, int32_t row, voice_t* const* voices, int32_t count)>;
+    explicit OscillatorRowObserver(Heard heard);
+    ~OscillatorRowObserver();
+    OscillatorRowObserver(const OscillatorRowObserver&) = delete;
+    OscillatorRowObserver& operator=(const OscillatorRowObserver&) = delete;
+
+private:
+    Heard heard_;
+};
 
 }  // namespace testsupport

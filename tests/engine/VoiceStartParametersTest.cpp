@@ -1,0 +1,118 @@
+// A voice start applies the oscillator's per-voice rows to the new voice in one pass, working
+// out the FM/AM settings that rows 31 and 32 both feed once: the new voice's players must end
+// as if each FM/AM row were applied to it on its own, while the voices already sounding keep
+// what they had.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CQuorvel.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/wavetable/CWavePlayer.h"
+#include "source/engine/voices/CVoicePool.h"
+#include "source/engine/voices/voice_t.h"
+#include "support/engine/EngineTestHarness.h"
+
+namespace voicestarttest {
+
+constexpr int32_t kOscillatorParameters = 3;
+constexpr int32_t kFirstFmAmRow = 31;
+constexpr int32_t kLastFmAmRow = 37;
+
+// Normalised values of the first oscillator's rows.
+using RowValues = std::vector<std::pair<int32_t, float>>;
+
+void setAndApply(enginetest::EngineTestHarness& engine, const RowValues& rows)
+{
+    for (const auto& [row, value] : rows) {
+        *engine.core().getParameterValueCell(kOscillatorParameters, 0, row) = value;
+        engine.dispatcher().setOscillatorParam(0, row);
+    }
+}
+
+// Values stored as a host's automation leaves them before anything applies them.
+void storeOnly(enginetest::EngineTestHarness& engine, const RowValues& rows)
+{
+    for (const auto& [row, value] : rows)
+        *engine.core().getParameterValueCell(kOscillatorParameters, 0, row) = value;
+}
+
+// The FM/AM settings of every player of one voice, as numbers to compare to the bit.
+std::vector<uint32_t> fmAmSettings(COscillator& oscillator, int32_t v)
+{
+    std::vector<uint32_t> settings;
+    for (int32_t g = 0; g < COscillator::kGroups; ++g)
+        for (int32_t k = 0; k < COscillator::kSlotsPerGroup; ++k) {
+            const WavePlayerState* state = oscillator.slotWavePlayer(v, g, k).state;
+            if (!state)
+                continue;
+            for (float x : {state->fmAmount, state->amAmount, state->modRate})
+                settings.push_back(std::bit_cast<uint32_t>(x));
+            for (int32_t x : {state->fmShape, state->amShape, int32_t(state->fmAmOn)})
+                settings.push_back(uint32_t(x));
+        }
+    return settings;
+}
+
+std::vector<uint32_t> eachRowOnItsOwn(COscillator& oscillator, voice_t* voice)
+{
+    voice_t* const list[1] = {voice};
+    for (int32_t row = kFirstFmAmRow; row <= kLastFmAmRow; ++row)
+        oscillator.applyParameter(row, list, 1);
+    return fmAmSettings(oscillator, voice->poolPosition);
+}
+
+voice_t* newestVoice(enginetest::EngineTestHarness& engine, int32_t before)
+{
+    CVoicePool& pool = engine.pool();
+    return pool.getActiveCount() > before ? pool.getActiveVoice(pool.getActiveCount() - 1) : nullptr;
+}
+
+struct StartCase {
+    const char* name;
+    RowValues applied;  // before the first note
+    RowValues stored;   // after it, reaching only the voices that start from then on
+};
+
+// FM amount, mode, shape, AM amount and shape, rate and rate mode (rows 31 to 37), in the
+// plain, the spectral and the oversampled FM modes, and a mode change that only the second
+// voice's start sees.
+const StartCase kCases[] = {
+    {"plain", {{32, 0.0f}}, {{31, 0.6f}, {33, 0.2f}, {34, 0.4f}, {35, 0.3f}, {36, 0.55f}, {37, 0.0f}}},
+    {"spectral", {{32, 0.34f}}, {{31, 0.8f}, {34, 0.5f}, {36, 0.2f}, {37, 0.5f}}},
+    {"oversampled", {{32, 1.0f}}, {{31, 0.9f}, {33, 0.1f}, {34, 0.2f}, {35, 0.05f}, {36, 0.4f}, {37, 0.25f}}},
+    {"mode changes", {{32, 0.0f}, {31, 0.3f}}, {{32, 1.0f}, {31, 0.7f}, {34, 0.6f}}},
+};
+
+}  // namespace voicestarttest
+
+TEST(VoiceStartParameters, NewVoiceTakesItsFmAmSettingsAsFromEachRowOnItsOwn)
+{
+    using namespace voicestarttest;
+    for (const StartCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        enginetest::EngineTestHarness engine;
+        COscillator& oscillator = engine.oscillator(0);
+        setAndApply(engine, c.applied);
+        engine.dispatcher().noteOn(57, 1.0f, 0, 0);
+        voice_t* first = newestVoice(engine, 0);
+        ASSERT_NE(first, nullptr);
+        const std::vector<uint32_t> firstBefore = fmAmSettings(oscillator, first->poolPosition);
+        ASSERT_FALSE(firstBefore.empty());
+
+        storeOnly(engine, c.stored);
+        engine.dispatcher().noteOn(64, 0.8f, 0, 0);
+        voice_t* second = newestVoice(engine, 1);
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(second->poolPosition, first->poolPosition);
+        const std::vector<uint32_t> started = fmAmSettings(oscillator, second->poolPosition);
+        // The stored values reach the new voice only: the sounding one keeps its settings.
+        EXPECT_EQ(fmAmSettings(oscillator, first->poolPosition), firstBefore);
+        EXPECT_NE(started, firstBefore);
+        EXPECT_EQ(started, eachRowOnItsOwn(oscillator, second));
+    }
+}
