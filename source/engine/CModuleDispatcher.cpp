@@ -465,6 +465,13 @@ void CModuleDispatcher::lockWorkerForVoices()
     }
 }
 
+void CModuleDispatcher::takePostedGatePatterns()
+{
+    for (auto& gate : tranceGates_)
+        if (gate)
+            gate->takePostedPattern();
+}
+
 void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
 {
     if (n <= 0 || n > kMaxBlockFrames)

@@ -549,6 +549,8 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     const InstanceRandomBinding draws(randomGenerators_);
     playHeldMidi();
     applyPendingParameters();
+    retriggerPendingGenerators();
+    dispatcher_->takePostedGatePatterns();
     cpuTimer_.start();
     handleTempo(context->getTempo());
 
@@ -772,6 +774,8 @@ void CQuorvel::beginSetChunk()
         // Knob moves made before the load come before it: queued for a block that the load
         // silences, they apply now instead of over the tree's values once it runs.
         applyPendingParameters();
+        if (dispatcher_)
+            dispatcher_->takePostedGatePatterns();
         loadDepth_.fetch_add(1);
         loading_.store(1);
         std::fill(std::begin(heldKeys_), std::end(heldKeys_), 0);

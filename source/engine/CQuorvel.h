@@ -312,6 +312,10 @@ public:
     // What the render left for the ticking displays at the end of its last block; any thread,
     // no lock.
     const DisplayReadouts& getDisplayReadouts() const { return displayReadouts_; }
+    // Whether the host's audio thread renders the engine now, any thread: while it does, a
+    // display reads the readouts instead of trying the engine's lock, which would make a block
+    // find the engine held.
+    bool isHostRendering() const { return renderActivity_.isRendering(); }
     // Left and right of a mixer meter channel; 0, 0 outside.
     void getMeterLevels(int32_t channel, float* left, float* right);
     // The output's highest peaks since the last call (left, right), which resets them.
@@ -319,6 +323,8 @@ public:
     int32_t getActiveVoiceCount();
     int32_t getActiveOscillatorCount();
     int32_t getGeneratorPlayIndex(int32_t g);
+    // Restarts the generator's held notes; while the host renders, at the next block's start
+    // after the knob moves queued before it, so that the notes start with those.
     void retriggerGenerator(int32_t g);
     // Kind 3 oscillator i's, kind 4 drum slot i's route table in the preset holder; none else.
     route_t* getRouteTable(int32_t kind, int32_t i);
@@ -475,6 +481,8 @@ private:
     bool applyIfFree(const ParameterChange& change);
     // Audio thread, under the processing lock, before a block.
     void applyPendingParameters();
+    // The audio thread at a block's start: the restarts asked for while the host rendered.
+    void retriggerPendingGenerators();
     void registerGlobalSettings();
     void applyGlobalSettings();
     static void readGlobalTuningSettings();
@@ -572,6 +580,8 @@ private:
     std::unique_ptr<CMidi2ParameterHandler> midiMap_;
     // Parameter changes that arrived while a block rendered.
     Core::BoundedQueue<ParameterChange, 1024> pendingParameters_;
+    // One bit per generator whose held notes wait for the next block to restart.
+    std::atomic<uint32_t> pendingRetriggers_{0};
     // MIDI that came while another thread held the processing lock; played at the next block.
     Core::BoundedQueue<Ostra::MidiRecord, 512> heldMidi_;
 };

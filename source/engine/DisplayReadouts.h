@@ -4,6 +4,7 @@
 
 #include "CORE/PublishedRecord.h"
 #include "source/engine/oscillator/OscillatorDisplayValues.h"
+#include "source/engine/wavetable/EnvelopeSequencerDisplayValues.h"
 
 // The values the editor's ticking displays show of the voices, published by the render once per
 // block (and by a load when it resets the voices): the envelope lights, the oscillator scopes,
@@ -25,6 +26,17 @@ public:
         uint32_t soundStarts = 0;
     };
 
+    // The wavetable envelope page's marks and step previews.
+    void publishEnvelopeSequencer(int32_t index, const EnvelopeSequencerDisplayValues& values)
+    {
+        if (index >= 0 && index < kOscillators)
+            envelopeSequencers_[index].publish(values);
+    }
+    bool readEnvelopeSequencer(int32_t index, EnvelopeSequencerDisplayValues& values) const
+    {
+        return index >= 0 && index < kOscillators && envelopeSequencers_[index].read(values);
+    }
+
     void publishEnvelopeLevels(const EnvelopeLevels& levels) { envelopeLevels_.publish(levels); }
     void publishOscillator(int32_t index, OscillatorDisplayValues values)
     {
@@ -43,6 +55,7 @@ public:
     }
 
 private:
+    Core::PublishedRecord<EnvelopeSequencerDisplayValues> envelopeSequencers_[kOscillators];
     Core::PublishedRecord<EnvelopeLevels> envelopeLevels_;
     Core::PublishedRecord<OscillatorDisplayValues> oscillators_[kOscillators];
     // The writer's own count, under the processing lock like every publication.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <thread>
@@ -17,9 +18,15 @@
 #include "lib/Merra_CViewContainer.h"
 #include "source/editor/osc/COscScopeDisplay.h"
 #include "source/editor/panels/CEnvelopeStateLED.h"
+#include "source/editor/trancegate/CTranceGateDisplay.h"
+#include "source/editor/wtenv/CWavetableEnvelopeContainer.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/HeldBlockFade.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
+#include "source/engine/wavetable/CEnvelopeSequencer.h"
 #include "support/AllocationCounter.h"
+#include "support/DisplayCanvas.h"
 #include "support/editor/OpenCoreEditor.h"
 #include "support/engine/HostTrafficRig.h"
 #include "support/locks/CountingLock.h"
@@ -134,12 +141,22 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m)
 
 }  // namespace
 
-TEST(EditorDisplaysBesideTheRender, TickingDisplaysNeverMakeABlockFindTheEngineHeld)
-{
-    testsupport::OpenCoreEditor open;  // this thread is the GUI thread
+// The product editor open on this thread, which is the GUI thread, beside a core at the host's
+// block size.
+class EditorDisplaysBesideTheRender : public ::testing::Test {
+protected:
+    EditorDisplaysBesideTheRender()
+    {
+        core.setSampleRate(44100.0);
+        core.setBlockSize(kDisplayBlock);
+    }
+
+    testsupport::OpenCoreEditor open;
     CQuorvel& core = *open.core;
-    core.setSampleRate(44100.0);
-    core.setBlockSize(kDisplayBlock);
+};
+
+TEST_F(EditorDisplaysBesideTheRender, TickingDisplaysNeverMakeABlockFindTheEngineHeld)
+{
     Merra::CFrame* frame = open.editor->getFrame();
     ASSERT_NE(frame, nullptr);
     TickingDisplays displays;
@@ -186,4 +203,108 @@ TEST(EditorDisplaysBesideTheRender, TickingDisplaysNeverMakeABlockFindTheEngineH
     EXPECT_EQ(m.processingWaits, 0);
     EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
     EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
+}
+
+namespace {
+
+// A drag on the gate's display: down on a step, up and down its column, up again. Every move
+// writes the display's table back to the gate.
+void dragGateStep(Merra::CTranceGateDisplay& display, int32_t step, int32_t moves)
+{
+    const Merra::CRect& column = display.getStep(step).column;
+    const double x = std::floor(0.5 * (column.left + column.right));
+    auto at = [&](double fraction) { return Merra::CPoint(x, std::floor(column.top + fraction * column.getHeight())); };
+    Merra::CPoint where = at(0.5);
+    display.onMouseDown(where, Merra::kLButton);
+    for (int32_t m = 0; m < moves; ++m) {
+        where = at(0.1 + 0.8 * double(m % 9) / 8.0);
+        display.onMouseMoved(where, Merra::kLButton);
+    }
+    display.onMouseUp(where, Merra::kLButton);
+}
+
+bool gateTableIsTheDisplays(const Merra::CTranceGateDisplay& display, const CTranceGateEngine& gate, int32_t steps)
+{
+    for (int32_t i = 0; i < steps; ++i) {
+        const TranceGateStep shown = display.getStep(i).step;
+        const TranceGateStep held = loadTranceGateStep(gate.stepsLeft[i]);
+        if (shown.on != held.on || shown.level != held.level || shown.tie != held.tie)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(EditorDisplaysBesideTheRender, TheWavetableEnvelopePageAndATranceGateDragNeverMakeABlockFindTheEngineHeld)
+{
+    // The envelope drives the voices' table position, its sequencer shows its steps.
+    CEnvelopeSequencer* sequencer = core.getOscillator(0)->envSequencer.get();
+    ASSERT_NE(sequencer, nullptr);
+    sequencer->setParameter(10, 1.0f);
+    sequencer->setParameter(9, 1.0f);
+    Merra::CFrame frame(Merra::CRect(0, 0, 800, 600), nullptr, nullptr);
+    auto* envelopePage = new Merra::CWavetableEnvelopeContainer(Merra::CRect(0, 0, 762, 320), &frame, &core, 0);
+    frame.addView(envelopePage);
+    envelopePage->setOscillator(0);
+    auto* gateDisplay = new Merra::CTranceGateDisplay(Merra::CRect(0, 330, 600, 530), &frame, &core, 0);
+    frame.addView(gateDisplay);
+    const int32_t gateSteps = gateDisplay->getStepCount();
+    ASSERT_GT(gateSteps, 1);
+
+    DisplayRenderMeasures m;
+    std::atomic<bool> rendered{false};
+    std::thread audio([&] {
+        renderAtBlockPace(core, m);
+        rendered = true;
+    });
+    // The page's position timer on a thread of its own, as the GUI timer thread runs it.
+    std::atomic<int32_t> markedVoices{0};
+    std::thread ticker([&] {
+        while (!rendered.load()) {
+            envelopePage->onTimer(Merra::CWavetableEnvelopeContainer::kTimerMs);
+            if (envelopePage->getShownVoice() >= 0)
+                ++markedVoices;
+            std::this_thread::sleep_for(std::chrono::milliseconds(Merra::CWavetableEnvelopeContainer::kTimerMs));
+        }
+    });
+    // The GUI thread paints the page (the shape editor's flip, the step previews) and drags the
+    // gate's steps.
+    displaytest::AggCanvas canvas(800, 600);
+    int32_t paints = 0;
+    int32_t drags = 0;
+    while (!rendered.load()) {
+        {
+            Merra::CFrameLock lock(&frame);
+            envelopePage->drawRect(canvas.context(), envelopePage->getViewSize());
+            gateDisplay->drawRect(canvas.context(), gateDisplay->getViewSize());
+        }
+        ++paints;
+        dragGateStep(*gateDisplay, 1 + drags % (gateSteps - 1), 6);
+        ++drags;
+        open.windows.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    audio.join();
+    ticker.join();
+    std::cout << "with the wavetable envelope page shown (" << paints << " paints) and " << drags
+              << " drags on a trance gate, the audio thread: " << m.fadedBlocks << " of " << m.blocks
+              << " blocks faded, " << m.takesElsewhere << " holds of the processing lock elsewhere, " << m.lockWaits
+              << " lock waits, " << m.allocations << " allocations\n";
+
+    EXPECT_EQ(m.notFinite, 0);
+    EXPECT_GT(markedVoices.load(), 0) << "the page's marks followed the sounding voices";
+    EXPECT_EQ(m.takesElsewhere, 0) << "the page or the drags held the engine while voices sounded";
+    EXPECT_EQ(m.fadedBlocks, 0) << "blocks that found the engine held";
+    EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
+    EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
+    // The last drag's table reaches the gate with the next block.
+    enginetest::TrafficBlocks host(kDisplayBlock);
+    host.render(core);
+    const CTranceGateEngine& gate = core.getDispatcher()->getTranceGateModule(0)->getEngine();
+    EXPECT_LT(loadTranceGateStep(gate.stepsLeft[1]).level, 0.9f) << "the drags reached the gate";
+    EXPECT_TRUE(gateTableIsTheDisplays(*gateDisplay, gate, gateSteps))
+        << "the gate plays the steps the display shows";
+    frame.removeView(envelopePage, true);
+    frame.removeView(gateDisplay, true);
 }

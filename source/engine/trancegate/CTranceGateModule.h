@@ -6,6 +6,7 @@
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/trancegate/CTranceGateEngine.h"
 #include "source/engine/trancegate/TranceGateParameterTable.h"
+#include "source/engine/trancegate/TranceGatePatternPost.h"
 
 class CModHandler;
 class CQuorvel;
@@ -108,6 +109,10 @@ public:
 
     // ---- Accessors ---------------------------------------------------------------------------
     CTranceGateEngine& getEngine() { return engine_; }
+    // Editor thread, while the host renders: the step table for the gate's next block.
+    void postPattern(const TranceGatePattern& pattern) { patternPost_.post(pattern); }
+    // Under the processing lock: the table posted last, once, into the engine.
+    void takePostedPattern() { patternPost_.takeInto(engine_); }
     const float* getGainLeft() const { return gainLeft_; }
     const float* getGainRight() const { return gainRight_; }
     float getModSourceValue() const { return modSourceValue_; }
@@ -142,6 +147,7 @@ private:
     float gainLeft_[kBlockFrames];
     float gainRight_[kBlockFrames];
     CTranceGateEngine engine_;
+    TranceGatePatternPost patternPost_;
     float modSourceValue_ = 1.0f;
     bool enabledState_ = true;
     int32_t startNote_ = 0;
