@@ -258,26 +258,20 @@ TEST_F(EditorDisplaysBesideTheRender, TheWavetableEnvelopePageAndATranceGateDrag
         renderAtBlockPace(core, m);
         rendered = true;
     });
-    // The page's position timer on a thread of its own, as the GUI timer thread runs it.
-    std::atomic<int32_t> markedVoices{0};
-    std::thread ticker([&] {
-        while (!rendered.load()) {
-            envelopePage->onTimer(Merra::CWavetableEnvelopeContainer::kTimerMs);
-            if (envelopePage->getShownVoice() >= 0)
-                ++markedVoices;
-            std::this_thread::sleep_for(std::chrono::milliseconds(Merra::CWavetableEnvelopeContainer::kTimerMs));
-        }
-    });
-    // The GUI thread paints the page (the shape editor's flip, the step previews) and drags the
-    // gate's steps.
+    // The page's position timer ticks on the GUI timer thread, under the frame's lock; the GUI
+    // thread paints the page (the shape editor's flip, the step previews) and drags the gate's
+    // steps.
     displaytest::AggCanvas canvas(800, 600);
     int32_t paints = 0;
     int32_t drags = 0;
+    int32_t markedVoices = 0;
     while (!rendered.load()) {
         {
             Merra::CFrameLock lock(&frame);
             envelopePage->drawRect(canvas.context(), envelopePage->getViewSize());
             gateDisplay->drawRect(canvas.context(), gateDisplay->getViewSize());
+            if (envelopePage->getShownVoice() >= 0)
+                ++markedVoices;
         }
         ++paints;
         dragGateStep(*gateDisplay, 1 + drags % (gateSteps - 1), 6);
@@ -286,14 +280,13 @@ TEST_F(EditorDisplaysBesideTheRender, TheWavetableEnvelopePageAndATranceGateDrag
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     audio.join();
-    ticker.join();
     std::cout << "with the wavetable envelope page shown (" << paints << " paints) and " << drags
               << " drags on a trance gate, the audio thread: " << m.fadedBlocks << " of " << m.blocks
               << " blocks faded, " << m.takesElsewhere << " holds of the processing lock elsewhere, " << m.lockWaits
               << " lock waits, " << m.allocations << " allocations\n";
 
     EXPECT_EQ(m.notFinite, 0);
-    EXPECT_GT(markedVoices.load(), 0) << "the page's marks followed the sounding voices";
+    EXPECT_GT(markedVoices, 0) << "the page's marks followed the sounding voices";
     EXPECT_EQ(m.takesElsewhere, 0) << "the page or the drags held the engine while voices sounded";
     EXPECT_EQ(m.fadedBlocks, 0) << "blocks that found the engine held";
     EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
