@@ -98,9 +98,15 @@ struct DisplayRenderMeasures {
     long allocations = -1;
 };
 
+enum class Keys { kChords, kNone };
+
+// A block the engine rendered moves its sub-block count on; a faded one does not.
+uint64_t engineBlockCount(CQuorvel& core) { return *core.getSubBlockCounter(); }
+
 // The audio thread's part: blocks at the pace of a host's audio thread, which spins between
-// them, a new chord every quarter of a second.
-void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m)
+// them, a new chord every quarter of a second, or no key at all. Without keys a block the
+// engine left out is told by the engine's block count, since the output is silent anyway.
+void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = Keys::kChords)
 {
     using Clock = std::chrono::steady_clock;
     const auto blockTime = std::chrono::microseconds(1000000 * kDisplayBlock / 44100);
@@ -108,7 +114,9 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m)
     Ostra::MidiList keys;
     keys.reserve(2 * kDisplayChordVoices);
     int32_t root = 36;
-    strikeDisplayChord(core, keys, -1, root);
+    const bool chords = played == Keys::kChords;
+    if (chords)
+        strikeDisplayChord(core, keys, -1, root);
     // The voices start and their tables load before the count.
     for (int32_t b = 0; b < kDisplayBlocksPerSecond / 4; ++b)
         host.render(core);
@@ -118,7 +126,7 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m)
         testsupport::AllocationCounter allocations(testsupport::AllocationCounter::Threads::kThisOne);
         auto due = Clock::now();
         for (int32_t b = 0; b < kDisplayRenderSeconds * kDisplayBlocksPerSecond; ++b) {
-            if (b % (kDisplayBlocksPerSecond / 4) == 0) {
+            if (chords && b % (kDisplayBlocksPerSecond / 4) == 0) {
                 const int32_t next = 36 + (b / 7) % 12;
                 strikeDisplayChord(core, keys, root, next);
                 root = next;
@@ -126,9 +134,10 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m)
             while (Clock::now() < due) {
             }
             due += blockTime;
+            const uint64_t countBefore = engineBlockCount(core);
             m.notFinite += host.render(core);
             ++m.blocks;
-            if (fadedOut(host))
+            if (chords ? fadedOut(host) : engineBlockCount(core) == countBefore)
                 ++m.fadedBlocks;
         }
         m.allocations = allocations.count();
@@ -201,6 +210,63 @@ TEST_F(EditorDisplaysBesideTheRender, TickingDisplaysNeverMakeABlockFindTheEngin
     EXPECT_EQ(m.takesElsewhere, 0) << "a display held the engine while voices sounded";
     EXPECT_EQ(m.fadedBlocks, 0) << "blocks that found the engine held by a display";
     EXPECT_EQ(m.processingWaits, 0);
+    EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
+    EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
+}
+
+TEST_F(EditorDisplaysBesideTheRender, AScopeOfASilentOscillatorWithItsVariationOnNeverMakesABlockFindTheEngineHeld)
+{
+    Merra::CFrame* frame = open.editor->getFrame();
+    ASSERT_NE(frame, nullptr);
+    TickingDisplays displays;
+    collectTickingDisplays(frame, displays);
+    // No key is played: the first oscillator's scope shows its display row.
+    COscScopeDisplay* silentScope = nullptr;
+    for (COscScopeDisplay* scope : displays.scopes)
+        if (scope->getOscillatorIndex() == 0)
+            silentScope = scope;
+    ASSERT_NE(silentScope, nullptr) << "the open page shows the first oscillator's scope";
+    const int32_t silent = 0;
+    // The spectral variation of a silent oscillator moves on with every block rendered.
+    constexpr int32_t kOscillatorKind = 3;
+    core.getModuleParameter(kOscillatorKind, silent, 29)->setNormalized(0.5, 0);
+    core.getModuleParameter(kOscillatorKind, silent, 30)->setNormalized(0.8, 0);
+    ASSERT_GT(core.getOscillator(silent)->getVariationStrength(), 0.0f);
+    ASSERT_GT(core.getOscillator(silent)->getVariationSpeed(), 0.0);
+    // The edit's own look at the engine is taken before the render starts.
+    const int32_t rendersAtTheEdit = silentScope->getRenderCount();
+    silentScope->updateFromParameter(core.getModuleParameter(kOscillatorKind, silent, 30));
+    for (int32_t wait = 0; wait < 1000 && silentScope->getRenderCount() == rendersAtTheEdit; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GT(silentScope->getRenderCount(), rendersAtTheEdit) << "the scope took the edit";
+    const int32_t rendersBefore = silentScope->getRenderCount();
+
+    DisplayRenderMeasures m;
+    std::atomic<bool> rendered{false};
+    std::thread audio([&] {
+        renderAtBlockPace(core, m, Keys::kNone);
+        rendered = true;
+    });
+    while (!rendered.load()) {
+        open.windows.pump();
+        open.editor->idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    audio.join();
+    open.windows.pump();
+    OscillatorDisplayValues published;
+    ASSERT_TRUE(core.getDisplayReadouts().readOscillator(silent, published));
+    std::cout << "with the scope of a silent oscillator whose variation moves, the audio thread: " << m.fadedBlocks
+              << " of " << m.blocks << " blocks faded, " << m.takesElsewhere
+              << " holds of the processing lock elsewhere, " << m.lockWaits << " lock waits (processing "
+              << m.processingWaits << ", worker " << m.workerWaits << "), " << m.allocations << " allocations; "
+              << silentScope->getRenderCount() - rendersBefore << " scope renders\n";
+
+    EXPECT_EQ(published.newestVoice, -1) << "the scope's oscillator stayed silent";
+    EXPECT_EQ(m.notFinite, 0);
+    EXPECT_GT(silentScope->getRenderCount(), rendersBefore + 10) << "the scope followed the variation";
+    EXPECT_EQ(m.takesElsewhere, 0) << "the scope held the engine while the host rendered";
+    EXPECT_EQ(m.fadedBlocks, 0) << "blocks that found the engine held by the scope";
     EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
     EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
 }

@@ -241,6 +241,8 @@ void COscScopeDisplay::takeSnapshot()
         return;
     snapshot_.newest = osc_->getNewestVoiceOrNone();
     snapshot_.manipulatorMode = osc_->manipulatorMode;
+    // A busy worker asks for the copy again.
+    copyWanted_ = false;
     copyPresetWave();
     if (generatorMode() == 0)
         snapshotDisplayRow();
@@ -287,6 +289,7 @@ void COscScopeDisplay::snapshotSoundingRow(const OscillatorDisplayValues& soundi
     snapshot_.tableSource = false;
     snapshot_.variationLevel = sounding.variationStrength;
     osc_->setDisplayKey(shownVoice_, sounding.blockCount);
+    variationBlock_ = sounding.blockCount;
     snapshot_.variationSeed = uint64_t(sounding.variationSeed);
     snapshot_.variationTime = sounding.variationTime;
     lastVariationTime_ = sounding.variationTime;
@@ -352,6 +355,7 @@ void COscScopeDisplay::snapshotDisplayRow()
         osc_->setVoiceVariationTime(voice, time);
     }
     osc_->setDisplayKey(voice, now);
+    variationBlock_ = now;
     snapshot_.variationSeed = uint64_t(osc_->getVoiceVariationSeed(voice));
     snapshot_.variationTime = time;
     lastVariationTime_ = time;
@@ -752,6 +756,8 @@ void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
             followSoundingVoice(published);
         else if (rendered && stillWithoutVoice(published))
             restUntilSoundStarts(published.soundStarts);
+        else if (known && core_->isHostRendering() && !copyWanted_.load() && !copyStale_)
+            followSilentReadout(published, soundStarts);
         else
             followSilentOscillator(soundStarts);
     }
@@ -860,15 +866,69 @@ void COscScopeDisplay::followSilentOscillator(uint32_t soundStarts)
     // An unchanged scope asks for no paint: the editor stays idle while nothing moves.
     if (dirty || moved)
         setDirty(true);
-    // Without a voice nothing moves until one starts or the wave changes: the flag first,
-    // then the wave looked at again, so that a change in between is never missed.
-    if (voice < 0 && !dirty && !moved) {
-        restingForSound_ = true;
-        if (waveDirty_.load())
-            restingForSound_ = false;
-        else
-            restUntilSoundStarts(soundStarts);
+    // Without a voice nothing moves until one starts or the wave changes.
+    if (voice < 0 && !dirty && !moved)
+        restWithoutVoice(soundStarts);
+}
+
+void COscScopeDisplay::followSilentReadout(const OscillatorDisplayValues& silent, uint32_t soundStarts)
+{
+    // While the host renders, a block is never far: the oscillator's row 0 is read in what the
+    // render published, and a silent voice's variation is moved on here, not in the oscillator.
+    bool moved = false;
+    const int32_t mode = generatorMode();
+    if (mode == 1 || mode == 2) {
+        moved = playPosition_ != -1.0f;
+        playPosition_ = -1.0f;
+    } else {
+        moved = shownRow_ != 0;
+        shownRow_ = 0;
+        compareMirrors(silent.syncEnvValue, silent.modulationAmounts, silent.modulationOffsets);
+        if (advanceSilentVariation(silent) || moved)
+            waveDirty_ = true;
     }
+    const bool dirty = waveDirty_.exchange(false);
+    if (dirty) {
+        takeReadoutSnapshot(silent);
+        rebuildWave();
+    }
+    if (dirty || moved)
+        setDirty(true);
+    if (!dirty && !moved)
+        restWithoutVoice(soundStarts);
+}
+
+bool COscScopeDisplay::advanceSilentVariation(const OscillatorDisplayValues& silent)
+{
+    const uint64_t now = silent.blockCount;
+    const uint64_t before = variationBlock_;
+    variationBlock_ = now;
+    if (!(silent.variationStrength > 0.0f) || !(silent.variationSpeed > 0.0) || now == before || before > now)
+        return false;
+    lastVariationTime_ += silent.variationSpeed * double(now - before);
+    return true;
+}
+
+void COscScopeDisplay::takeReadoutSnapshot(const OscillatorDisplayValues& silent)
+{
+    // The display row's table source, the cycle's copy and an FM source stay as the last look
+    // under the engine's lock found them: an edit or a message asks for that look again.
+    snapshot_.newest = -1;
+    snapshot_.manipulatorMode = silent.manipulatorMode;
+    snapshot_.filterSweep = silent.filterSweep;
+    snapshot_.variationLevel = silent.variationStrength;
+    snapshot_.variationSeed = lastVariationSeed_;
+    snapshot_.variationTime = lastVariationTime_;
+}
+
+void COscScopeDisplay::restWithoutVoice(uint32_t soundStarts)
+{
+    // The flag first, then the wave looked at again, so that a change in between is never missed.
+    restingForSound_ = true;
+    if (waveDirty_.load())
+        restingForSound_ = false;
+    else
+        restUntilSoundStarts(soundStarts);
 }
 
 // ---- mouse and shape export -------------------------------------------------------------------

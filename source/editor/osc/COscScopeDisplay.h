@@ -245,6 +245,14 @@ private:
     void followSoundingVoice(const OscillatorDisplayValues& sounding);
     // The tick without one: the oscillator read under the engine's lock, only tried.
     void followSilentOscillator(uint32_t soundStarts);
+    // The tick without one while the host renders: the oscillator's row 0 as the render
+    // published it, no engine lock; a look under the lock only after an edit or a message.
+    void followSilentReadout(const OscillatorDisplayValues& silent, uint32_t soundStarts);
+    // Moves the silent voice's variation on by the blocks published since the last look.
+    bool advanceSilentVariation(const OscillatorDisplayValues& silent);
+    void takeReadoutSnapshot(const OscillatorDisplayValues& silent);
+    // Rests the timer entry until a sound starts, unless the wave was marked again meanwhile.
+    void restWithoutVoice(uint32_t soundStarts);
     // Whether a scope that rested for want of a voice finds nothing changed in what the render
     // published of its oscillator without one, so it may rest again.
     bool stillWithoutVoice(const OscillatorDisplayValues& silent) const;
@@ -345,6 +353,8 @@ private:
     Merra::HiddenMemo hidden_;
     double lastVariationTime_ = 0.0;
     uint64_t lastVariationSeed_ = 0;
+    // The engine's block count that lastVariationTime_ was moved on to (the tick's own).
+    uint64_t variationBlock_ = 0;
     int32_t lastRowRenders_ = -1;
     bool lastRowPending_ = false;
     // Reopens the name field after a refused name, once the field's edit has ended.
