@@ -468,8 +468,10 @@ void CModuleDispatcher::lockWorkerForVoices()
 void CModuleDispatcher::takePostedGatePatterns()
 {
     for (auto& gate : tranceGates_)
-        if (gate)
+        if (gate) {
             gate->takePostedPattern();
+            gate->takePostedKeyRange();
+        }
 }
 
 void CModuleDispatcher::renderBlock(float** destinations, int32_t n)

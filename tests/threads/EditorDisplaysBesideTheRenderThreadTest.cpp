@@ -18,7 +18,9 @@
 #include "lib/Merra_CViewContainer.h"
 #include "source/editor/osc/COscScopeDisplay.h"
 #include "source/editor/panels/CEnvelopeStateLED.h"
+#include "source/editor/trancegate/CTranceGateContainer.h"
 #include "source/editor/trancegate/CTranceGateDisplay.h"
+#include "source/editor/views/CMidiKeySelector.h"
 #include "source/editor/wtenv/CWavetableEnvelopeContainer.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/HeldBlockFade.h"
@@ -148,6 +150,31 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
     m.workerWaits = waits.countOn(core.getDispatcher()->getWorkerLock());
 }
 
+// The render at block pace on its own thread while this thread, the GUI thread, runs its pass
+// over and over until the render ends.
+template <typename GuiPass>
+void renderBesideTheGui(CQuorvel& core, DisplayRenderMeasures& m, Keys played, GuiPass guiPass)
+{
+    std::atomic<bool> rendered{false};
+    std::thread audio([&] {
+        renderAtBlockPace(core, m, played);
+        rendered = true;
+    });
+    while (!rendered.load())
+        guiPass();
+    audio.join();
+}
+
+// What every run beside the render asks of the audio thread; holder names the other side.
+void expectTheRenderUndisturbed(const DisplayRenderMeasures& m, const char* holder)
+{
+    EXPECT_EQ(m.notFinite, 0);
+    EXPECT_EQ(m.takesElsewhere, 0) << holder << " held the engine while the host rendered";
+    EXPECT_EQ(m.fadedBlocks, 0) << "blocks that found the engine held by " << holder;
+    EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
+    EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
+}
+
 }  // namespace
 
 // The product editor open on this thread, which is the GUI thread, beside a core at the host's
@@ -177,23 +204,17 @@ TEST_F(EditorDisplaysBesideTheRender, TickingDisplaysNeverMakeABlockFindTheEngin
         scopeRendersBefore += scope->getRenderCount();
 
     DisplayRenderMeasures m;
-    std::atomic<bool> rendered{false};
-    std::thread audio([&] {
-        renderAtBlockPace(core, m);
-        rendered = true;
-    });
     // The host's idle and the GUI loop beside the timer thread's ticks; what the lights show.
     float brightest = 0.0f;
     int32_t idles = 0;
-    while (!rendered.load()) {
+    renderBesideTheGui(core, m, Keys::kChords, [&] {
         open.windows.pump();
         open.editor->idle();
         ++idles;
         for (Merra::CEnvelopeStateLED* light : displays.lights)
             brightest = std::max(brightest, light->getLevel());
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    audio.join();
+    });
     open.windows.pump();
     int32_t scopeRenders = 0;
     for (COscScopeDisplay* scope : displays.scopes)
@@ -242,17 +263,11 @@ TEST_F(EditorDisplaysBesideTheRender, AScopeOfASilentOscillatorWithItsVariationO
     const int32_t rendersBefore = silentScope->getRenderCount();
 
     DisplayRenderMeasures m;
-    std::atomic<bool> rendered{false};
-    std::thread audio([&] {
-        renderAtBlockPace(core, m, Keys::kNone);
-        rendered = true;
-    });
-    while (!rendered.load()) {
+    renderBesideTheGui(core, m, Keys::kNone, [&] {
         open.windows.pump();
         open.editor->idle();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    audio.join();
+    });
     open.windows.pump();
     OscillatorDisplayValues published;
     ASSERT_TRUE(core.getDisplayReadouts().readOscillator(silent, published));
@@ -263,12 +278,45 @@ TEST_F(EditorDisplaysBesideTheRender, AScopeOfASilentOscillatorWithItsVariationO
               << silentScope->getRenderCount() - rendersBefore << " scope renders\n";
 
     EXPECT_EQ(published.newestVoice, -1) << "the scope's oscillator stayed silent";
-    EXPECT_EQ(m.notFinite, 0);
     EXPECT_GT(silentScope->getRenderCount(), rendersBefore + 10) << "the scope followed the variation";
-    EXPECT_EQ(m.takesElsewhere, 0) << "the scope held the engine while the host rendered";
-    EXPECT_EQ(m.fadedBlocks, 0) << "blocks that found the engine held by the scope";
-    EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
-    EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
+    expectTheRenderUndisturbed(m, "the scope");
+}
+
+TEST_F(EditorDisplaysBesideTheRender, KeyRangeEditsOnATranceGateTabNeverMakeABlockFindTheEngineHeld)
+{
+    auto* page = dynamic_cast<Merra::CTranceGateContainer*>(open.editor->pages.tranceGatePage);
+    ASSERT_NE(page, nullptr);
+    Merra::CSingleTGTab* tab = page->getTab(0);
+    ASSERT_NE(tab, nullptr);
+    Merra::CMidiKeySelector* start = tab->getStartKeySelector();
+    Merra::CMidiKeySelector* end = tab->getEndKeySelector();
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+
+    DisplayRenderMeasures m;
+    // The selectors' notes change on the GUI thread, one end after the other.
+    int32_t edits = 0;
+    renderBesideTheGui(core, m, Keys::kChords, [&] {
+        start->setNote(24 + edits % 24);
+        tab->valueChanged(start);
+        end->setNote(72 + edits % 36);
+        tab->valueChanged(end);
+        ++edits;
+        open.windows.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    std::cout << "with " << edits << " key-range edits on a trance gate tab, the audio thread: " << m.fadedBlocks
+              << " of " << m.blocks << " blocks faded, " << m.takesElsewhere
+              << " holds of the processing lock elsewhere, " << m.lockWaits << " lock waits, " << m.allocations
+              << " allocations\n";
+
+    expectTheRenderUndisturbed(m, "a key-range edit");
+    // The last edit reaches the gate with the next block.
+    enginetest::TrafficBlocks host(kDisplayBlock);
+    host.render(core);
+    const CTranceGateModule* gate = core.getDispatcher()->getTranceGateModule(0);
+    EXPECT_EQ(gate->getStartNote(), start->getNote());
+    EXPECT_EQ(gate->getEndNote(), end->getNote());
 }
 
 namespace {
