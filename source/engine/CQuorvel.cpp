@@ -548,6 +548,7 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     }
     const InstanceRandomBinding draws(randomGenerators_);
     playHeldMidi();
+    playQueuedKeyboardNotes();
     applyPendingParameters();
     retriggerPendingGenerators();
     dispatcher_->takePostedGatePatterns();
@@ -776,6 +777,7 @@ void CQuorvel::beginSetChunk()
         applyPendingParameters();
         if (dispatcher_)
             dispatcher_->takePostedGatePatterns();
+        playQueuedKeyboardNotes();
         loadDepth_.fetch_add(1);
         loading_.store(1);
         std::fill(std::begin(heldKeys_), std::end(heldKeys_), 0);
@@ -989,32 +991,54 @@ void CQuorvel::playKeyboardNote(int32_t note, float velocity)
 {
     if (note < 0 || note > 127)
         return;
-    Core::Threads::ScopedLock guard(getProcessingLock());
-    if (miniGame_) {
-        const uint8_t bytes[4] = {0x90, static_cast<uint8_t>(note), 0x7F, 0};
-        miniGame_->sendMidi(bytes);
-    } else {
-        dispatcher_->noteOn(note, velocity, 0, 1);
-    }
-    if (keyboardView_)
-        keyboardView_->setKeyOn(0, note);
-    chordTracker_.noteOn(note, 1.0f, 0);
+    takeKeyboardKey({note, velocity, true});
 }
 
 void CQuorvel::releaseKeyboardNote(int32_t key)
 {
     if (key < 0 || key > 127)
         return;
+    takeKeyboardKey({key, 0.0f, false});
+}
+
+void CQuorvel::takeKeyboardKey(const KeyboardNote& key)
+{
+    if (!mayApplyAtOnce() && keyboardNotes_.push(key))
+        return;
+    // Keys queued before come first, so that a release never overtakes its press.
     Core::Threads::ScopedLock guard(getProcessingLock());
+    playQueuedKeyboardNotes();
+    playKeyboardKey(key);
+}
+
+void CQuorvel::playQueuedKeyboardNotes()
+{
+    KeyboardNote key;
+    while (keyboardNotes_.pop(key))
+        playKeyboardKey(key);
+}
+
+void CQuorvel::playKeyboardKey(const KeyboardNote& key)
+{
     if (miniGame_) {
-        const uint8_t bytes[4] = {0x80, static_cast<uint8_t>(key), 0, 0};
+        const uint8_t bytes[4] = {uint8_t(key.on ? 0x90 : 0x80), static_cast<uint8_t>(key.note),
+                                  uint8_t(key.on ? 0x7F : 0), 0};
         miniGame_->sendMidi(bytes);
+    } else if (key.on) {
+        dispatcher_->noteOn(key.note, key.velocity, 0, 1);
     } else {
-        dispatcher_->noteOff(key, 0, 1);
+        dispatcher_->noteOff(key.note, 0, 1);
     }
-    if (keyboardView_)
-        keyboardView_->setKeyOff(0, key);
-    chordTracker_.noteOff(key, 0);
+    if (keyboardView_) {
+        if (key.on)
+            keyboardView_->setKeyOn(0, key.note);
+        else
+            keyboardView_->setKeyOff(0, key.note);
+    }
+    if (key.on)
+        chordTracker_.noteOn(key.note, 1.0f, 0);
+    else
+        chordTracker_.noteOff(key.note, 0);
 }
 
 void CQuorvel::addMidiListener(IQuorvelMidiListener* listener)

@@ -123,7 +123,8 @@ public:
     // processing lock, also while a state loads.
     void injectMidiEvent(const Ostra::MidiRecord& record);
     // The on-screen keyboard: untransposed, past the sources, listeners and held-key table; the
-    // release is forced past the sustain pedal.
+    // release is forced past the sustain pedal. While the host renders, a key from another
+    // thread waits for the next block instead of holding the engine.
     void playKeyboardNote(int32_t note, float velocity);
     void releaseKeyboardNote(int32_t key);
     // Under the processing lock; a listener already listed is not added again, removal keeps
@@ -461,6 +462,15 @@ private:
     // The per-event steps: engine rate, mini game, transpose, sources and listeners, by kind.
     void handleMidiEvent(Ostra::MidiRecord record);
     void playHeldMidi();
+    // The on-screen keyboard's keys, under the processing lock.
+    struct KeyboardNote {
+        int32_t note = 0;
+        float velocity = 0.0f;
+        bool on = false;
+    };
+    void playKeyboardKey(const KeyboardNote& key);
+    void playQueuedKeyboardNotes();
+    void takeKeyboardKey(const KeyboardNote& key);
     void createHostParameters();
     void assignHostIndexes();
     void applyParameterChange(CQuorvelParam* parameter);
@@ -584,4 +594,6 @@ private:
     std::atomic<uint32_t> pendingRetriggers_{0};
     // MIDI that came while another thread held the processing lock; played at the next block.
     Core::BoundedQueue<Ostra::MidiRecord, 512> heldMidi_;
+    // On-screen keys pressed or released while the host rendered; played at the next block.
+    Core::BoundedQueue<KeyboardNote, 256> keyboardNotes_;
 };

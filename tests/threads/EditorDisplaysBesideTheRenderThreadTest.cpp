@@ -319,6 +319,32 @@ TEST_F(EditorDisplaysBesideTheRender, KeyRangeEditsOnATranceGateTabNeverMakeABlo
     EXPECT_EQ(gate->getEndNote(), end->getNote());
 }
 
+TEST_F(EditorDisplaysBesideTheRender, OnScreenKeysNeverMakeABlockFindTheEngineHeld)
+{
+    DisplayRenderMeasures m;
+    // The on-screen keyboard's path: a key pressed on the GUI thread, released at the next pass.
+    int32_t presses = 0;
+    int32_t held = -1;
+    renderBesideTheGui(core, m, Keys::kChords, [&] {
+        if (held >= 0) {
+            core.releaseKeyboardNote(held);
+            held = -1;
+        } else {
+            held = 96 + presses % 12;
+            core.playKeyboardNote(held, 0.7f);
+            ++presses;
+        }
+        open.windows.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    std::cout << "with " << presses << " on-screen key presses, the audio thread: " << m.fadedBlocks << " of "
+              << m.blocks << " blocks faded, " << m.takesElsewhere << " holds of the processing lock elsewhere, "
+              << m.lockWaits << " lock waits, " << m.allocations << " allocations\n";
+
+    EXPECT_GT(presses, 100);
+    expectTheRenderUndisturbed(m, "an on-screen key");
+}
+
 namespace {
 
 // A drag on the gate's display: down on a step, up and down its column, up again. Every move
