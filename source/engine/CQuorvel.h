@@ -312,6 +312,9 @@ public:
     // What the render left for the ticking displays at the end of its last block; any thread,
     // no lock.
     const DisplayReadouts& getDisplayReadouts() const { return displayReadouts_; }
+    // Whether the host renders (a block began within the last three block lengths): the readouts
+    // are then current, and a display that tried the processing lock could make a block fade.
+    bool isHostRendering() const { return renderActivity_.isRendering(); }
     // Left and right of a mixer meter channel; 0, 0 outside.
     void getMeterLevels(int32_t channel, float* left, float* right);
     // The output's highest peaks since the last call (left, right), which resets them.
