@@ -182,6 +182,17 @@ void CQuorvel::publishDisplayValues()
     for (int32_t i = 0; i < DisplayReadouts::kOscillators; ++i)
         if (COscillator* oscillator = dispatcher_->getOscillator(i))
             displayReadouts_.publishEnvelopeSequencer(i, readEnvelopeSequencerDisplayValues(*oscillator));
+
+    // The grain views' and the drum-kit pages' values.
+    for (int32_t i = 0; i < DisplayReadouts::kOscillators; ++i) {
+        COscillator* oscillator = dispatcher_->getOscillator(i);
+        if (!oscillator || !displayReadouts_.wantsGranular(i, isGranularOscillator(*oscillator)))
+            continue;
+        GranularDisplayValues grains;
+        readGranularDisplayValues(*oscillator, grains);
+        displayReadouts_.publishGranular(i, grains);
+    }
+    displayReadouts_.publishDrumKit(readDrumKitDisplayValues(getDrumKitModule(), getDrumKitSequencer()));
 }
 
 void CQuorvel::getMeterLevels(int32_t channel, float* left, float* right)

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "CORE/PublishedRecord.h"
+#include "source/engine/drumkit/DrumKitDisplayValues.h"
+#include "source/engine/oscillator/GranularDisplayValues.h"
 #include "source/engine/oscillator/OscillatorDisplayValues.h"
 #include "source/engine/wavetable/EnvelopeSequencerDisplayValues.h"
 
@@ -54,10 +56,34 @@ public:
         return index >= 0 && index < kOscillators && oscillators_[index].read(values);
     }
 
+    // The granular sample view's grains and the drum-kit pages' cursors. An oscillator that makes
+    // no grains is published once more after it did, so that its grains go.
+    bool wantsGranular(int32_t index, bool granular) const
+    {
+        return index >= 0 && index < kOscillators && (granular || grainsPublished_[index]);
+    }
+    void publishGranular(int32_t index, const GranularDisplayValues& values)
+    {
+        if (index < 0 || index >= kOscillators)
+            return;
+        grainsPublished_[index] = values.sounding;
+        granular_[index].publish(values);
+    }
+    void publishDrumKit(const DrumKitDisplayValues& values) { drumKit_.publish(values); }
+    bool readGranular(int32_t index, GranularDisplayValues& values) const
+    {
+        return index >= 0 && index < kOscillators && granular_[index].read(values);
+    }
+    bool readDrumKit(DrumKitDisplayValues& values) const { return drumKit_.read(values); }
+
 private:
     Core::PublishedRecord<EnvelopeSequencerDisplayValues> envelopeSequencers_[kOscillators];
     Core::PublishedRecord<EnvelopeLevels> envelopeLevels_;
     Core::PublishedRecord<OscillatorDisplayValues> oscillators_[kOscillators];
     // The writer's own count, under the processing lock like every publication.
     uint32_t positionResets_[kOscillators] = {};
+
+    Core::PublishedRecord<GranularDisplayValues> granular_[kOscillators];
+    Core::PublishedRecord<DrumKitDisplayValues> drumKit_;
+    bool grainsPublished_[kOscillators] = {};
 };
