@@ -48,7 +48,7 @@ public:
     };
     // Shows the dialog and fills the chosen paths; false when cancelled or failed.
     using Backend = std::function<bool(const Request& request, std::vector<std::string>& paths)>;
-    // Test seam: an empty function restores the desktop's dialogs.
+    // Replaces the desktop's dialogs (a scripted or other chooser); an empty function restores them.
     static void installBackend(Backend backend);
 
     explicit CFileSelector(CFrame* frame);

@@ -10,7 +10,7 @@ namespace Ostra {
 // Creates the plug-in core for a wrapper; null when it cannot be allocated.
 IPluginBase* createPluginInstance(OstraCallback* callback, uint32_t uniqueId);
 
-// Test seam: wrapper tests drive real wrappers with fake cores. Null restores the product core.
+// Replaceable so that the wrappers can run on another core. Null restores the product core.
 using PluginInstanceFactory = IPluginBase* (*)(OstraCallback* callback, uint32_t uniqueId);
 void installPluginInstanceFactory(PluginInstanceFactory factory);
 

@@ -61,7 +61,7 @@ PluginInfo productPluginInfo();
 // Fills the list with the module's plug-ins.
 void getPluginInfoList(PluginInfoList& list);
 
-// Test seam: wrapper tests describe modules of their own. Null restores the product's list.
+// Replaceable so that a wrapper can describe modules of its own. Null restores the product's list.
 using PluginInfoListFiller = void (*)(PluginInfoList& list);
 void installPluginInfoList(PluginInfoListFiller filler);
 

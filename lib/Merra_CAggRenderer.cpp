@@ -868,6 +868,19 @@ void forEachImageRow(agg::span_allocator<Colour>& spans, const CAggRenderer::Ima
     }
 }
 
+// The colours as they are, into row y from x on, within the clip box: a byte copy, as the buffer
+// holds the same order as the colours.
+template <typename Base>
+void copyClipped(Base& base, int x, int y, unsigned length, const Colour* colours)
+{
+    if (y < base.ymin() || y > base.ymax())
+        return;
+    const int from = std::max(x, base.xmin()), to = std::min(x + int(length) - 1, base.xmax());
+    if (to < from)
+        return;
+    std::memcpy(base.ren().pix_ptr(from, y), colours + (from - x), size_t(to - from + 1) * sizeof(Colour));
+}
+
 }  // namespace
 
 void CAggRenderer::blendImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y)
@@ -875,8 +888,28 @@ void CAggRenderer::blendImage(const Image& image, int32_t x1, int32_t y1, int32_
     if (!buffer_.buf() || !image.pixels)
         return;
     const agg::cover_type cover = agg::cover_type(std::clamp(masterAlpha_, 0.0, 1.0) * 255.0);
+    auto& base = impl_->premultipliedBase;
+    if (cover != agg::cover_full || blendMode_ == kBlendAdd) {
+        forEachImageRow(impl_->spans, image, x1, y1, x2, y2, x, y, [&](int rowX, int rowY, unsigned length, Colour* span) {
+            base.blend_color_hspan(rowX, rowY, length, span, nullptr, cover);
+        });
+        return;
+    }
+    // An opaque pixel over anything at full cover is the pixel itself: runs of them are copied,
+    // which gives the same levels at a fraction of the cost (backgrounds are mostly opaque).
     forEachImageRow(impl_->spans, image, x1, y1, x2, y2, x, y, [&](int rowX, int rowY, unsigned length, Colour* span) {
-        impl_->premultipliedBase.blend_color_hspan(rowX, rowY, length, span, nullptr, cover);
+        unsigned start = 0;
+        while (start < length) {
+            const bool opaque = span[start].a == Colour::base_mask;
+            unsigned end = start + 1;
+            while (end < length && (span[end].a == Colour::base_mask) == opaque)
+                ++end;
+            if (opaque)
+                copyClipped(base, rowX + int(start), rowY, end - start, span + start);
+            else
+                base.blend_color_hspan(rowX + int(start), rowY, end - start, span + start, nullptr, cover);
+            start = end;
+        }
     });
 }
 

@@ -428,7 +428,7 @@ public:
     CSkinReader* getFallbackReader() const { return fallbackReader; }
     ISkinFileContainer* getFallbackContainer() const { return fallbackContainer; }
 
-    // ---- test seams
+    // ---- replaceable parts
     // Takes over the caller's reference and reads the fallback skin from it (null: none).
     void replaceFallback(ISkinFileContainer* fallback);
     // Null switches recording off; the recorder is borrowed.

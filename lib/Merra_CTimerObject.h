@@ -77,7 +77,7 @@ bool isTimerThreadRunning();
 // Timer threads inside their loop: never more than one.
 int32_t getTimerThreadCount();
 
-// Test seam: the thread's sleep between passes (given the tick in ms); with it the thread sleeps
+// Replaceable: the thread's sleep between passes (given the tick in ms); with it the thread sleeps
 // one tick before every pass and wakes for nothing else. Null puts the system sleep back.
 // Install it while no timer thread runs.
 using TimerSleepFunction = void (*)(int32_t milliseconds);

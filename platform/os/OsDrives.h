@@ -35,7 +35,8 @@ public:
 // label, and the sizes of the root file system.
 IDriveProvider& driveProvider();
 
-// Test seam: null restores the default. The provider must outlive its installation.
+// Replaces where drives come from; null restores the default. The provider must outlive its
+// installation.
 void installDriveProvider(IDriveProvider* provider);
 
 }  // namespace os

@@ -5,7 +5,7 @@
 
 namespace os {
 
-// A replaceable function of a platform layer (a test seam, or what the GUI layer brings),
+// A replaceable function of a platform layer (a fake a test installs, or what the GUI layer brings),
 // swapped and read from any thread. Empty means the layer's own behaviour.
 template <typename Function>
 class InstallableFunction {

@@ -13,7 +13,7 @@ namespace os {
 // reap it.
 bool startProcess(const std::vector<std::string>& arguments);
 
-// Test seam: the starter receives every argument vector in place of the real start. An empty
+// Replaceable: the starter receives every argument vector in place of the real start. An empty
 // function restores the real one.
 using ProcessStarter = std::function<bool(const std::vector<std::string>& arguments)>;
 void installProcessStarter(ProcessStarter starter);
@@ -27,7 +27,7 @@ using ProcessPump = std::function<void()>;
 bool runProcessForOutput(const std::vector<std::string>& arguments, std::string& output, int& exitCode,
                          const ProcessPump& pump = {}, int* childId = nullptr);
 
-// Test seam: the runner receives every argument vector in place of the real run. An empty
+// Replaceable: the runner receives every argument vector in place of the real run. An empty
 // function restores the real one.
 using ProcessRunner = std::function<bool(const std::vector<std::string>& arguments, std::string& output, int& exitCode)>;
 void installProcessRunner(ProcessRunner runner);

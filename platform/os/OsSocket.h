@@ -42,10 +42,10 @@ void socketClose(int socket);
 // Two connected stream sockets of this process (a stand-in for a server in tests).
 bool socketPair(int ends[2]);
 
-// Test seam: a host name (with the port asked for) goes to another address instead, given as
+// Redirects a host name (with the port asked for) to another address instead, given as
 // dotted numbers; a target port of 0 keeps the port. An empty target removes the entry.
 void socketMapHost(const std::string& host, const std::string& targetAddress, uint16_t targetPort);
-// Test seam: the next connection to the host is made onto this socket (one end of a pair),
+// The next connection to the host is made onto this socket (one end of a pair),
 // which then takes the place of the caller's socket. Used once.
 void socketMapHostToReadySocket(const std::string& host, int readySocket);
 void socketClearHostMap();

@@ -23,7 +23,7 @@ int dispatchTimersNow();
 // The interval of a running timer, 0 when there is no such timer.
 uint32_t timerInterval(uint32_t timerId);
 
-// Test seam: the tick count the timers are due by (null: tickCount). Timers started before a
+// Replaceable: the tick count the timers are due by (null: tickCount). Timers started before a
 // change of source are due once at the next dispatch.
 using TimerTickSource = uint32_t (*)();
 void installTimerTickSource(TimerTickSource source);

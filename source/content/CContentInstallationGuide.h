@@ -100,7 +100,8 @@ public:
     bool isImportRunning() const { return importTask != nullptr; }
     bool isSearching() const { return searchTask_ != nullptr; }
 
-    // The pause before the wait for the import when the editor closes (1000 ms); a test seam.
+    // The pause before the wait for the import when the editor closes (1000 ms), replaceable for
+    // a caller that cannot wait.
     static void setClosePauseMs(int32_t milliseconds);
 
 private:

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "CORE/CDirectoryIterator.h"
@@ -15,7 +14,6 @@
 #include "CORE/PathUtils.h"
 #include "CORE/StringUtils.h"
 #include "source/content/CExpansion.h"
-#include "source/content/CExpansionContainerFile.h"
 #include "source/content/DeferredPassClock.h"
 #include "source/content/ExpansionFile.h"
 #include "source/engine/CQuorvel.h"
@@ -135,9 +133,6 @@ CExpansionManager::~CExpansionManager()
 {
     stopDeferredPass();
     releaseExpansions();
-    std::error_code ignored;
-    if (!seamFolder.empty())
-        std::filesystem::remove_all(seamFolder, ignored);
 }
 
 void CExpansionManager::releaseExpansions()
@@ -212,10 +207,6 @@ void CExpansionManager::scan()
             path += '/';
         path += entry;
         adoptExpansion(path, !isFolder);
-    }
-    for (const SeamExpansion& seam : registered) {
-        readSeamExpansion(seam);
-        aside.expansions.push_back(seam.expansion);
     }
     scanBuildingCatalogue = nullptr;
     std::sort(aside.expansions.begin(), aside.expansions.end(),
@@ -739,85 +730,4 @@ std::string CExpansionManager::makeContentReference(const char* path) const
         }
     }
     return {};
-}
-
-// ---- Test seams ------------------------------------------------------------------------------
-
-void CExpansionManager::readSeamExpansion(const SeamExpansion& seam)
-{
-    (void)seam.expansion->readInfo(this);
-    applySeamIdentity(seam);
-}
-
-void CExpansionManager::applySeamIdentity(const SeamExpansion& seam)
-{
-    CExpansion& expansion = *seam.expansion;
-    expansion.manager = this;
-    expansion.expansionId = seam.id;
-    copyIntoField(expansion.infoName, CExpansion::kNameCapacity, seam.name.c_str());
-}
-
-void CExpansionManager::registerFolderExpansion(int64_t id, const std::string& name, const std::string& root)
-{
-    std::string folder = root;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    SharedContentWriteGuard writing(lock);
-    std::shared_ptr<CExpansion> expansion = adoptExpansion(folder, false);
-    if (!expansion) {
-        // No ".info" to read: known by the id and name alone.
-        expansion = std::make_shared<CExpansion>(folder.c_str(), CExpansion::kFolder, nullptr);
-        expansions.push_back(expansion);
-    }
-    SeamExpansion seam{std::move(expansion), id, name};
-    applySeamIdentity(seam);
-    registered.push_back(std::move(seam));
-}
-
-void CExpansionManager::registerContainerExpansion(int64_t id, const std::string& name,
-                                                   std::map<std::string, std::string> entries)
-{
-    SharedContentWriteGuard writing(lock);
-    if (seamFolder.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-seam-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return;
-        seamFolder = pattern;
-    }
-    const std::string path = seamFolder + "/" + std::to_string(seamFiles++) + ".qvxp";
-    CExpansionContainerFile writer;
-    const std::string info = "Name=" + name + "\r\nUID=" + std::to_string(id) + "\r\n";
-    if (!writer.create(path.c_str(), false) || !writer.addEntry(".info", info.data(), info.size()))
-        return;
-    for (const auto& [entry, bytes] : entries)
-        if (!writer.addEntry(entry.c_str(), bytes.data(), bytes.size()))
-            return;
-    if (!writer.finish())
-        return;
-    // Read in like a scanned container, then given the seam's id and name as a scan would
-    // (the ".info" reads the id without its sign).
-    if (std::shared_ptr<CExpansion> expansion = adoptExpansion(path, true)) {
-        SeamExpansion seam{std::move(expansion), id, name};
-        applySeamIdentity(seam);
-        registered.push_back(std::move(seam));
-    }
-}
-
-void CExpansionManager::removeRegisteredExpansions()
-{
-    std::vector<SeamExpansion> old;
-    {
-        SharedContentWriteGuard writing(lock);
-        old.swap(registered);
-        for (const SeamExpansion& seam : old) {
-            removeFromAllLists(seam.expansion.get());
-            std::erase(expansions, seam.expansion);
-        }
-    }
-    for (const SeamExpansion& seam : old) {
-        const std::string path = seam.expansion->containerPath;
-        seam.expansion->releaseContainer();
-        if (!path.empty())
-            Core::remove_file(path.c_str());
-    }
 }

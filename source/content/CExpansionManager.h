@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -164,16 +163,10 @@ public:
     // path with a ".." segment.
     std::string makeContentReference(const char* path) const;
 
-    // ---- Test seams ----
+    // ---- Deferred pass ----
 
-    // An expansion known by id and name, whether or not its folder has a ".info"; its content
-    // folders are those its ".info" names, when there is one.
-    void registerFolderExpansion(int64_t id, const std::string& name, const std::string& root);
-    // A container expansion with these entries (name: relative path without the leading '/'),
-    // packed into a container file of its own and read in like any other.
-    void registerContainerExpansion(int64_t id, const std::string& name, std::map<std::string, std::string> entries);
-    void removeRegisteredExpansions();
-    // The clock of deferred passes started from now on; null: the system clock.
+    // The clock of deferred passes started from now on, replaceable so that a pass can run on
+    // time of the caller's own; null: the system clock.
     void setDeferredPassClock(DeferredPassClock* clock);
     // Whether a deferred-pass thread object is held (running, or stopped and not yet joined).
     bool hasDeferredPassThread() const;
@@ -245,17 +238,4 @@ private:
     mutable std::mutex passLock;
     std::unique_ptr<std::thread> deferredPassThread;
     DeferredPassClock* passClock = nullptr;
-
-    // The test seams' expansions: kept across scans until removeRegisteredExpansions.
-    struct SeamExpansion {
-        std::shared_ptr<CExpansion> expansion;
-        int64_t id;
-        std::string name;
-    };
-    // Read again by every scan, then given the registered id and name.
-    void readSeamExpansion(const SeamExpansion& seam);
-    void applySeamIdentity(const SeamExpansion& seam);
-    std::vector<SeamExpansion> registered;
-    std::string seamFolder;
-    int32_t seamFiles = 0;
 };

@@ -63,8 +63,9 @@ public:
     const CRect& getProgressRect() const { return progressRect; }
     bool isImportRunning() const { return importTask != nullptr; }
 
-    // Test seams: the pause before the wait for the worker when the editor closes (1000 ms),
-    // and a call the worker makes before it imports, given the keep-running flag.
+    // Replaceable for a caller that cannot wait or must hold the worker: the pause before the wait
+    // for the worker when the editor closes (1000 ms), and a call the worker makes before it
+    // imports, given the keep-running flag.
     static void setClosePauseMs(int32_t milliseconds);
     static void setWorkerStartHook(std::function<void(const std::atomic<int>& keepRunning)> hook);
 

@@ -115,12 +115,6 @@ void CToolTipWindow::loadToolTipTexts()
     parseToolTipText(toolTipFileText, toolTipTexts);
 }
 
-void CToolTipWindow::forgetToolTipTexts()
-{
-    toolTipFileText.clear();
-    toolTipTexts.clear();
-}
-
 const std::string& CToolTipWindow::buildDescription(Ostra::IPluginParameter* parameter)
 {
     if (parameter == cachedParameter)

@@ -55,8 +55,6 @@ public:
     static std::string toolTipFileText;
     static ToolTipTexts toolTipTexts;
     static void loadToolTipTexts();
-    // Test seam: the next window reads the file again.
-    static void forgetToolTipTexts();
 
     Merra::CView* getTarget() const { return target; }
     bool isShowing() const { return showing; }

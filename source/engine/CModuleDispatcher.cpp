@@ -701,12 +701,6 @@ void CModuleDispatcher::writeDestinations(float** destinations, int32_t frames, 
     }
 }
 
-void CModuleDispatcher::setVoiceRenderHook(VoiceRenderHook hook, void* context)
-{
-    renderHookContext_ = context;
-    renderHook_ = hook;
-}
-
 // ---- Rate, tempo, resets --------------------------------------------------------------------
 
 void CModuleDispatcher::setSampleRate(float rate)

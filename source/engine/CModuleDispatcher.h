@@ -84,9 +84,6 @@ public:
     static constexpr int32_t kNumRouteGains = 20;
     static constexpr float kEngineRate = 44100.0f;
 
-    // Called for every active voice in render order, after the stand-in's own bookkeeping.
-    using VoiceRenderHook = void (*)(void* context, CModuleDispatcher& dispatcher, voice_t* voice, int32_t frames);
-
     explicit CModuleDispatcher(CQuorvel* core);
     ~CModuleDispatcher() override;
 
@@ -98,7 +95,6 @@ public:
     // main pair and enabled pairs are written.
     void renderBlock(float** destinations, int32_t frames);
     void renderVoice(voice_t* voice, int32_t frames);
-    void setVoiceRenderHook(VoiceRenderHook hook, void* context);
 
     // ---- Worker thread -----------------------------------------------------------------------
     void run(int32_t job) override { onThreadMessage(job, 0); }
@@ -612,8 +608,6 @@ private:
     bool sustainDown_ = false;
     Core::RelaxedAtomic<bool> drumKitMidiOffStops_ = false;  // the system page sets it while keys end
     int64_t totalFrames_ = 0;
-    VoiceRenderHook renderHook_ = nullptr;
-    void* renderHookContext_ = nullptr;
     CCustomLFOShape::envelope_t customShapes_[3];
     const float* customShapeTablePointers_[3] = {customShapes_[0].getShapeTable(), customShapes_[1].getShapeTable(),
                                                  customShapes_[2].getShapeTable()};

@@ -219,6 +219,7 @@ void CModuleDispatcher::applyOscillatorRows()
 
 void CModuleDispatcher::applyPresetState()
 {
+    tellListener("applyPresetState");
     midiSources_->reset();
     applyOscillatorRows();
     for (auto& amp : amps_)

@@ -317,8 +317,6 @@ void CModuleDispatcher::renderVoice(voice_t* voice, int32_t frames)
             runEntry(entries[e], voice, slot, frames, stop);
         }
     }
-    if (renderHook_)
-        renderHook_(renderHookContext_, *this, voice, frames);
 }
 
 // Inline in renderVoice, its only caller: a call per entry was a good part of the program's cost.

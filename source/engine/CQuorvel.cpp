@@ -835,7 +835,6 @@ void CQuorvel::loadEditorStates(Core::CDataStore* store)
 
 void CQuorvel::refreshAfterPresetChange(int32_t reveal)
 {
-    ++presetRefreshes_;
     if (dispatcher_) {
         dispatcher_->applyPresetState();
         dispatcher_->getModHandler()->refreshActiveFlags();

@@ -367,9 +367,8 @@ public:
     // After a whole-preset change: the dispatcher re-applies the stored state, the matrix its
     // active flags; the editor hears what changed (and, with reveal, to show the preset in the
     // browser), the globals' effective values are recomputed and the editor refreshes every
-    // control. Counted.
+    // control.
     void refreshAfterPresetChange(int32_t reveal);
-    int32_t getPresetRefreshes() const { return presetRefreshes_; }
     void setVoiceLimit(int32_t n);
     // The dispatcher's MIDI modulation sources; null before the dispatcher exists.
     CMidiModSourceController* getModSourceController();
@@ -585,7 +584,6 @@ private:
     bool lockShuffle_ = false;
     bool lockMasterVolume_ = false;
     bool lockMasterFilter_ = false;
-    int32_t presetRefreshes_ = 0;
     std::vector<uint8_t> handedOutBlob_;  // what the last getChunk returned
     std::unique_ptr<CMidi2ParameterHandler> midiMap_;
     // Parameter changes that arrived while a block rendered.

@@ -6,8 +6,8 @@ class CModuleDispatcher;
 struct voice_t;
 
 // Hears what each module dispatcher of the process did: its parameter setters, the routing
-// rebuilds, module activations and the voices it finished, each under the operation's name (a
-// constant text) with up to two numbers. Told on the thread that did it, the audio thread too,
+// rebuilds, the stored state applied after a load, module activations and the voices it
+// finished, each under the operation's name (a constant text) with up to two numbers. Told on the thread that did it, the audio thread too,
 // so it must neither allocate nor wait.
 class IDispatcherOperationListener {
 public:

@@ -525,11 +525,26 @@ void CFXManager::removeEffect(int32_t bus, int32_t slot)
     if (!validSlot(bus, slot))
         return;
     Core::Threads::ScopedLock guard(lock_);
+    takeEffectOut(bus, slot);
+    if (!closing_)
+        updateBusDelays(bus);
+}
+
+void CFXManager::updateBusDelays(int32_t bus)
+{
+    Core::Threads::ScopedLock guard(lock_);
+    updateBusLatency(bus);
+    updateLatencyCompensation();
+}
+
+bool CFXManager::takeEffectOut(int32_t bus, int32_t slot)
+{
     FXBusRecord& record = buses_[bus];
     FXSlotRecord& entry = record.slots[slot];
     entry.bypass = false;
     entry.gain = 0.5f;
-    if (CInsertFX* effect = entry.effect) {
+    CInsertFX* effect = entry.effect;
+    if (effect) {
         unregisterSlotTargets(bus, slot, effect);
         std::snprintf(entry.presetName, sizeof(entry.presetName), "---");
         entry.effect = nullptr;
@@ -548,10 +563,7 @@ void CFXManager::removeEffect(int32_t bus, int32_t slot)
             keeper_->setModuleActive(record.sendModules[slot].get(), false);
     }
     record.currentEditorSlot = getVisibleEditorSlot(bus);
-    if (!closing_) {
-        updateBusLatency(bus);
-        updateLatencyCompensation();
-    }
+    return effect != nullptr;
 }
 
 // ---- Bus modules ------------------------------------------------------------------------------

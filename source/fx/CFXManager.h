@@ -361,6 +361,13 @@ public:
     void setEffectConstructor(EffectConstructor constructor);
 
 private:
+    // The slot's stored effect into the emptied slot.
+    void readSlotEffect(int32_t bus, int32_t slot, Core::CDataStore* store);
+    // Empties the slot, the delays left as they are; the caller holds the processing lock.
+    // True when the slot held an effect.
+    bool takeEffectOut(int32_t bus, int32_t slot);
+    // The bus's latency, then every delay, under the processing lock.
+    void updateBusDelays(int32_t bus);
     static bool isBus(int32_t target) { return target >= 0 && target < kNumBuses; }
     static bool isAuxTarget(int32_t target) { return target == 10 || target == 20 || target == 30 || target == 40; }
     bool validSlot(int32_t bus, int32_t slot) const

@@ -169,8 +169,17 @@ void CFXManager::loadBusState(int32_t bus, Core::CDataStore* store, bool fullLoa
         readFour(store, "route", &route);
         setBusRoute(bus, route);
     }
-    for (int32_t s = 0; s < kNumSlots; ++s)
-        loadSlotState(bus, s, store);
+    recordUndo_ = false;
+    for (int32_t s = 0; s < kNumSlots; ++s) {
+        {
+            // An empty slot changes no delay: the bus's delays are worked out once after its slots.
+            Core::Threads::ScopedLock guard(lock_);
+            if (takeEffectOut(bus, s) && !closing_)
+                updateBusDelays(bus);
+        }
+        readSlotEffect(bus, s, store);
+    }
+    updateBusDelays(bus);
     if (editor < 0) {
         // The slots' own assignments showed their editors in an open view; a bus stored
         // without an editor shows none.
@@ -193,6 +202,11 @@ void CFXManager::loadSlotState(int32_t bus, int32_t slot, Core::CDataStore* stor
     // A load is no edit of the user's: it records nothing.
     recordUndo_ = false;
     removeEffect(bus, slot);
+    readSlotEffect(bus, slot, store);
+}
+
+void CFXManager::readSlotEffect(int32_t bus, int32_t slot, Core::CDataStore* store)
+{
     int32_t id = kEffectNone;
     readFour(store, formatStatic("FX_SLOT_%i_FX_ID", slot), &id);
     std::string text;

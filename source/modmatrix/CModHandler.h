@@ -149,6 +149,9 @@ public:
     mod_target_t* findTargetByName(const char* name) const;
     // The first target of that module parameter.
     mod_target_t* findTarget(int32_t moduleKind, int32_t moduleIndex, int32_t parameterId) const;
+    // found[k] as findTarget of parameter firstParameterId + k, for count parameters, in one pass.
+    void findTargets(int32_t moduleKind, int32_t moduleIndex, int32_t firstParameterId, int32_t count,
+                     mod_target_t** found) const;
     // The first record of the module whose name differs from the old one's in at most one
     // position (the instance digit); null when none does.
     mod_source_t* findReplacementSource(const mod_source_t* old, const CBasicModule* module) const;

@@ -199,15 +199,20 @@ void CModHandler::updateStrengthTargets()
     if (listsReleased_)
         return;
     // The first entry named (or aliased) after each slot's strength, found in one pass over the
-    // targets instead of one search per slot.
+    // targets instead of one search per slot. The pass ends once every slot has its entry: no
+    // later target can be the first of one, and the handler's own strength targets come right
+    // after "empty", ahead of the thousands of module targets.
     int32_t firstEntry[kNumSlots];
     std::fill(std::begin(firstEntry), std::end(firstEntry), -1);
-    for (int32_t j = 0; j < getNumTargets(); ++j) {
+    int32_t slotsFound = 0;
+    for (int32_t j = 0; j < getNumTargets() && slotsFound < kNumSlots; ++j) {
         const mod_target_t* record = targets_[j]->record;
         for (const char* name : {record->name, record->aliasName[0] ? record->aliasName : ""}) {
             const int32_t m = strengthSlotOfName(name);
-            if (m >= 0 && firstEntry[m] < 0)
+            if (m >= 0 && firstEntry[m] < 0) {
                 firstEntry[m] = j;
+                ++slotsFound;
+            }
         }
     }
     for (int32_t m = 0; m < kNumSlots; ++m) {

@@ -114,6 +114,21 @@ mod_target_t* CModHandler::findTarget(int32_t moduleKind, int32_t moduleIndex, i
     return nullptr;
 }
 
+void CModHandler::findTargets(int32_t moduleKind, int32_t moduleIndex, int32_t firstParameterId, int32_t count,
+                              mod_target_t** found) const
+{
+    std::fill(found, found + count, nullptr);
+    int32_t left = count;
+    for (size_t j = 0; j < targets_.size() && left > 0; ++j) {
+        mod_target_t* t = targets_[j]->record;
+        const int64_t k = int64_t(t->parameterId) - firstParameterId;
+        if (t->moduleKind == moduleKind && t->moduleIndex == moduleIndex && k >= 0 && k < count && !found[k]) {
+            found[k] = t;
+            --left;
+        }
+    }
+}
+
 void CModHandler::clearAllSlots()
 {
     for (int32_t i = 0; i < kNumSlots; ++i) {

@@ -67,7 +67,7 @@ public:
     // The record the next parse fills; each login sets it.
     void setAccount(account_data_t* record) { account = record; }
     account_data_t* getAccount() const { return account; }
-    // The cached-icon loader unless replaced (a test seam).
+    // Replaces the cached-icon loader (for icons from elsewhere).
     void setIconLoader(IconLoader loader) { iconLoader = std::move(loader); }
     const std::string& getBaseUrl() const { return baseUrl; }
 

@@ -356,25 +356,46 @@ void CQuorvelPreset::setArpQuantize(int32_t value)
         modules->setArpQuantize(arp, std::clamp(value, 0, 3));
 }
 
+CModHandler* CQuorvelPreset::getModHandler() const
+{
+    CModuleDispatcher* dispatcher = owner ? owner->getDispatcher() : nullptr;
+    return dispatcher ? dispatcher->getModHandler() : nullptr;
+}
+
 void CQuorvelPreset::setMacroName(int32_t index, const char* text)
 {
-    if (index < 0 || index >= 5)
+    if (index < 0 || index >= kNumMacros)
         return;
+    CModHandler* handler = getModHandler();
+    storeMacroName(index, text, handler, handler ? handler->findTarget(kModKindMacro, 0, index + 1) : nullptr);
+}
+
+void CQuorvelPreset::setMacroNames(const std::string (&names)[kNumMacros])
+{
+    // The macro targets are found in one pass over the matrix's targets instead of one each.
+    CModHandler* handler = getModHandler();
+    mod_target_t* targets[kNumMacros] = {};
+    if (handler)
+        handler->findTargets(kModKindMacro, 0, 1, kNumMacros, targets);
+    for (int32_t i = 0; i < kNumMacros; ++i)
+        storeMacroName(i, names[i].c_str(), handler, targets[i]);
+}
+
+void CQuorvelPreset::storeMacroName(int32_t index, const char* text, CModHandler* handler, mod_target_t* target)
+{
     copyField(macroNames[index], text ? std::string(text).substr(0, 253).c_str() : "");
     char display[300];
     if (index < 3)
         std::snprintf(display, sizeof display, "Macro %i: %s", index + 1, macroNames[index]);
     else
         std::snprintf(display, sizeof display, "MacroBtn %i: %s", index - 2, macroNames[index]);
-    CModuleDispatcher* dispatcher = owner ? owner->getDispatcher() : nullptr;
-    CModHandler* handler = dispatcher ? dispatcher->getModHandler() : nullptr;
     if (!handler)
         return;
     char sourceName[32];
     std::snprintf(sourceName, sizeof sourceName, "MMX_Macro %i", index);
     if (mod_source_t* source = handler->findSourceByName(sourceName))
         copyField(source->displayName, display);
-    if (mod_target_t* target = handler->findTarget(kModKindMacro, 0, index + 1))
+    if (target)
         copyField(target->displayName, display);
 }
 

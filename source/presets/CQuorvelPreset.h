@@ -15,8 +15,10 @@
 #include "source/presets/ArpKeySetting.h"
 #include "source/presets/IPresetModules.h"
 
+class CModHandler;
 class CQuorvel;
 class IContentFile;
+struct mod_target_t;
 struct sample_zone_t;
 
 namespace Core::Threads {
@@ -157,7 +159,10 @@ public:
     void resetInactiveOscNames();
 
     // ---- Setters and getters --------------------------------------------------------------------
+    static constexpr int32_t kNumMacros = 5;
     void setMacroName(int32_t index, const char* text);
+    // All five, as setMacroName of each in turn.
+    void setMacroNames(const std::string (&names)[kNumMacros]);
     void setVoiceLimit(int32_t n) { voiceLimit = n; }
     const std::string& getMasterGainText() const { return masterGainText; }
     void setMasterGainText(const char* text) { masterGainText = text ? text : ""; }
@@ -202,6 +207,9 @@ public:
     // stays for its 5 s, and a later reset decodes it again.
     static void releaseInitPresetTree();
     static bool holdsInitPresetTree();
+    // The decoded init preset copied into the store, decoded once and kept as a module's reset
+    // keeps it; false when there is no init preset.
+    static bool copyInitPresetTree(Core::CDataStore* store);
 
     // The modules the writer and reader reach; the core's own when none is set.
     void setModuleSet(IPresetModules* modules) { modules_ = modules; }
@@ -217,7 +225,7 @@ public:
     char tagList[2048] = {};
     char comment[1024] = {};
     char artist[128] = {};
-    char macroNames[5][255] = {};
+    char macroNames[kNumMacros][255] = {};
     int32_t voiceLimit = 64;
     std::string masterGainText;
     Core::RelaxedAtomic<bool> drumKitMidiOffMode = false;
@@ -283,6 +291,9 @@ private:
     static void freeRequest(PresetLoadRequest* request);
     void oscLabelParts(int32_t osc, std::string* label, std::string* suffix) const;
     void step() { loadSteps.fetch_add(1); }
+    CModHandler* getModHandler() const;
+    // The name and the display names of the macro's source and of its target (when given).
+    void storeMacroName(int32_t index, const char* text, CModHandler* handler, mod_target_t* target);
     // The basic shape in layer 0's name and the oscillator: table generator, no stacked samples.
     void selectBasicShape(int32_t osc, int32_t index);
     // What a loader reports for a name whose content is not there.

@@ -492,12 +492,13 @@ void CQuorvelPreset::applyTree(Core::CDataStore* s, int32_t kind)
     }
 
     // Step 9.
-    for (int32_t i = 0; i < 5; ++i) {
-        std::string name = getStoredText(s, Key("macroname%i", i).text);
-        if (name.empty())
-            name = i < 3 ? "Macro " + std::to_string(i + 1) : "MacroBtn " + std::to_string(i - 2);
-        setMacroName(i, name.c_str());
+    std::string names[kNumMacros];
+    for (int32_t i = 0; i < kNumMacros; ++i) {
+        names[i] = getStoredText(s, Key("macroname%i", i).text);
+        if (names[i].empty())
+            names[i] = i < 3 ? "Macro " + std::to_string(i + 1) : "MacroBtn " + std::to_string(i - 2);
     }
+    setMacroNames(names);
     step();
 
     readGlobalSection(s, kind);  // step 10

@@ -162,6 +162,8 @@ bool CQuorvelPreset::holdsInitPresetTree()
     return c.tree != nullptr;
 }
 
+bool CQuorvelPreset::copyInitPresetTree(Core::CDataStore* store) { return store && ::copyInitPresetTree(*store); }
+
 void CBasicModule::resetFromInitPreset(CBasicModule* module)
 {
     if (!module)

@@ -44,14 +44,19 @@ bool CSkinValueCache::lookupBytes(const char* name, const char* suffix, const st
 void CSkinValueCache::storeBytes(const char* name, const char* suffix, const std::type_info& type, const void* value,
                                  int32_t size)
 {
-    if (size < 0 || holds(name, suffix, type))
+    if (size < 0)
+        return;
+    // One search finds both whether the key is held and where it goes.
+    const entry_key_t key = entryKey(name, suffix, type);
+    const auto place = values.lower_bound(key);
+    if (place != values.end() && !values.key_comp()(key, place->first))
         return;
     stored_t stored;
     stored.size = size;
     stored.bytes = std::make_unique<uint8_t[]>(size > 0 ? static_cast<size_t>(size) : 1);
     if (size > 0)
         std::memcpy(stored.bytes.get(), value, static_cast<size_t>(size));
-    values.emplace(entryKey(name, suffix, type), std::move(stored));
+    values.emplace_hint(place, key, std::move(stored));
 }
 
 bool CSkinValueCache::holds(const char* name, const char* suffix, const std::type_info& type) const

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <type_traits>
-#include <typeindex>
 #include <typeinfo>
 #include <utility>
 
@@ -73,17 +73,28 @@ private:
         std::shared_ptr<const void> record;
     };
 
-    using entry_key_t = std::pair<uint64_t, std::type_index>;
+    // The type by the address of its record: a type's record is one object in the program, and
+    // ordering type_index compares the types' names, which every lookup of a key read as
+    // several types paid for.
+    using entry_key_t = std::pair<uint64_t, const std::type_info*>;
+    struct entry_order {
+        bool operator()(const entry_key_t& a, const entry_key_t& b) const
+        {
+            if (a.first != b.first)
+                return a.first < b.first;
+            return std::less<const std::type_info*>()(a.second, b.second);
+        }
+    };
     static entry_key_t entryKey(const char* name, const char* suffix, const std::type_info& type)
     {
-        return {cacheKey(name, suffix), std::type_index(type)};
+        return {cacheKey(name, suffix), &type};
     }
 
     bool holds(const char* name, const char* suffix, const std::type_info& type) const;
     const void* findRecord(const char* name, const char* suffix, const std::type_info& type) const;
     void insertRecord(const char* name, const char* suffix, const std::type_info& type, std::shared_ptr<const void> record);
 
-    std::map<entry_key_t, stored_t> values;
+    std::map<entry_key_t, stored_t, entry_order> values;
 };
 
 }  // namespace Merra

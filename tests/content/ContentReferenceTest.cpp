@@ -155,10 +155,10 @@ TEST(ContentReference, TheFactorysOldIdGivesNothingWithoutTheFactory)
 TEST(ContentReference, IdsReadWithTheirSignAndLettersReadAsZero)
 {
     testsupport::ContentLocation location;
-    location.folderExpansion("Minus.qvxp", "Name=Minus\r\n", {{"x.wt", "minus"}});
+    // The ".info" reads its id unsigned: -5 is the number that wraps to it.
+    location.folderExpansion("Minus.qvxp", "Name=Minus\r\nUID=18446744073709551611\r\n", {{"x.wt", "minus"}});
     location.folderExpansion("Zero.qvxp", "Name=Zero\r\n", {{"x.wt", "zero"}});
-    manager().registerFolderExpansion(-5, "Minus", (location.expansions() / "Minus.qvxp").string());
-    manager().registerFolderExpansion(0, "Zero", (location.expansions() / "Zero.qvxp").string());
+    location.scan();
 
     EXPECT_EQ(parseReferenceId("#ID#-5/x"), -5);
     EXPECT_EQ(target("#ID#-5/x.wt"), "-5:/x.wt");
@@ -169,7 +169,6 @@ TEST(ContentReference, IdsReadWithTheirSignAndLettersReadAsZero)
     ASSERT_NE(zero, nullptr);
     EXPECT_STREQ(zero->infoName, "Zero");
     EXPECT_EQ(manager().findExpansionOfReference("abc/x.wt"), nullptr);
-    manager().removeRegisteredExpansions();
 }
 
 TEST(ContentReference, ExistenceAndCheckedPathsOfReferences)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ImportedFactoryLibrary.h"
+#include "CORE/VectorOps.h"
 #include "support/FXTestEffects.h"
 #include "support/TestSupport.h"
 #include "source/content/CExpansionManager.h"
@@ -40,13 +41,17 @@ const std::string kFactory = "#ID#763165/";
 // The loudest magnitude that passes through a bus's last slot.
 class BusPeakProbe : public CInsertFX {
 public:
+    // Through the product's vector helpers: a loop of this unoptimized test code cost more than
+    // some of the effects it listens to.
     void process(float** inputs, float** outputs, FXTransport*, int32_t frames) override
     {
-        for (int32_t c = 0; c < 2; ++c)
-            for (int32_t i = 0; i < frames; ++i) {
-                outputs[c][i] = inputs[c][i];
-                peak = std::max(peak, std::fabs(inputs[c][i]));
-            }
+        for (int32_t c = 0; c < 2; ++c) {
+            if (outputs[c] != inputs[c])
+                Core::vec_copy(inputs[c], outputs[c], frames);
+            float channelPeak = 0.0f;
+            Core::vec_max_abs(inputs[c], frames, &channelPeak);
+            peak = std::max(peak, channelPeak);
+        }
     }
     void createEditor() override {}
     const char* getName() override { return "Bus Peak"; }
@@ -256,10 +261,11 @@ TEST_F(FactoryPresetBrowsingTest, AfterInstallationTheRatedFilterListsTheFactory
 
     Merra::PresetSearchFilters rated;
     rated.ratedOnly = true;
-    const std::vector<std::string> found = Merra::searchPresets(rated, installedEntries(), &manager.ratingDatabase, 0);
+    const std::vector<Merra::CTagDatabase::preset_entry_t> entries = installedEntries();
+    const std::vector<std::string> found = Merra::searchPresets(rated, entries, &manager.ratingDatabase, 0);
     EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), picks);
     EXPECT_EQ(manager.ratingDatabase.getRating((kFactory + "presets/Mine.qrvl").c_str()), 1);
-    EXPECT_LT(found.size(), installedEntries().size()) << "not every preset is a pick";
+    EXPECT_LT(found.size(), entries.size()) << "not every preset is a pick";
 
     // The ratings were written to the user's file and survive a new scan.
     manager.rescan();

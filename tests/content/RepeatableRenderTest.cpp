@@ -1,9 +1,9 @@
 // A render is repeatable: every factory preset played with the same notes in a fresh instance
 // gives the same output to the bit, the second time after the other presets of its folder have
-// rendered in the same process and while other threads keep the cores busy. What made renders
-// differ: table rebuilds that landed whenever a worker thread got a core, and random draws
-// (start phases, random shapes, pans, offsets) that went on from whatever other instances or
-// other work on the thread drew before.
+// rendered in the same process and while another thread keeps the process's one core busy. What
+// made renders differ: table rebuilds that landed whenever a worker thread got a core, and random
+// draws (start phases, random shapes, pans, offsets) that went on from whatever other instances
+// or other work on the thread drew before.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -37,42 +37,66 @@ constexpr double kRate = 44100.0;
 constexpr int32_t kHeldBlocks = 35;
 constexpr int32_t kReleaseBlocks = 17;
 
-// The cores this process may run on.
-int32_t usableCores()
+// The threads of this process, by their ids.
+std::vector<pid_t> processThreads()
 {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    return std::max(1, CPU_COUNT(&set));
+    std::vector<pid_t> threads;
+    std::error_code failed;
+    for (fs::directory_iterator it("/proc/self/task", failed), end; !failed && it != end; it.increment(failed))
+        threads.push_back(pid_t(std::stol(it->path().filename().string())));
+    return threads;
 }
 
-// Spinning threads beside the rendering one, so that any other thread of the process finds no
-// free core and gets one late. On a machine of few cores, fewer spinners fill them all: more
-// only took the cores from the tests running beside this one.
-class BusyCores {
+// The whole process on one core, beside a thread that spins on it: any other thread of the
+// process gets the core only when the scheduler takes it from the spinner, late, however many
+// cores the machine has. The threads a load or a render starts land there too: a new thread
+// takes its creator's cores, and the product's threads keep to the main thread's. One spinner
+// on one core costs the tests running beside this one no more than that core.
+class OneBusyCore {
 public:
-    BusyCores() : BusyCores(std::clamp(usableCores() - 1, 1, 3)) {}
-    explicit BusyCores(int32_t count)
+    OneBusyCore()
     {
-        for (int32_t i = 0; i < count; ++i)
-            threads_.emplace_back([this] {
-                uint32_t x = 1;
-                while (!stop_.load(std::memory_order_relaxed))
-                    x = x * 1664525u + 1013904223u;
-                sink_.fetch_add(x, std::memory_order_relaxed);
-            });
+        CPU_ZERO(&processCores_);
+        sched_getaffinity(0, sizeof processCores_, &processCores_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(std::max(0, sched_getcpu()), &one);
+        for (pid_t thread : processThreads()) {
+            cpu_set_t cores;
+            CPU_ZERO(&cores);
+            if (sched_getaffinity(thread, sizeof cores, &cores) == 0 && sched_setaffinity(thread, sizeof one, &one) == 0)
+                pinned_.push_back({thread, cores});
+        }
+        spinner_ = std::thread([this] {
+            uint32_t x = 1;
+            while (!stop_.load(std::memory_order_relaxed))
+                x = x * 1664525u + 1013904223u;
+            sink_.fetch_add(x, std::memory_order_relaxed);
+        });
     }
-    ~BusyCores()
+    ~OneBusyCore()
     {
         stop_ = true;
-        for (std::thread& thread : threads_)
-            thread.join();
+        spinner_.join();
+        // The threads started meanwhile get the process's cores back.
+        for (pid_t thread : processThreads())
+            sched_setaffinity(thread, sizeof processCores_, &processCores_);
+        for (const Pinned& was : pinned_)
+            sched_setaffinity(was.thread, sizeof was.cores, &was.cores);
     }
+    OneBusyCore(const OneBusyCore&) = delete;
+    OneBusyCore& operator=(const OneBusyCore&) = delete;
 
 private:
+    struct Pinned {
+        pid_t thread;
+        cpu_set_t cores;
+    };
+    cpu_set_t processCores_;
+    std::vector<Pinned> pinned_;
     std::atomic<bool> stop_{false};
     std::atomic<uint32_t> sink_{0};
-    std::vector<std::thread> threads_;
+    std::thread spinner_;
 };
 
 Ostra::MidiList notes(uint8_t status, uint8_t velocity)
@@ -153,7 +177,7 @@ TEST_P(RepeatableRenderTest, EveryPresetGivesTheSameBitsInAFreshInstanceWhatever
         EXPECT_GT(std::fabs(*loudest), 1e-4f) << preset.filename() << ": the chord sounds";
     }
     // The second pass runs backwards, so that each preset follows another one than the first time.
-    const BusyCores busy;
+    const OneBusyCore busy;
     for (size_t i = presets.size(); i-- > 0;)
         EXPECT_EQ(difference(first[i], renderChord(presets[i])), "") << presets[i].filename();
 }

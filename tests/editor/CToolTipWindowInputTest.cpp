@@ -11,6 +11,7 @@
 #include "platform/os/OsWindow.h"
 #include "support/PlainWindow.h"
 #include "support/TimerStepper.h"
+#include "support/editor/ToolTipTextsReset.h"
 
 using Merra::CRect;
 using tooltiptest::TextParameter;
@@ -112,5 +113,5 @@ TEST(CToolTipWindowInput, RestingShowsTheValueMovingOnHidesAndAPressShowsAtOnce)
         second->setParameter(nullptr);
     }
     windows.system->pump();
-    CToolTipWindow::forgetToolTipTexts();
+    testsupport::forgetToolTipTexts();
 }

@@ -11,6 +11,7 @@
 #include "framework/ResourceTestSupport.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/parameters/param_descriptor_t.h"
+#include "support/editor/ToolTipTextsReset.h"
 
 using Merra::CRect;
 using tooltiptest::TextParameter;
@@ -200,7 +201,7 @@ TEST(CToolTipWindow, ValueChangesOfTheBoundParameterRefreshAndOthersAreLetGo)
 
 TEST(CToolTipWindow, TheFileIsReadOnceAndAMissingOneLookedForAgain)
 {
-    CToolTipWindow::forgetToolTipTexts();
+    testsupport::forgetToolTipTexts();
     framehacktest::FrameWorld world;
     coretest::TemporaryFolder folder{"quorvel-tooltip"};
     const std::string without = resourcetest::packFiles(folder, {{"skins/other.zip", "x"}}, false, "without.res");
@@ -222,5 +223,5 @@ TEST(CToolTipWindow, TheFileIsReadOnceAndAMissingOneLookedForAgain)
     CToolTipWindow third;
     EXPECT_EQ(CToolTipWindow::toolTipTexts.size(), 286u) << "read once per process";
     Ostra::ResourceStore::closeArchive();
-    CToolTipWindow::forgetToolTipTexts();
+    testsupport::forgetToolTipTexts();
 }

@@ -18,6 +18,7 @@
 #include "support/DisplayCanvas.h"
 #include "support/FakeGuiTick.h"
 #include "support/ViewTreeFixtures.h"
+#include "support/editor/ToolTipTextsReset.h"
 
 namespace tooltiptest {
 
@@ -59,7 +60,7 @@ private:
 // The texts every window of the test reads, as if the tooltip file held them.
 inline void useToolTipFile(const std::string& file)
 {
-    CToolTipWindow::forgetToolTipTexts();
+    testsupport::forgetToolTipTexts();
     CToolTipWindow::toolTipFileText = file.empty() ? std::string("\n") : file;
     parseToolTipText(file, CToolTipWindow::toolTipTexts);
 }
@@ -87,7 +88,7 @@ struct TipWorld {
         gui::activeWindowSystem().pump();
         if (onFakeTick_)
             Merra::installTickCountSource(nullptr);
-        CToolTipWindow::forgetToolTipTexts();
+        testsupport::forgetToolTipTexts();
     }
     // A control of the frame, bound to the parameter when one is given.
     viewtree::TestControl* addControl(const Merra::CRect& rect, Ostra::IPluginParameter* parameter = nullptr,

@@ -163,11 +163,7 @@ public:
 class DrumKitStateTest : public ::testing::Test {
 protected:
     void SetUp() override { folder = testsupport::makeTemporaryFolder("drum-kit-state"); }
-    void TearDown() override
-    {
-        CExpansionManager::getInstance().removeRegisteredExpansions();
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
 
     std::string path(const char* name) const { return (folder / name).string(); }
 
@@ -292,7 +288,12 @@ TEST_F(DrumKitStateTest, KitInsideAContainerExpansionOpensByItsReference)
         bytes.append(buffer, n);
     std::fclose(f);
     std::filesystem::remove(path("packed.qvdk"));
-    CExpansionManager::getInstance().registerContainerExpansion(-12, "Packed", {{"Kits/packed.qvdk", bytes}});
+    testsupport::ContentLocation location;
+    ASSERT_FALSE(location
+                     .containerExpansion("Packed.qvxp", testsupport::ContentLocation::expansionInfo(-12, "Packed"),
+                                         {{"Kits/packed.qvdk", bytes}})
+                     .empty());
+    location.scan();
 
     DrumCore drums;
     drums.kit().loadKitFile("#ID#-12/Kits/packed.qvdk", 8);
@@ -386,10 +387,12 @@ TEST_F(DrumKitStateTest, AKitOfAScannedExpansionLoadsInBothForms)
 
 TEST_F(DrumKitStateTest, PresetSavedAfterOpeningAKitNamesItAndReopensIt)
 {
-    const std::string kitFile = (folder / "Kits" / "808.qvdk").string();
-    std::filesystem::create_directories(folder / "Kits");
-    writeKitFile(kitFile, {{0, 0.4f}, {1, 0.3f}, {3, 0.2f}});
-    CExpansionManager::getInstance().registerFolderExpansion(41, "Beat Pack", folder.string());
+    testsupport::ContentLocation location;
+    const std::string pack =
+        location.folderExpansion("Beat Pack.qvxp", testsupport::ContentLocation::expansionInfo(41, "Beat Pack"));
+    std::filesystem::create_directories(pack + "/Kits");
+    writeKitFile(pack + "/Kits/808.qvdk", {{0, 0.4f}, {1, 0.3f}, {3, 0.2f}});
+    location.scan();
     const std::string reference = "#ID#41/Kits/808.qvdk";
 
     DrumCore source;

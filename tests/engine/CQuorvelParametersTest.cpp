@@ -326,7 +326,7 @@ TEST_F(CQuorvelParametersTest, TheBuildAppliedEveryModulesRows)
         {"setTranceGateParam", 8 * 11, false}, {"setMasterFilterParam", 8, false},
     };
     // The init preset's load at construction re-applies the preset state once more per refresh.
-    const int32_t refreshes = core->getPresetRefreshes();
+    const int32_t refreshes = testsupport::dispatcherCalls(dispatcher()).count("applyPresetState");
     for (const Expected& e : expected)
         EXPECT_EQ(testsupport::dispatcherCalls(dispatcher()).count(e.setter),
                   e.rows * (1 + (e.reappliedAfterALoad ? refreshes : 0)) + e.hostSetsPerLoad * refreshes)

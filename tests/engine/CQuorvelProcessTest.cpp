@@ -441,16 +441,14 @@ struct EngineImpulse {
     int64_t framesRendered = 0;
     int32_t bus = -1;
 
-    static void render(void* context, CModuleDispatcher& dispatcher, voice_t* /*voice*/, int32_t frames)
+    void render(CModuleDispatcher& dispatcher, int32_t frames)
     {
-        auto* impulse = static_cast<EngineImpulse*>(context);
-        const int64_t offset = impulse->at - impulse->framesRendered;
+        const int64_t offset = at - framesRendered;
         if (offset >= 0 && offset < frames) {
-            float* channel = impulse->bus < 0 ? dispatcher.getChannel(0)
-                                              : dispatcher.getFXManager()->getBusInputBuffer(impulse->bus)[0];
+            float* channel = bus < 0 ? dispatcher.getChannel(0) : dispatcher.getFXManager()->getBusInputBuffer(bus)[0];
             channel[offset] += 1.0f;
         }
-        impulse->framesRendered += frames;
+        framesRendered += frames;
     }
 };
 
@@ -461,8 +459,8 @@ double measuredImpulseDelay(EngineTestHarness& engine, double rate, int32_t bus 
     EngineImpulse impulse;
     impulse.bus = bus;
     impulse.at = 4410;  // 100 ms in, long after the converters' start
-    engine.startNote(0, 60, 32);
-    engine.dispatcher().setVoiceRenderHook(&EngineImpulse::render, &impulse);
+    enginetest::SoundingOscillator oscillator(
+        engine, [&impulse](CModuleDispatcher& dispatcher, int32_t frames) { impulse.render(dispatcher, frames); });
     HostBlocks blocks(256);
     std::vector<float> out;
     const int32_t blocksRun = int32_t(0.2 * rate / 256.0);
@@ -470,7 +468,6 @@ double measuredImpulseDelay(EngineTestHarness& engine, double rate, int32_t bus 
         blocks.process(engine.core(), 256);
         out.insert(out.end(), blocks.channel(0).begin(), blocks.channel(0).begin() + 256);
     }
-    engine.dispatcher().setVoiceRenderHook(nullptr, nullptr);
     const auto peak = size_t(std::max_element(out.begin(), out.end()) - out.begin());
     if (!(out[peak] > 0.1f))
         return std::nan("");

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "framework/IProcessContext.h"
@@ -21,6 +23,33 @@
 
 namespace enginetest {
 
+// An oscillator of the test's own for one voice it starts: the voice runs a program of that
+// oscillator alone, and each sub-block the oscillator hands the frame count to `sound`, which
+// adds what the test wants to the engine's channels or effect bus inputs before the DC stage.
+// The module set's own answers stand for every other call; the destructor reinstates them and
+// leaves the voice without a program.
+class SoundingOscillator : public CModuleSetVoices {
+public:
+    using Sound = std::function<void(CModuleDispatcher& dispatcher, int32_t frames)>;
+
+    SoundingOscillator(EngineTestHarness& engine, Sound sound);
+    ~SoundingOscillator() override;
+
+    SoundingOscillator(const SoundingOscillator&) = delete;
+    SoundingOscillator& operator=(const SoundingOscillator&) = delete;
+
+    void renderOscillatorVoice(int32_t oscillator, voice_t* voice, float** buffer, int32_t frames) override;
+
+private:
+    CModuleDispatcher& dispatcher_;
+    Sound sound_;
+    voice_t* voice_ = nullptr;
+    float left_[CModuleDispatcher::kMaxBlockFrames] = {};
+    float right_[CModuleDispatcher::kMaxBlockFrames] = {};
+    float* buffer_[2] = {left_, right_};
+    ProcessingEntry program_[2] = {};
+};
+
 // A signal source inside the render step: for the one voice it sounds through, it adds known
 // values each sub-block to the effect host's bus inputs and writes into engine channels before
 // the DC stage. Values are per channel and may follow a callback of the frame count rendered.
@@ -30,10 +59,13 @@ struct TestSignalSource {
     double sineHz = 0.0;  // when set, channel 0 and 1 get a unit sine instead of their constant
     int64_t framesRendered = 0;
 
-    static void render(void* context, CModuleDispatcher& dispatcher, voice_t* voice, int32_t frames);
+    void render(CModuleDispatcher& dispatcher, int32_t frames);
 
-    // Starts the voice the source rides on and installs the hook.
+    // Starts the voice the source sounds through (again, after a reset ended the last one).
     void attach(EngineTestHarness& engine);
+
+private:
+    std::unique_ptr<SoundingOscillator> oscillator_;
 };
 
 // Host blocks of 34 channels for a core: process one block and keep what came out.

@@ -14,8 +14,10 @@
 #include "source/engine/wavetable/CSamplePool.h"
 #include "source/files/CMultiSample.h"
 #include "source/fx/CFXManager.h"
+#include "source/fx/CInsertFX.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
+#include "support/FXTestEffects.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 
@@ -300,19 +302,23 @@ TEST_F(DispatcherSampleStack, ClearingASendRouteTakesTheMatrixSlotsToItsGain)
     EXPECT_EQ(again, id) << "the entry is free again";
 }
 
-// The energy a note leaves in send 2's input, measured behind each voice's render.
-struct SendProbe {
+// An effect in a send's slot: it measures the energy of what the send gives it and answers silence.
+class SendInputMeter : public CInsertFX {
+public:
     double energy = 0.0;
-    static void hook(void* context, CModuleDispatcher& dispatcher, voice_t*, int32_t frames)
+
+    void process(float** inputs, float** outputs, FXTransport* /*transport*/, int32_t frames) override
     {
-        auto* probe = static_cast<SendProbe*>(context);
-        float** input = dispatcher.getFXManager()->getSendInputBuffer(2);
         for (int32_t c = 0; c < 2; ++c)
             for (int32_t i = 0; i < frames; ++i) {
-                probe->energy += double(input[c][i]) * input[c][i];
-                input[c][i] = 0.0f;
+                energy += double(inputs[c][i]) * inputs[c][i];
+                outputs[c][i] = 0.0f;
             }
     }
+    void createEditor() override {}
+    const char* getName() override { return "Send input meter"; }
+    float* getParameter(int32_t /*index*/) override { return nullptr; }
+    void setLock(Core::Threads::Lock* /*lock*/) override {}
 };
 
 TEST_F(DispatcherSampleStack, RemovingASendRetiresItsRoutesAndTheNoteNoLongerReachesIt)
@@ -334,19 +340,19 @@ TEST_F(DispatcherSampleStack, RemovingASendRetiresItsRoutesAndTheNoteNoLongerRea
     insertRouteEntry(drums, countRoutes(drums), sendRoute(2, 0.7f));
     dispatcher().rebuildRoutingTable();
 
-    SendProbe probe;
-    dispatcher().setVoiceRenderHook(&SendProbe::hook, &probe);
+    auto* meter = new SendInputMeter;  // the slot owns it
+    fxtest::placeEffect(*dispatcher().getFXManager(), CFXManager::kSendRack, 2, meter, 5);
     float storage[CModuleDispatcher::kNumChannels][64] = {};
     float* destinations[CModuleDispatcher::kNumChannels];
     for (int32_t c = 0; c < CModuleDispatcher::kNumChannels; ++c)
         destinations[c] = storage[c];
     auto render = [&](int32_t blocks) {
-        probe.energy = 0.0;
+        meter->energy = 0.0;
         for (int32_t b = 0; b < blocks; ++b) {
             ++*engine.core().getSubBlockCounter();
             dispatcher().renderBlock(destinations, 64);
         }
-        return probe.energy;
+        return meter->energy;
     };
     dispatcher().noteOn(69, 1.0f, 0, 0);
     EXPECT_GT(render(20), 1.0) << "the held note feeds send 2";
@@ -363,7 +369,6 @@ TEST_F(DispatcherSampleStack, RemovingASendRetiresItsRoutesAndTheNoteNoLongerRea
     EXPECT_EQ(sendsTo(table, 1), 1) << "sends to other effects stay";
     EXPECT_EQ(render(20), 0.0) << "nothing reaches send 2 any more";
     EXPECT_GT(std::abs(storage[0][10]) + std::abs(storage[0][40]), 0.0f) << "the note still sounds";
-    dispatcher().setVoiceRenderHook(nullptr, nullptr);
 }
 
 // The retired form itself (the rebuild's normalisation drops placeholders again).

@@ -177,18 +177,23 @@ TEST_F(NoteLifecycle, AnOscillatorThatModulatesAnotherStartsNothing)
         ASSERT_LT(std::fabs(x), 1e-9f);
 }
 
+// What a voice's buffer holds after each block it renders in: the frames above silence and the
+// first frame's value. Nothing after the voice's program touches its generator's buffer.
 struct FadeProbe {
-    std::vector<int32_t> soundingFrames;  // per block, frames of the voice buffer above silence
+    std::vector<int32_t> soundingFrames;
     std::vector<float> firstGain;
-    static void observe(void* context, CModuleDispatcher& dispatcher, voice_t* voice, int32_t frames)
+
+    void renderWhileActive(VoiceEngine& voices, int32_t generator, int32_t blocks)
     {
-        auto* probe = static_cast<FadeProbe*>(context);
-        const float* left = dispatcher.getGeneratorSlot(voice->generator)->work[0];
-        int32_t n = 0;
-        for (int32_t i = 0; i < frames; ++i)
-            n += left[i] > 1e-6f ? 1 : 0;
-        probe->soundingFrames.push_back(n);
-        probe->firstGain.push_back(left[0]);
+        for (int32_t b = 0; b < blocks && voices.activeVoices() > 0; ++b) {
+            voices.render(1);
+            const float* left = voices.slot(generator).work[0];
+            int32_t n = 0;
+            for (int32_t i = 0; i < 64; ++i)
+                n += left[i] > 1e-6f ? 1 : 0;
+            soundingFrames.push_back(n);
+            firstGain.push_back(left[0]);
+        }
     }
 };
 
@@ -201,9 +206,7 @@ TEST_F(NoteLifecycle, AnIdleEnvelopeFadesTheVoiceOver263Frames)
     voices.render(2);
     dispatcher().noteOff(60, 0, 0);
     FadeProbe probe;
-    dispatcher().setVoiceRenderHook(&FadeProbe::observe, &probe);
-    voices.render(7);
-    dispatcher().setVoiceRenderHook(nullptr, nullptr);
+    probe.renderWhileActive(voices, voices.activeVoice(0)->generator, 7);
     EXPECT_EQ(probe.soundingFrames, (std::vector<int32_t>{64, 64, 64, 64, 7}));
     // The buffer has passed the oscillator strip by then; the fade starts in the idle block.
     const float strip = CMasterMixer::kOscillatorSumFactor;

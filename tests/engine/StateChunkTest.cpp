@@ -301,12 +301,12 @@ TEST(StateChunk, AnEmptyBlobLoadsNothingYetReappliesAndNotifies)
     testsupport::CallRecord& calls = testsupport::dispatcherCalls(*core.getDispatcher());
     calls.clear();
     testsupport::editorCalls(instance.editor()).clear();
-    const int32_t loadsBefore = core.getPresetRefreshes();
+    const testsupport::OperationCounter refreshes(*core.getDispatcher(), "applyPresetState");
 
     instance.restore({});
     EXPECT_FLOAT_EQ(float(instance.ampVolume()->getNormalized()), 0.25f) << "nothing loaded";
     EXPECT_EQ(calls.count("setAmpParam"), 4 * 8) << "re-applied once";
-    EXPECT_EQ(core.getPresetRefreshes(), loadsBefore + 1);
+    EXPECT_EQ(refreshes.count(), 1);
     EXPECT_EQ(presetMessagesInOrder(testsupport::editorCalls(instance.editor())), "");
     EXPECT_FALSE(core.isLoading());
 }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FilesTestSupport.h"
 #include "source/content/ExpansionFile.h"
+#include "support/ContentLocation.h"
 
 namespace {
 
@@ -69,21 +71,25 @@ TEST(CExpansionManager, ReferenceIdsReadAnOptionalMinusAndTheDigitsAfterThePrefi
     EXPECT_EQ(parseReferenceId(nullptr), 0);
 }
 
-// Registered expansions stand in for the scanned ones: references resolve into them, and a
-// container's entry reads the same bytes as a stream and as a whole.
-TEST(CExpansionManager, ReferencesResolveIntoRegisteredFolderAndContainerExpansions) {
-    TemporaryFolder folder;
-    folder.writeText("alpha/Shapes/Saw.wt", "saw");
-    folder.writeText("outside.wt", "no");
+// References resolve into the scanned folder and container expansions, and a container's entry
+// reads the same bytes as a stream and as a whole.
+TEST(CExpansionManager, ReferencesResolveIntoScannedFolderAndContainerExpansions) {
+    testsupport::ContentLocation location;
+    using testsupport::ContentLocation;
+    const std::string alpha = location.folderExpansion("Alpha.qvxp", ContentLocation::expansionInfo(5, "Alpha"),
+                                                       {{"Shapes/Saw.wt", "saw"}});
+    location.writeFile("outside.wt", "no");
+    ASSERT_FALSE(location.containerExpansion("Box.qvxp", ContentLocation::expansionInfo(6, "Box"),
+                                             {{"Shapes/Boxed.wt", "boxed bytes"}})
+                     .empty());
+    location.scan();
     CExpansionManager& manager = CExpansionManager::getInstance();
-    manager.registerFolderExpansion(5, "Alpha", folder.path("alpha"));
-    manager.registerContainerExpansion(6, "Box", {{"Shapes/Boxed.wt", "boxed bytes"}});
 
     std::unique_ptr<ExpansionFile> onDisk(manager.resolveContentReference("#ID#5/Shapes/Saw.wt", false));
     ASSERT_NE(onDisk, nullptr);
     EXPECT_EQ(onDisk->getKind(), ExpansionFile::kOnDisk);
-    EXPECT_EQ(onDisk->getAbsolutePath(), folder.path("alpha/Shapes/Saw.wt"));
-    EXPECT_EQ(manager.resolvePath("#ID#5/Shapes/Saw.wt"), folder.path("alpha/Shapes/Saw.wt"));
+    EXPECT_EQ(onDisk->getAbsolutePath(), alpha + "/Shapes/Saw.wt");
+    EXPECT_EQ(manager.resolvePath("#ID#5/Shapes/Saw.wt"), alpha + "/Shapes/Saw.wt");
 
     std::unique_ptr<ExpansionFile> boxed(manager.resolveContentReference("#ID#6/Shapes/Boxed.wt", false));
     ASSERT_NE(boxed, nullptr);
@@ -106,7 +112,8 @@ TEST(CExpansionManager, ReferencesResolveIntoRegisteredFolderAndContainerExpansi
         EXPECT_EQ(manager.resolvePath(unresolved), "");
         EXPECT_EQ(manager.openContentStream(unresolved), nullptr);
     }
-    manager.removeRegisteredExpansions();
+    std::filesystem::remove_all(alpha);
+    location.scan();
     EXPECT_EQ(manager.resolvePath("#ID#5/Shapes/Saw.wt"), "");
 }
 

@@ -3,8 +3,9 @@
 // recording implementation of its own (tests/support), and reaches a state through the product's
 // own interfaces. The tree is searched for the forms such records and hooks take: a vector of
 // strings named after calls, a member or process-wide vector of request records, the functions
-// that hand them out or clear them, names made for tests, and hooks set to hear what a module
-// applies.
+// that hand them out or clear them, counts of calls or refreshes, names made for tests, hooks
+// set to hear what a module applies or each voice render, expansions registered beside the
+// scanned ones, and what the sources themselves call a test seam.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +42,13 @@ const std::vector<SeamForm>& seamForms()
         {"a log of calls", "CallLog", std::regex(R"(\b\w*CallLog\b)")},
         {"a member that records calls", "alls_", std::regex(R"(\b\w*[Cc]alls_\s*\.\s*(record|push_back|emplace_back)\s*\()")},
         {"a function that hands out a count of calls", "Calls", std::regex(R"(\bget\w*Calls\s*\(\s*\)\s*const)")},
+        {"a function that hands out a count of refreshes", "Refreshes",
+         std::regex(R"(\bget\w*Refreshes\s*\(\s*\)\s*const)")},
         {"a hook set to hear what a module applies", "Hook", std::regex(R"(\b\w*(Apply|Applied)Hook\b)")},
+        {"a hook set to hear each voice render", "Hook", std::regex(R"(\b\w*[Rr]enderHook\w*\b)")},
+        {"an expansion registered beside the scanned ones", "Expansion",
+         std::regex(R"(\b(register\w*Expansion|remove\w*Registered\w*Expansions?)\s*\()")},
+        {"something called a test seam", "eam", std::regex(R"(\btest[ -]?seams?\b)", std::regex::icase)},
     };
     return forms;
 }
@@ -137,6 +144,9 @@ TEST(ProductKeepsNoCallLogs, TheSearchFindsEachFormOfRecordAndNothingElse)
         {"    static SharedRandomGenerator& voiceGenerator();", false},
         {"    float recordedGrainPosition() const;", false},
         {"    ++oscillator->unlinkModulatorCalls_;", false},
+        {"    int32_t getCurveRefreshes() const { return curveRefreshes_.load(std::memory_order_relaxed); }", true},
+        {"    // Refreshes the ring when the manager's list changed or the ring is marked dirty; the", false},
+        {"    void refreshCurve() override;", false},
         {"    long offThreadCalls() const { return offThreadCalls_.load(); }", false},
         {"    tellListener(\"setAmpParam\", amp, row);", false},
         {"    static void setOperationListener(IDispatcherOperationListener* listener);", false},
@@ -146,6 +156,20 @@ TEST(ProductKeepsNoCallLogs, TheSearchFindsEachFormOfRecordAndNothingElse)
         {"    OscillatorApplyHook oscillatorApplyHook_ = nullptr;", true},
         {"    virtual void oscillatorRowApplied(const CModuleDispatcher& dispatcher, int32_t oscillator, int32_t row,", false},
         {"    tellRowApplied(oscillator, row, voices, count);", false},
+        {"    void setVoiceRenderHook(VoiceRenderHook hook, void* context);", true},
+        {"    if (renderHook_)", true},
+        {"    ModVoiceStartHook voiceStartHook = nullptr;", false},
+        {"    void render(float** buffers, int32_t frames);", false},
+        {"    void registerFolderExpansion(int64_t id, const std::string& name, const std::string& root);", true},
+        {"        CExpansionManager::getInstance().registerContainerExpansion(31, \"Beats\", {});", true},
+        {"    void removeRegisteredExpansions();", true},
+        {"    void addExpansion(const char* name, bool isFile);", false},
+        {"    std::shared_ptr<CExpansion> unlistExpansion(CExpansion* expansion);", false},
+        {"    // Test seam: null restores the default.", true},
+        {"// ---- Test seams ----", true},
+        {"    // The pause before the wait (1000 ms); a test seam.", true},
+        {"// A seam of the file where two chunks meet.", false},
+        {"    // Replaceable so that a host or test can keep time of its own.", false},
     };
     for (const auto& row : rows)
         EXPECT_EQ(!seamIn(row.code).empty(), row.seam) << row.code;
@@ -167,12 +191,15 @@ TEST(ProductKeepsNoCallLogs, APlantedRecordOrHookFailsTheSearch)
     plant("source/engine/Notes.txt", "void resetClockForTests();\n");
     plant("tests/engine/Fake.h", "std::vector<std::string> calls_;\n");
     plant("lib/Plain.h", "#pragma once\nint32_t plainValue();\n");
+    plant("source/content/Catalogue.h", "class C {\n    // Test seam: a folder known by id.\n    void registerFolderExpansion(int64_t id);\n};\n");
 
     TreeSearch search = searchTree(root);
-    EXPECT_EQ(search.filesSearched, 5) << "the product folders' sources only";
+    EXPECT_EQ(search.filesSearched, 6) << "the product folders' sources only";
     std::sort(search.findings.begin(), search.findings.end());
     EXPECT_EQ(search.findings, (std::vector<std::string>{"CORE/Clock.cpp:2: a name made for tests",
                                                          "platform/zplane/Kit.h:3: a function that hands out what was recorded",
+                                                         "source/content/Catalogue.h:2: something called a test seam",
+                                                         "source/content/Catalogue.h:3: an expansion registered beside the scanned ones",
                                                          "source/engine/Dispatcher.h:2: a vector of strings named after calls",
                                                          "source/engine/arpeggiator/Sequence.cpp:3: a member that records calls"}));
     std::filesystem::remove_all(root);

@@ -7,13 +7,16 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CORE/CDataStore.h"
 #include "fuzz/FuzzTargets.h"
 #include "source/content/CExpansion.h"
 #include "source/content/CExpansionManager.h"
+#include "source/content/DeferredPassClock.h"
 #include "source/engine/CQuorvel.h"
+#include "source/presets/CConfigStore.h"
 #include "source/presets/CQuorvelPreset.h"
 
 namespace {
@@ -30,13 +33,14 @@ void writeFile(const std::filesystem::path& path, const void* data, size_t size)
         .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-// The fixture expansion's folder with its ".info" and one file of each kind, where the scratch
-// files are (every input writes its preset and the verification scans the folder), removed at exit.
+// A content location holding only the fixture expansion, with its ".info" and one file of each
+// kind, where the scratch files are (every input writes its preset and the verification scans
+// the folder), removed at exit.
 class FixtureFolder {
 public:
     FixtureFolder()
         : root_(fuzz::scratchBase() / ("quorvel-fuzz-verify-" + std::to_string(getpid()))),
-          expansion_(root_ / "Verify.qvxp")
+          expansion_(root_ / "expansions" / "Verify.qvxp")
     {
         writeFile(expansion_ / ".info", kFixtureInfo, sizeof kFixtureInfo - 1);
         for (const char* file : {"shapes/Saw.wt", "samples/Piano.qvms", "kits/Kit.qvdk", "granular/G.grnlr",
@@ -50,6 +54,7 @@ public:
     }
     FixtureFolder(const FixtureFolder&) = delete;
     FixtureFolder& operator=(const FixtureFolder&) = delete;
+    const std::filesystem::path& root() const { return root_; }
     const std::filesystem::path& expansion() const { return expansion_; }
 
 private:
@@ -57,11 +62,52 @@ private:
     std::filesystem::path expansion_;
 };
 
-const std::filesystem::path& fixtureFolder()
+const FixtureFolder& fixtureFolder()
 {
     static const FixtureFolder folder;
-    return folder.expansion();
+    return folder;
 }
+
+// Time stands still for the manager's deferred pass, which then stops at once.
+class StillClock : public DeferredPassClock {
+public:
+    uint64_t nowMs() override { return 0; }
+    void sleepMs(int32_t) override { std::this_thread::yield(); }
+};
+
+// The manager scanned with "ContentLocation" pointing at the folder, and scanned again at the
+// location it had when the scope ends.
+class ScannedContentLocation {
+public:
+    explicit ScannedContentLocation(const std::filesystem::path& folder)
+    {
+        CConfigStore::registerSetting("ContentLocation", "", "", 0, nullptr);
+        std::string& value = CConfigStore::getValue("ContentLocation");
+        kept_ = value;
+        value = folder.string() + "/";
+        scan();
+    }
+    ~ScannedContentLocation()
+    {
+        CConfigStore::getValue("ContentLocation") = kept_;
+        scan();
+    }
+    ScannedContentLocation(const ScannedContentLocation&) = delete;
+    ScannedContentLocation& operator=(const ScannedContentLocation&) = delete;
+
+private:
+    static void scan()
+    {
+        static StillClock clock;
+        CExpansionManager& manager = CExpansionManager::getInstance();
+        manager.setDeferredPassClock(&clock);
+        manager.rescan();
+        manager.stopDeferredPass();
+        manager.setDeferredPassClock(nullptr);
+    }
+
+    std::string kept_;
+};
 
 std::vector<uint8_t> storeBytes(Core::CDataStore& store)
 {
@@ -106,16 +152,14 @@ std::vector<uint8_t> checkedPresetSeed()
 
 QV_FUZZ_TARGET(expansionVerify, "expansion-verify")
 {
-    const std::filesystem::path& folder = fixtureFolder();
-    writeFile(folder / "presets" / "Bass" / "Fuzz.qrvl", data, size);
-    CExpansionManager& manager = CExpansionManager::getInstance();
-    manager.registerFolderExpansion(kFixtureId, "Verify", folder.string());
-    if (CExpansion* expansion = manager.findExpansionById(kFixtureId)) {
+    const FixtureFolder& folder = fixtureFolder();
+    writeFile(folder.expansion() / "presets" / "Bass" / "Fuzz.qrvl", data, size);
+    // Nothing stays listed after the input.
+    const ScannedContentLocation location(folder.root());
+    if (CExpansion* expansion = CExpansionManager::getInstance().findExpansionById(kFixtureId)) {
         std::vector<std::string> report;
         expansion->writeUnusedContentReport(report);
     }
-    // Nothing stays listed after the input.
-    manager.removeRegisteredExpansions();
 }
 
 namespace fuzz {

@@ -122,6 +122,10 @@ constexpr RowRefresh kRowRefreshes[] = {
 // a few inputs a second, and a module's own section reaches its reader as well. Everything else
 // goes to the engine as it is.
 class InputModules : public IPresetModules {
+    static constexpr int32_t kMaxInstances = 8;
+    static constexpr size_t kModuleKinds = static_cast<size_t>(PresetModule::kDrumSequencer) + 1;
+    using ModuleBits = std::bitset<kModuleKinds * kMaxInstances>;
+
 public:
     explicit InputModules(CQuorvel& core) : engine_(&core), dispatcher_(*core.getDispatcher())
     {
@@ -146,6 +150,7 @@ public:
         input_ = input;
         if (!input)
             return;
+        held_ = modulesHeldBy(*input);
         holdsModuleStates_ = holdsTree(*input, "keeper");
         holdsMatrix_ = holdsTree(*input, "mod matrix");
         // An oscillator's values are read from every input: one that a load before changed
@@ -234,17 +239,27 @@ private:
         for (int32_t row = 0; row < refresh.rows; ++row)
             (dispatcher_.*refresh.apply)(index, row);
     }
-    bool inputHolds(PresetModule module, int32_t index)
+    // Worked out once per input: the holder asks for every module at its load and again at the
+    // write-back.
+    ModuleBits modulesHeldBy(Core::CDataStore& input) const
     {
-        const std::set<std::string>& folders = folders_[{module, index}];
-        if (!input_ || folders.empty())
-            return true;
-        for (const std::string& folder : folders) {
-            input_->set_folder("%s", folder.c_str());
-            if (input_->folder_entry_count() > 0)
-                return true;
+        ModuleBits held;
+        for (const auto& [module, folders] : folders_) {
+            bool holds = folders.empty();
+            for (auto folder = folders.begin(); !holds && folder != folders.end(); ++folder) {
+                input.set_folder("%s", folder->c_str());
+                holds = input.folder_entry_count() > 0;
+            }
+            if (holds)
+                held.set(bitOf(module.first, module.second));
         }
-        return false;
+        return held;
+    }
+    bool inputHolds(PresetModule module, int32_t index) const
+    {
+        if (!input_ || index < 0 || index >= kMaxInstances || !folders_.count({module, index}))
+            return true;
+        return held_.test(bitOf(module, index));
     }
     // An entry in the folder or in one below it.
     static bool holdsTree(const Core::CDataStore& store, std::string_view top)
@@ -273,10 +288,6 @@ private:
         return false;
     }
 
-    static constexpr int32_t kMaxInstances = 8;
-    static constexpr size_t kModuleKinds = static_cast<size_t>(PresetModule::kDrumSequencer) + 1;
-    using ModuleBits = std::bitset<kModuleKinds * kMaxInstances>;
-
     ModuleBits activeModules()
     {
         ModuleBits active;
@@ -293,6 +304,7 @@ private:
     Core::CDataStore* input_ = nullptr;
     bool holdsModuleStates_ = false;
     bool holdsMatrix_ = false;
+    ModuleBits held_;
     ModuleBits reached_;
     ModuleBits activeBefore_;
     std::bitset<kMaxInstances> parametersChanged_;
@@ -313,6 +325,20 @@ FuzzCore& fuzzCore()
     return shared;
 }
 
+// A tree of a newer version is answered with the init preset, whatever else it holds: the
+// first one in a process goes the whole way, later ones stop at the version check: the rest of
+// such a load reads nothing more of the input than the version it names in its message.
+// Loading the init preset for each would cost as much as an oscillator's section.
+bool refusalReachedBefore(Core::CDataStore& store)
+{
+    static bool reached = false;
+    if (CQuorvelPreset::checkVersion(&store, nullptr))
+        return false;
+    const bool before = reached;
+    reached = true;
+    return before;
+}
+
 }  // namespace
 
 // The input is the store's plain form: it is wrapped into the blob form so that the fuzzer
@@ -331,6 +357,8 @@ QV_FUZZ_TARGET(presetTree, "preset-tree")
         (void)presets->setDataChunk(raw.data(), static_cast<int32_t>(raw.size()), true);
         return;
     }
+    if (refusalReachedBefore(store))
+        return;
     // The blob's plain form: the holder reads it as it reads the packed one, and packing every
     // input would cost more than reading it.
     store.set_scramble(true);
@@ -357,10 +385,12 @@ QV_FUZZ_TARGET(presetTree, "preset-tree")
 
 namespace fuzz {
 
-// A tree as a core writes it, cut into sections (the first instance of one each): the root
-// entries with the module states, then every other section with only the version and the
-// oscillators' row count beside it. Every section then fits the fuzzer's input length, and an
-// input spends its time in its own section's reader.
+// A tree as a core writes it, cut into sections: the root entries with the module states, then
+// every other section with only the version and the oscillators' row count beside it. The
+// sections of modules with instances are cut at the instance, with the section's own entries
+// beside it; instances that hold the same keys stand for each other. Every section then fits
+// the fuzzer's input length, and an input spends its time in one module's reader instead of
+// loading its seven siblings the same way.
 std::vector<std::vector<uint8_t>> presetTreeSeeds()
 {
     auto core = std::make_unique<CQuorvel>(nullptr);
@@ -375,16 +405,20 @@ std::vector<std::vector<uint8_t>> presetTreeSeeds()
     whole.set_compress(false);
     whole.set_scramble(false);
 
-    // A section is the folder's first part; the big ones are cut at their first instance.
-    auto sectionOf = [](const std::string& folder) {
-        const std::string top = folder.substr(0, folder.find('/'));
-        if (top == "osc" || top == "TG")
+    // The drum kit stays whole: its reader goes through every slot, held or not.
+    static const std::set<std::string> kInstanced = {"osc",   "TG",    "amp",   "filter", "analog env",
+                                                     "mmx lfo", "arp", "pitch", "shaper"};
+    auto topOf = [](const std::string& folder) { return folder.substr(0, folder.find('/')); };
+    auto sectionOf = [&](const std::string& folder) {
+        const std::string top = topOf(folder);
+        if (kInstanced.count(top) && folder.size() > top.size())
             return folder.substr(0, folder.find('/', top.size() + 1));
         return top;
     };
     std::vector<StoreRecord> shared;
     std::vector<StoreRecord> root;
     std::map<std::string, std::vector<StoreRecord>> sections;
+    std::map<std::string, std::vector<StoreRecord>> ownEntries;
     std::vector<std::string> order;
     for (StoreRecord& record : plainRecords(whole)) {
         const std::string section = sectionOf(record.folder);
@@ -394,14 +428,24 @@ std::vector<std::vector<uint8_t>> presetTreeSeeds()
             root.push_back(std::move(record));
             continue;
         }
+        if (kInstanced.count(section)) {
+            ownEntries[section].push_back(std::move(record));
+            continue;
+        }
         if (!sections.count(section))
             order.push_back(section);
         sections[section].push_back(std::move(record));
     }
-    // The instances of a section differ in their number only: the first one stands for all.
     auto withoutNumbers = [](std::string name) {
         std::erase_if(name, [](char c) { return c >= '0' && c <= '9'; });
         return name;
+    };
+    // What an instance holds, its number aside.
+    auto keysOf = [&](const std::string& section) {
+        std::set<std::string> keys{withoutNumbers(section)};
+        for (const StoreRecord& record : sections[section])
+            keys.insert(withoutNumbers(record.folder) + '\n' + withoutNumbers(record.key));
+        return keys;
     };
     auto formOf = [](std::initializer_list<const std::vector<StoreRecord>*> parts) {
         Core::CDataStore seed(0);
@@ -416,10 +460,16 @@ std::vector<std::vector<uint8_t>> presetTreeSeeds()
         return std::vector<uint8_t>(bytes, bytes + length);
     };
     std::vector<std::vector<uint8_t>> seeds{formOf({&root})};
-    std::set<std::string> seen;
-    for (const std::string& section : order)
-        if (seen.insert(withoutNumbers(section)).second)
-            seeds.push_back(formOf({&shared, &sections[section]}));
+    std::set<std::set<std::string>> seen;
+    std::set<std::string> withInstances;
+    for (const std::string& section : order) {
+        withInstances.insert(topOf(section));
+        if (seen.insert(keysOf(section)).second)
+            seeds.push_back(formOf({&shared, &ownEntries[topOf(section)], &sections[section]}));
+    }
+    for (const auto& [top, entries] : ownEntries)
+        if (!withInstances.count(top))
+            seeds.push_back(formOf({&shared, &entries}));
     return seeds;
 }
 

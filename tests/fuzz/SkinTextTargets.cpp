@@ -1,6 +1,6 @@
 // Fuzz target of the skin text reader: a text and its include files cut from one input, then
-// every typed read of every key, in both orders of kinds so that each kind meets the others'
-// cache entries, and every item read of the keys items are found under.
+// every typed read of every key (again in the other order of kinds for the keys where one found
+// a value) and every item read of the keys items are found under.
 #include <set>
 #include <string>
 #include <vector>
@@ -11,28 +11,31 @@
 
 namespace {
 
-void readEveryKind(Merra::CSkinReader& reader, const char* key, bool coloursFirst)
+// Every typed read of the key; true when one of them found a value.
+bool readEveryKind(Merra::CSkinReader& reader, const char* key, bool coloursFirst)
 {
     Merra::CColor colour;
     Merra::CRect rect;
     int32_t integer = 0;
     float number = 0.0f;
+    bool found = false;
     if (coloursFirst) {
-        reader.findColor(key, colour);
+        found |= reader.findColor(key, colour);
         (void)reader.colorValue(key);
     }
-    reader.findRect(key, rect);
+    found |= reader.findRect(key, rect);
     (void)reader.rectValue(key);
     (void)reader.pointValue(key);
-    reader.findInt(key, integer);
+    found |= reader.findInt(key, integer);
     (void)reader.intValue(key);
-    reader.findFloat(key, number);
+    found |= reader.findFloat(key, number);
     if (!coloursFirst)
-        reader.findColor(key, colour);
+        found |= reader.findColor(key, colour);
     Merra::CSkinFile::frame_style_t style;
-    reader.readFrameStyle(key, style);
+    found |= reader.readFrameStyle(key, style);
     (void)reader.stringValue(key);
     (void)reader.hasKey(key, "type");
+    return found;
 }
 
 void readEveryItem(Merra::CSkinReader& reader, const char* key)
@@ -96,32 +99,47 @@ private:
     bool plainKeyRead_ = false;
 };
 
-// The item reads come in the first pass only: they meet the same cache entries of the typed
-// reads in either order, so a second pass would read every item the same way again.
-void readSkinText(const uint8_t* data, size_t size, bool coloursFirst)
+// The first pass reads every key as every kind, every item where one is found and the texts
+// on their own; it gives the keys where a typed read found a value. The second pass reads only
+// those again, on a reader of its own in the other order of kinds, so that each kind meets the
+// others' cache entries: a key that parses as nothing leaves no entry to meet, and the item
+// reads meet the same entries in either order.
+std::vector<std::string> readSkinTextFirst(const skintest::FuzzParts& parts)
 {
-    const skintest::FuzzParts parts = skintest::splitFuzzInput(data, size);
     skintest::MemorySkinContainer container(parts.files);
     Merra::CSkinReader reader(parts.text.data(), static_cast<int32_t>(parts.text.size()), &container);
     const Merra::CSkinReader::entry_list_t entries = reader.getEntries();
     ItemKeys items(entries);
+    std::vector<std::string> foundKeys;
     for (const Merra::CSkinReader::entry_t& entry : entries) {
-        readEveryKind(reader, entry.key.c_str(), coloursFirst);
-        if (coloursFirst && items.worthReading(entry.key))
+        if (readEveryKind(reader, entry.key.c_str(), true))
+            foundKeys.push_back(entry.key);
+        if (items.worthReading(entry.key))
             readEveryItem(reader, entry.key.c_str());
         (void)Merra::CSkinReader::parseLabelEntry(entry.key.c_str());
         (void)Merra::CSkinReader::parseLabelEntry(entry.value.c_str());
         (void)reader.parseColor(entry.value.c_str());
         (void)Merra::CSkinReader::getSubValue(entry.key.c_str(), nullptr, entries);
     }
+    return foundKeys;
+}
+
+void readSkinTextSecond(const skintest::FuzzParts& parts, const std::vector<std::string>& keys)
+{
+    skintest::MemorySkinContainer container(parts.files);
+    Merra::CSkinReader reader(parts.text.data(), static_cast<int32_t>(parts.text.size()), &container);
+    for (const std::string& key : keys)
+        (void)readEveryKind(reader, key.c_str(), false);
 }
 
 }  // namespace
 
 QV_FUZZ_TARGET(skinText, "skin-text")
 {
-    readSkinText(data, size, true);
-    readSkinText(data, size, false);
+    const skintest::FuzzParts parts = skintest::splitFuzzInput(data, size);
+    const std::vector<std::string> foundKeys = readSkinTextFirst(parts);
+    if (!foundKeys.empty())
+        readSkinTextSecond(parts, foundKeys);
 }
 
 namespace fuzz {

@@ -310,6 +310,62 @@ TEST_F(CFXManagerStateTest, AStoredBypassReachesTheSlotOnlyAndItsLatencyStillCou
     EXPECT_EQ(bus(1).latency, 0) << "the next bypass change catches up";
 }
 
+// Every bus's latency figures and delay lengths, and the main output's latency.
+std::vector<int32_t> delayPicture(CFXManager& host)
+{
+    std::vector<int32_t> out{host.getOutputLatency()};
+    for (int32_t b = 0; b < CFXManager::kNumBuses; ++b) {
+        const FXBusRecord& record = *host.getBusRecord(b);
+        out.insert(out.end(), {record.latency, record.alignment, record.arrive, record.inputDelay.wrapLimit,
+                               record.alignDelay.wrapLimit, record.directDelay.wrapLimit});
+    }
+    return out;
+}
+
+TEST_F(CFXManagerStateTest, ABusLoadLeavesTheDelaysAFreshHostsLoadOfTheSameBusGives)
+{
+    struct Row {
+        const char* name;
+        std::vector<int32_t> latencySlots;
+        int32_t bypassedSlot;
+        int32_t expectedLatency;
+    };
+    const Row rows[] = {{"no effects", {}, -1, 0},
+                        {"first slot", {0}, -1, 100},
+                        {"last slot", {CFXManager::kNumSlots - 1}, -1, 100},
+                        {"two slots, one stored bypassed", {2, 5}, 5, 200}};
+    CQuorvel freshCore(nullptr);
+    CFXManager& fresh = *freshCore.getDispatcher()->getFXManager();
+    ScopedEffectConstructor limiter(fx(), 16, [] { return new LatencyEffect(100); });
+    ScopedEffectConstructor freshLimiter(fresh, 16, [] { return new LatencyEffect(100); });
+    for (CFXManager* host : {&fx(), &fresh}) {
+        for (int32_t b : {2, 3, 4})
+            host->setBusActive(b, true);
+        host->setBusRoute(3, 2);
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // What the bus held before the load must leave no trace in the delays.
+        fx().assignEffect(2, 1, 16);
+        fx().assignEffect(2, 6, 16);
+        fx().assignEffect(4, 0, 16);
+        fresh.assignEffect(4, 0, 16);
+        Core::CDataStore store;
+        for (int32_t s : row.latencySlots) {
+            store.set_text(("FX_SLOT_" + std::to_string(s) + "_FX_ID_STRING").c_str(), "ID_FX_LIMITER");
+            if (s == row.bypassedSlot)
+                putInt(store, ("FX_SLOT_" + std::to_string(s) + "_BYPASS").c_str(), 1);
+        }
+        putInt(store, "route", 0);
+        fx().loadBusState(2, &store, true);
+        fresh.loadBusState(2, &store, true);
+        EXPECT_EQ(bus(2).latency, row.expectedLatency);
+        EXPECT_EQ(delayPicture(fx()), delayPicture(fresh));
+        for (int32_t s = 0; s < CFXManager::kNumSlots; ++s)
+            fresh.removeEffect(2, s);
+    }
+}
+
 TEST_F(CFXManagerStateTest, AStoredPresetNameOfAnyLengthLoadsSafely)
 {
     const std::string name(100000, 'n');

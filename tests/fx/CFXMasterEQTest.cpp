@@ -9,6 +9,7 @@
 #include "InsertFXTestSupport.h"
 #include "source/editor/fx/CFXSmallEqEditor.h"
 #include "source/fx/effects/CFXMasterEQ.h"
+#include "support/CountingSmallEqEditor.h"
 #include "support/FXEditorOperationRecorder.h"
 #include "support/TestSupport.h"
 
@@ -334,6 +335,7 @@ TEST_F(CFXMasterEQTest, SavingDuringPlaybackLeavesTheOutputAlone)
 TEST_F(CFXMasterEQTest, TheAnalyserFillsAndWrapsOnlyWhileTheEditorIsShown)
 {
     testsupport::FXEditorOperationRecorder operations;
+    testsupport::CountingSmallEqEditors countingEditors;
     EffectRef<CFXMasterEQ> eq = make();
     const std::vector<float> left = testsupport::noise(1100, 4);
     const std::vector<float> right = testsupport::noise(1100, 5);
@@ -341,15 +343,15 @@ TEST_F(CFXMasterEQTest, TheAnalyserFillsAndWrapsOnlyWhileTheEditorIsShown)
     EXPECT_EQ(eq->getAnalyzerPosition(), 0);
 
     eq->createEditor();
-    auto* editor = dynamic_cast<Merra::CFXSmallEqEditor*>(eq->getEditor());
+    auto* editor = dynamic_cast<testsupport::CountingSmallEqEditor*>(eq->getEditor());
     ASSERT_NE(editor, nullptr);
     harness.run(eq.get(), left, right);  // not shown
     EXPECT_EQ(eq->getAnalyzerPosition(), 0);
-    EXPECT_EQ(editor->getCurveRefreshes(), 0);
+    EXPECT_EQ(editor->curveRefreshes(), 0);
 
     editor->setDisplayVisible(true);
     const fxtest::HarnessRender out = harness.run(eq.get(), left, right);
-    EXPECT_EQ(editor->getCurveRefreshes(), 1);
+    EXPECT_EQ(editor->curveRefreshes(), 1);
     EXPECT_EQ(eq->getAnalyzerPosition(), 1100 - 1024);
     int32_t size = 0;
     const float* buffer = eq->getAnalyzerBuffer(&size);
@@ -362,7 +364,7 @@ TEST_F(CFXMasterEQTest, TheAnalyserFillsAndWrapsOnlyWhileTheEditorIsShown)
     // Bypassed it still feeds the analyser.
     eq->setBypass(true);
     harness.run(eq.get(), std::vector<float>(1024 - 76, 0.1f));
-    EXPECT_EQ(editor->getCurveRefreshes(), 2);
+    EXPECT_EQ(editor->curveRefreshes(), 2);
     EXPECT_EQ(eq->getAnalyzerPosition(), 0);
 
     eq->refreshView();

@@ -176,6 +176,54 @@ TEST(CAggRenderer, ImagesBlendPremultipliedAndFadeWithTheMasterAlpha)
     EXPECT_TRUE(sameColour(canvas.at(2, 2), CColor(128, 0, 0, 128)));
 }
 
+// Rows that mix opaque, translucent and empty pixels, over a destination of every level, partly
+// clipped: each pixel lands as the premultiplied source over it, scaled by the master alpha.
+TEST(CAggRenderer, ImageRowsOfMixedOpacityBlendPixelByPixel)
+{
+    const auto multiply = [](int a, int b) {
+        const int t = a * b + 128;
+        return ((t >> 8) + t) >> 8;
+    };
+    const int width = 12, height = 3;
+    std::vector<uint8_t> source(size_t(width) * height * 4);
+    const int alphas[width] = {255, 255, 0, 200, 255, 1, 1, 255, 255, 255, 0, 90};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = source.data() + (size_t(y) * width + size_t(x)) * 4;
+            const int alpha = alphas[(x + y) % width];
+            for (int c = 0; c < 3; ++c)
+                p[c] = uint8_t(multiply((x * 37 + y * 11 + c * 71) % 256, alpha));
+            p[3] = uint8_t(alpha);
+        }
+    const CAggRenderer::Image image{source.data(), width, height, width * 4};
+    for (const double masterAlpha : {1.0, 0.5}) {
+        SCOPED_TRACE(masterAlpha);
+        Canvas canvas(16, 5);
+        for (size_t k = 0; k < canvas.pixels.size(); ++k)
+            canvas.pixels[k] = uint8_t(k * 29 % 256);
+        const std::vector<uint8_t> before = canvas.pixels;
+        canvas.renderer.clipBox(3, 0, 12, 2);
+        canvas.renderer.setMasterAlpha(masterAlpha);
+        canvas.renderer.blendImage(image, 0, 0, width, height, 2, 1);
+        const int cover = int(masterAlpha * 255.0);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const size_t at = (size_t(y) * 16 + size_t(x)) * 4;
+                const int sx = x - 2, sy = y - 1;
+                const bool covered = x >= 3 && x <= 12 && y <= 2 && sx < width && sy >= 0 && sy < height;
+                for (int c = 0; c < 4; ++c) {
+                    int expected = before[at + size_t(c)];
+                    if (covered) {
+                        const uint8_t* s = source.data() + (size_t(sy) * width + size_t(sx)) * 4;
+                        const int alpha = multiply(s[3], cover);
+                        expected = uint8_t(expected + multiply(s[c], cover) - multiply(expected, alpha));
+                    }
+                    ASSERT_EQ(int(canvas.pixels[at + size_t(c)]), expected) << "x " << x << " y " << y << " channel " << c;
+                }
+            }
+    }
+}
+
 TEST(CAggRenderer, TransformImageScalesOntoTheDestination)
 {
     std::vector<uint8_t> source(2 * 2 * 4, 0);

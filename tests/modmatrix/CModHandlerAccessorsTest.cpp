@@ -196,6 +196,39 @@ TEST_F(CModHandlerAccessors, TargetsByModuleParameter)
     EXPECT_EQ(matrix().findTarget(77, 1, 4), first);
 }
 
+TEST_F(CModHandlerAccessors, ARangeOfParametersFindsWhatEachSingleLookupFinds)
+{
+    struct Row {
+        int32_t moduleIndex;
+        int32_t parameterId;
+    };
+    // Parameter 5 twice (the first counts), 4 only on another instance, 6 on none.
+    const Row rows[] = {{1, 5}, {1, 3}, {1, 5}, {2, 4}};
+    std::vector<mod_target_t*> added;
+    for (const Row& row : rows) {
+        mod_target_t* t = addTarget(("R" + std::to_string(added.size())).c_str());
+        t->moduleKind = 77;
+        t->moduleIndex = row.moduleIndex;
+        t->parameterId = row.parameterId;
+        added.push_back(t);
+    }
+    mod_target_t* found[4];
+    std::fill(std::begin(found), std::end(found), added[3]);
+    matrix().findTargets(77, 1, 3, 4, found);
+    const mod_target_t* expected[] = {added[1], nullptr, added[0], nullptr};
+    for (int32_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(found[k], expected[k]);
+        EXPECT_EQ(found[k], matrix().findTarget(77, 1, 3 + k));
+    }
+    mod_target_t* filter[3];
+    matrix().findTargets(kParamKindFilter, 2, CFilterModule::kCutoff, 3, filter);
+    for (int32_t k = 0; k < 3; ++k) {
+        ASSERT_NE(filter[k], nullptr);
+        EXPECT_EQ(filter[k], matrix().findTarget(kParamKindFilter, 2, CFilterModule::kCutoff + k));
+    }
+}
+
 TEST_F(CModHandlerAccessors, ReplacementsDifferInAtMostOnePosition)
 {
     enginetest::TestModule other("TEST %i", kModuleSample, 0);

@@ -433,6 +433,24 @@ TEST_F(CModHandlerTest, StrengthTargetOfSlotOneIsOfferedOnlyWhileSlotOneRoutes)
     EXPECT_EQ(matrix().findTargetEntry(matrix().getStrengthTarget(0))->inactive, 1) << "beyond the slot count";
 }
 
+// A slot's strength is offered through the first target named or aliased after it: later ones
+// named so are left as they were, routed or not.
+TEST_F(CModHandlerTest, OnlyTheFirstTargetNamedAfterASlotsStrengthIsOffered)
+{
+    mod_source_t* source = addSource("S");
+    route(source, addTarget("A"));
+    mod_target_t* sameName = addTarget("MMX_SLOT_0_STRENGTH");
+    mod_target_t* aliased = addTarget("RENAMED");
+    std::strcpy(aliased->aliasName, "MMX_SLOT_1_STRENGTH");
+    matrix().findTargetEntry(sameName)->inactive = 1;
+    matrix().findTargetEntry(aliased)->inactive = 0;
+    matrix().rebuildRouteTable();
+    EXPECT_EQ(matrix().findTargetEntry(matrix().getStrengthTarget(0))->inactive, 0) << "slot 0 routes";
+    EXPECT_EQ(matrix().findTargetEntry(matrix().getStrengthTarget(1))->inactive, 1) << "slot 1 does not";
+    EXPECT_EQ(matrix().findTargetEntry(sameName)->inactive, 1);
+    EXPECT_EQ(matrix().findTargetEntry(aliased)->inactive, 0);
+}
+
 TEST_F(CModHandlerTest, AssigningFillsASlotAndTakesTheSource)
 {
     mod_source_t* source = addSource("S");

@@ -19,12 +19,15 @@
 #include "source/engine/CQuorvel.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CorePresetModules.h"
+#include "support/ContentLocation.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestSupport.h"
+#include "support/engine/DispatcherCalls.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/editor/RecordingEditorLayer.h"
 
 using enginetest::EngineTestHarness;
+using testsupport::ContentLocation;
 namespace fs = std::filesystem;
 
 namespace {
@@ -74,7 +77,6 @@ protected:
         presets().waitForPendingLoad();
         presets().setModuleSet(nullptr);
         editor().close();
-        CExpansionManager::getInstance().removeRegisteredExpansions();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
@@ -84,8 +86,22 @@ protected:
     int32_t messages(const char* text) { return testsupport::coreMessages(engine.core()).count(text); }
     std::string file(const std::string& name) const { return (folder / name).string(); }
     void openEditor() { editor().open(&parentWindow); }
+    // The folder expansion "Alpha" with that id, scanned: its root.
+    fs::path installAlpha(int64_t id)
+    {
+        const fs::path root = location.folderExpansion("Alpha.qvxp", ContentLocation::expansionInfo(id, "Alpha"));
+        location.scan();
+        return root;
+    }
+    // The container expansion "Box" with the id and entries, scanned.
+    void installBox(int64_t id, const ContentLocation::Entries& entries)
+    {
+        ASSERT_FALSE(location.containerExpansion("Box.qvxp", ContentLocation::expansionInfo(id, "Box"), entries).empty());
+        location.scan();
+    }
 
     fs::path folder;
+    ContentLocation location;
     EngineTestHarness engine;
     int parentWindow = 0;
 };
@@ -141,9 +157,9 @@ TEST_F(CQuorvelPresetFilesTest, SavingAgainUnderTheSamePathRevealsNothingAndANew
 
 TEST_F(CQuorvelPresetFilesTest, ASaveInsideAFolderExpansionKeepsAReferenceAsOriginAndSavesThroughIt)
 {
-    fs::create_directories(folder / "alpha" / "Pads");
-    CExpansionManager::getInstance().registerFolderExpansion(7, "Alpha", (folder / "alpha").string());
-    const std::string plain = (folder / "alpha" / "Pads" / "Warm").string();
+    const fs::path alpha = installAlpha(7);
+    fs::create_directories(alpha / "Pads");
+    const std::string plain = (alpha / "Pads" / "Warm").string();
 
     ASSERT_TRUE(presets().savePresetFile(plain.c_str(), false));
     EXPECT_EQ(presets().presetOrigin, plain + ".qrvl") << "without reveal the plain path stays";
@@ -157,7 +173,7 @@ TEST_F(CQuorvelPresetFilesTest, ASaveInsideAFolderExpansionKeepsAReferenceAsOrig
     testsupport::coreMessages(engine.core()).clear();
     ASSERT_TRUE(presets().savePresetFile("#ID#7/Pads/Warm.qrvl", true));
     EXPECT_EQ(messages("Notify:RevealPresetInBrowser"), 0);
-    EXPECT_EQ(readFile(folder / "alpha" / "Pads" / "Warm.qrvl"), writeBlob(presets()));
+    EXPECT_EQ(readFile(alpha / "Pads" / "Warm.qrvl"), writeBlob(presets()));
     EXPECT_EQ(presets().presetOrigin, "#ID#7/Pads/Warm.qrvl");
 }
 
@@ -165,11 +181,13 @@ TEST_F(CQuorvelPresetFilesTest, AFailedSaveReturnsFalseSendsNothingAndKeepsTheNa
 {
     writeFile(folder / "not-a-folder", {1, 2, 3});
     fs::create_directories(folder / "Taken.qrvl");
-    fs::create_directories(folder / "alpha" / "Pads");
-    writeFile(folder / "alpha" / "Pads" / "Warm.qrvl", {9});
-    writeFile(folder / "outside.qrvl", {8});
-    CExpansionManager::getInstance().registerFolderExpansion(7, "Alpha", (folder / "alpha").string());
-    CExpansionManager::getInstance().registerContainerExpansion(8, "Box", {{"Presets/Box.qrvl", "x"}});
+    const fs::path alpha = installAlpha(7);
+    fs::create_directories(alpha / "Pads");
+    writeFile(alpha / "Pads" / "Warm.qrvl", {9});
+    // Where a reference that climbs two folders out of the expansion lands.
+    const fs::path outside = alpha.parent_path().parent_path() / "outside.qrvl";
+    writeFile(outside, {8});
+    installBox(8, {{"Presets/Box.qrvl", "x"}});
     const struct {
         const char* name;
         std::string path;
@@ -194,7 +212,7 @@ TEST_F(CQuorvelPresetFilesTest, AFailedSaveReturnsFalseSendsNothingAndKeepsTheNa
         EXPECT_STREQ(presets().presetName, "Kept");
         EXPECT_EQ(presets().presetOrigin, "/before/Kept.qrvl");
     }
-    EXPECT_EQ(readFile(folder / "outside.qrvl"), std::vector<uint8_t>{8}) << "nothing written outside";
+    EXPECT_EQ(readFile(outside), std::vector<uint8_t>{8}) << "nothing written outside";
     EXPECT_FALSE(fs::exists("/Presets/Box.qrvl"));
     EXPECT_FALSE(fs::exists(folder / "missing"));
     EXPECT_TRUE(fs::is_directory(folder / "Taken.qrvl"));
@@ -215,7 +233,7 @@ TEST_F(CQuorvelPresetFilesTest, ASavedFileLoadsIntoAFreshCoreWhichThenWritesTheS
     const std::vector<uint8_t> saved = readFile(folder / "Glass.qrvl");
 
     EngineTestHarness fresh;
-    const int32_t refreshes = fresh.core().getPresetRefreshes();
+    const testsupport::OperationCounter refreshes(*fresh.core().getDispatcher(), "applyPresetState");
     ASSERT_TRUE(fresh.presets().loadPresetFile(file("Glass.qrvl").c_str()));
     EXPECT_EQ(fresh.presets().loadKind.load(), 1);
     fresh.presets().waitForPendingLoad();
@@ -224,7 +242,7 @@ TEST_F(CQuorvelPresetFilesTest, ASavedFileLoadsIntoAFreshCoreWhichThenWritesTheS
     EXPECT_STREQ(fresh.presets().comment, "from a file");
     EXPECT_STREQ(fresh.presets().macroNames[1], "Bright");
     EXPECT_NEAR(fresh.core().getModuleParameter(5, 1, 2)->getNormalized(), 0.7, 1e-6);
-    EXPECT_EQ(fresh.core().getPresetRefreshes(), refreshes + 1) << "refreshed once the file was applied";
+    EXPECT_EQ(refreshes.count(), 1) << "refreshed once the file was applied";
     EXPECT_EQ(writeBlob(fresh.presets()), saved);
 }
 
@@ -251,8 +269,7 @@ TEST_F(CQuorvelPresetFilesTest, AFileInsideAContainerExpansionLoadsThroughItsRef
     presets().setComment("boxed");
     const std::vector<uint8_t> blob = writeBlob(presets());
     presets().setComment("");
-    CExpansionManager::getInstance().registerContainerExpansion(
-        12, "Box", {{"Presets/Boxed Lead.qrvl", std::string(blob.begin(), blob.end())}});
+    installBox(12, {{"Presets/Boxed Lead.qrvl", std::string(blob.begin(), blob.end())}});
     ASSERT_TRUE(presets().loadPresetFile("#ID#12/Presets/Boxed Lead.qrvl"));
     presets().waitForPendingLoad();
     EXPECT_STREQ(presets().comment, "boxed");
@@ -263,10 +280,10 @@ TEST_F(CQuorvelPresetFilesTest, AFileInsideAContainerExpansionLoadsThroughItsRef
 TEST_F(CQuorvelPresetFilesTest, AFileThatCannotBeReadWholeIsRefusedAndChangesNothing)
 {
     writeFile(folder / "Empty.qrvl", {});
-    fs::create_directories(folder / "alpha" / "Presets");
-    writeFile(folder / "alpha" / "Presets" / "Zero.qrvl", {});
-    CExpansionManager::getInstance().registerFolderExpansion(7, "Alpha", (folder / "alpha").string());
-    CExpansionManager::getInstance().registerContainerExpansion(8, "Box", {{"Presets/Zero.qrvl", ""}});
+    const fs::path alpha = installAlpha(7);
+    fs::create_directories(alpha / "Presets");
+    writeFile(alpha / "Presets" / "Zero.qrvl", {});
+    installBox(8, {{"Presets/Zero.qrvl", ""}});
     const struct {
         const char* name;
         std::string path;
@@ -284,7 +301,7 @@ TEST_F(CQuorvelPresetFilesTest, AFileThatCannotBeReadWholeIsRefusedAndChangesNot
     presets().setPresetName("Kept");
     presets().presetOrigin = "kept origin";
     presets().setComment("kept");
-    const int32_t refreshes = core().getPresetRefreshes();
+    const testsupport::OperationCounter refreshes(*core().getDispatcher(), "applyPresetState");
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.name);
         EXPECT_FALSE(presets().loadPresetFile(row.path.c_str()));
@@ -295,7 +312,7 @@ TEST_F(CQuorvelPresetFilesTest, AFileThatCannotBeReadWholeIsRefusedAndChangesNot
         EXPECT_STREQ(presets().comment, "kept");
         EXPECT_FALSE(presets().suppressRefresh);
     }
-    EXPECT_EQ(core().getPresetRefreshes(), refreshes) << "no load ran";
+    EXPECT_EQ(refreshes.count(), 0) << "no load ran";
 }
 
 TEST_F(CQuorvelPresetFilesTest, AFileLoadIsRefusedWhileAnotherLoadRuns)
@@ -379,7 +396,7 @@ struct MissingLayer {
 
 TEST_F(CQuorvelPresetFilesTest, MissingContentIsListedOneLinePerLayerWithItsKindAndExpansion)
 {
-    CExpansionManager::getInstance().registerFolderExpansion(21, "Alpha", (folder / "alpha").string());
+    installAlpha(21);
     const struct {
         const char* name;
         std::vector<MissingLayer> layers;

@@ -17,6 +17,7 @@
 #include "source/files/WavetableFile.h"
 #include "source/files/sample_tune_t.h"
 #include "source/presets/CQuorvelPreset.h"
+#include "support/ContentLocation.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/SampleZones.h"
@@ -32,29 +33,25 @@ std::string shapeName(const char* id) { return std::string("#WT_PRESET:") + id; 
 
 class CQuorvelPresetOscContentTest : public ::testing::Test {
 protected:
-    CQuorvelPresetOscContentTest() : folder(testsupport::makeTemporaryFolder("osccontent"))
+    CQuorvelPresetOscContentTest()
     {
-        fs::create_directories(folder / "alpha" / "pads");
-        fs::create_directories(folder / "factory");
+        fs::create_directories(folder / "Alpha.qvxp" / "pads");
+        fs::create_directories(folder / "Factory.qvxp");
         fs::create_directories(folder / "loose");
-        testsupport::writeFileBytes(folder / "alpha" / "pads" / "bright.wav",
+        testsupport::writeFileBytes(folder / "Alpha.qvxp" / "pads" / "bright.wav",
                                     filestest::pcm16Wav({testsupport::sine(441.0, 44100.0, 4000, 0.5f)}, 44100));
-        testsupport::writeFileBytes(folder / "alpha" / "pads" / "broken.wav", {'n', 'o', ' ', 'R', 'I', 'F', 'F'});
+        testsupport::writeFileBytes(folder / "Alpha.qvxp" / "pads" / "broken.wav", {'n', 'o', ' ', 'R', 'I', 'F', 'F'});
         testsupport::writeFileBytes(folder / "loose" / "kick.wav",
                                     filestest::pcm16Wav({testsupport::sine(441.0, 44100.0, 4000, 0.5f)}, 44100));
         sample_tune_t glass;
         const std::vector<float> wave = testsupport::sine(1.0, 2048.0, 2048, 0.8f);
         glass.assign(wave.data(), 2048);
-        writeWavetableFile(glass, (folder / "factory" / "Glass.wt").string().c_str());
-        CExpansionManager::getInstance().registerFolderExpansion(7, "Alpha", (folder / "alpha").string());
-        CExpansionManager::getInstance().registerFolderExpansion(CExpansionManager::kFactoryExpansionId, "Factory",
-                                                                (folder / "factory").string());
-    }
-    ~CQuorvelPresetOscContentTest() override
-    {
-        CExpansionManager::getInstance().removeRegisteredExpansions();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        writeWavetableFile(glass, (folder / "Factory.qvxp" / "Glass.wt").string().c_str());
+        using testsupport::ContentLocation;
+        location.writeFile("Alpha.qvxp/.info", ContentLocation::expansionInfo(7, "Alpha"));
+        location.writeFile("Factory.qvxp/.info",
+                           ContentLocation::expansionInfo(CExpansionManager::kFactoryExpansionId, "Factory"));
+        location.scan();
     }
     CQuorvelPreset& presets() { return engine.presets(); }
     COscillator& osc() { return engine.oscillator(kOsc); }
@@ -69,7 +66,9 @@ protected:
         presets().oscParams[kOsc][kSampleStart] = 0.4f;
     }
 
-    fs::path folder;
+    testsupport::ContentLocation location;
+    // The expansions folder; its "loose" folder is no expansion.
+    fs::path folder = location.expansions();
     enginetest::EngineTestHarness engine;
 };
 
@@ -167,8 +166,8 @@ TEST_F(CQuorvelPresetOscContentTest, ADroppedFileOutsideTheExpansionsBecomesACus
         std::string fileName;
     } kRows[] = {
         {"outside", (folder / "loose" / "kick.wav").string(), true, ""},
-        {"inside expansion 7", (folder / "alpha" / "pads" / "bright.wav").string(), false,
-         (folder / "alpha" / "pads" / "bright.wav").string()},
+        {"inside expansion 7", (folder / "Alpha.qvxp" / "pads" / "bright.wav").string(), false,
+         (folder / "Alpha.qvxp" / "pads" / "bright.wav").string()},
     };
     for (const auto& r : kRows) {
         SCOPED_TRACE(r.name);

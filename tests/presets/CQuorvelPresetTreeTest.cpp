@@ -182,11 +182,19 @@ float normalized(CQuorvel& core, int32_t kind, int32_t index)
 
 class CQuorvelPresetTreeTest : public ::testing::Test {
 protected:
-    ~CQuorvelPresetTreeTest() override { CExpansionManager::getInstance().removeRegisteredExpansions(); }
     CQuorvelPreset& presets() { return engine.presets(); }
     CQuorvel& core() { return engine.core(); }
     CQuorvelEditor& editor() { return *core().getQuorvelEditor(); }
+    // A folder expansion with the id and name, scanned: its root.
+    std::string installExpansion(int64_t id, const std::string& name)
+    {
+        const std::string root =
+            location.folderExpansion(name + ".qvxp", testsupport::ContentLocation::expansionInfo(id, name));
+        location.scan();
+        return root;
+    }
 
+    testsupport::ContentLocation location;
     EngineTestHarness engine;
 };
 
@@ -247,7 +255,7 @@ void fillState(EngineTestHarness& engine)
 
 TEST_F(CQuorvelPresetTreeTest, AFullStateReadBackRestoresTheHolderAndTheCoreAndWritesTheSameBytes)
 {
-    CExpansionManager::getInstance().registerFolderExpansion(5, "Five", "/content/five");
+    installExpansion(5, "Five");
     fillState(engine);
     const std::vector<uint8_t> first = writeBlob(presets());
 
@@ -329,14 +337,14 @@ TEST_F(CQuorvelPresetTreeTest, AFullStateReadBackRestoresTheHolderAndTheCoreAndW
 
 TEST_F(CQuorvelPresetTreeTest, AnOriginOutsideTheExpansionsIsWrittenEmptyAndKeepsTheReadersOrigin)
 {
-    CExpansionManager::getInstance().registerFolderExpansion(5, "Five", "/content/five");
+    const std::string five = installExpansion(5, "Five");
     const struct {
-        const char* origin;
+        std::string origin;
         const char* afterLoad;  // in a core whose origin was "kept"
     } kRows[] = {
-        {"/content/five/Leads/A.qrvl", "#ID#5/Leads/A.qrvl"},
+        {five + "/Leads/A.qrvl", "#ID#5/Leads/A.qrvl"},
         {"/elsewhere/A.qrvl", "kept"},
-        {"/content/five/../x.qrvl", "kept"},
+        {five + "/../x.qrvl", "kept"},
         {"#ID#77/B.qrvl", "#ID#77/B.qrvl"},
     };
     for (const auto& row : kRows) {
@@ -352,8 +360,8 @@ TEST_F(CQuorvelPresetTreeTest, AnOriginOutsideTheExpansionsIsWrittenEmptyAndKeep
 
 TEST_F(CQuorvelPresetTreeTest, ExpansionNamesAreWrittenByAscendingUnsignedIdAndTheFirstEntryOfAnIdWins)
 {
-    CExpansionManager::getInstance().registerFolderExpansion(-2, "Minus two", "/content/m2");
-    CExpansionManager::getInstance().registerFolderExpansion(3, "Three", "/content/three");
+    installExpansion(-2, "Minus two");
+    installExpansion(3, "Three");
     presets().oscFileName[0][1] = "#ID#-2/Tables/a.wt";
     presets().drumKitName = "#ID#3/Kits/k.qvdk";
     presets().oscFileName[1][0] = "#ID#44/not/installed.wt";
@@ -573,6 +581,26 @@ TEST_F(CQuorvelPresetTreeTest, QuantizeIsStoredAsReadAndClampedForTheArpeggiator
             EXPECT_EQ(fake.quantizeOf[arp], row.applied);
     }
     presets().setModuleSet(nullptr);
+}
+
+TEST_F(CQuorvelPresetTreeTest, TheStoredMacroNamesShowOnEachMacrosSourceAndTarget)
+{
+    ASSERT_TRUE(load(presets(), smallTree({{"version_string", "1.4.2"},
+                                           {"macroname0", "Cutoff"},
+                                           {"macroname2", "Drive"},
+                                           {"macroname4", "Hold"}})));
+    const char* const shown[] = {"Macro 1: Cutoff", "Macro 2: Macro 2", "Macro 3: Drive", "MacroBtn 1: MacroBtn 1",
+                                 "MacroBtn 2: Hold"};
+    CModHandler& matrix = engine.matrix();
+    for (int32_t i = 0; i < CQuorvelPreset::kNumMacros; ++i) {
+        SCOPED_TRACE(i);
+        const mod_target_t* target = matrix.findTargetByName(("Macro" + std::to_string(i + 1)).c_str());
+        ASSERT_NE(target, nullptr);
+        EXPECT_STREQ(target->displayName, shown[i]);
+        const mod_source_t* source = matrix.findSourceByName(("MMX_Macro " + std::to_string(i)).c_str());
+        ASSERT_NE(source, nullptr);
+        EXPECT_STREQ(source->displayName, shown[i]);
+    }
 }
 
 TEST_F(CQuorvelPresetTreeTest, MissingKeysGiveTheDefaults)

@@ -25,6 +25,7 @@
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "support/ScratchConfig.h"
+#include "support/engine/DispatcherCalls.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/editor/RecordingEditorLayer.h"
 
@@ -152,12 +153,12 @@ TEST_F(InitPresetTest, TheDefaultPresetFileOrElseTheBuiltInTreeLoadsNamedInitPre
         presets().setTagList("before");
         presets().setPresetName("before");
         presets().presetOrigin = "before";
-        const int32_t refreshes = engine.core().getPresetRefreshes();
+        const testsupport::OperationCounter refreshes(*engine.core().getDispatcher(), "applyPresetState");
         presets().loadInitPreset();
         EXPECT_STREQ(presets().tagList, row.tags);
         EXPECT_STREQ(presets().presetName, "Init Preset");
         EXPECT_EQ(presets().presetOrigin, "") << "the file's origin is not kept";
-        EXPECT_EQ(engine.core().getPresetRefreshes(), refreshes + 1) << "one refresh, at the end";
+        EXPECT_EQ(refreshes.count(), 1) << "one refresh, at the end";
         EXPECT_EQ(presets().loadKind.load(), 1);
     }
 }
@@ -171,7 +172,7 @@ TEST_F(InitPresetTest, AnExistingFileThatCannotBeReadLoadsNothing)
     presets().setPresetName("kept");
     presets().presetOrigin = "#ID#1/x.qrvl";
     presets().loadKind = 0;
-    const int32_t refreshes = engine.core().getPresetRefreshes();
+    const testsupport::OperationCounter refreshes(*engine.core().getDispatcher(), "applyPresetState");
     presets().loadInitPreset();
     EXPECT_STREQ(presets().tagList, "kept");
     EXPECT_STREQ(presets().presetName, "kept");
@@ -179,7 +180,7 @@ TEST_F(InitPresetTest, AnExistingFileThatCannotBeReadLoadsNothing)
     EXPECT_EQ(presets().presetOrigin, "");
     EXPECT_FALSE(presets().initPresetLoading);
     EXPECT_FALSE(presets().suppressRefresh);
-    EXPECT_EQ(engine.core().getPresetRefreshes(), refreshes + 1);
+    EXPECT_EQ(refreshes.count(), 1);
     uint64_t size = 77;
     uint8_t* data = CQuorvelPreset::buildInitPresetData(&size, false);
     EXPECT_EQ(data, nullptr);

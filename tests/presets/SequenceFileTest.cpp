@@ -9,6 +9,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/drumkit/CDrumKitSequencer.h"
 #include "source/presets/CQuorvelPreset.h"
+#include "support/ContentLocation.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 
@@ -21,7 +22,6 @@ protected:
     SequenceFileTest() : folder(testsupport::makeTemporaryFolder("sequencefile")) {}
     ~SequenceFileTest() override
     {
-        CExpansionManager::getInstance().removeRegisteredExpansions();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
@@ -29,6 +29,7 @@ protected:
     std::string file(const char* name) const { return (folder / name).string(); }
 
     fs::path folder;
+    testsupport::ContentLocation location;
     enginetest::EngineTestHarness engine;
 };
 
@@ -61,12 +62,13 @@ TEST_F(SequenceFileTest, TheSavedFileLoadsBackIntoTheSequencer)
     CDrumKitSequencer& sequencer = *engine.dispatcher().getDrumKitSequencer();
     sequencer.addEvent(0.5, 1, 0.7f);
     sequencer.addEvent(2.0, 6, 1.0f);
-    fs::create_directories(folder / "kits");
-    ASSERT_TRUE(presets().saveSequenceFile((folder / "kits" / "groove.qvsq").string().c_str()));
+    const std::string kits =
+        location.folderExpansion("Kits.qvxp", testsupport::ContentLocation::expansionInfo(7, "Kits"));
+    ASSERT_TRUE(presets().saveSequenceFile((kits + "/groove.qvsq").c_str()));
 
     sequencer.resetToDefaults();
     ASSERT_EQ(sequencer.getNumEvents(), 0);
-    CExpansionManager::getInstance().registerFolderExpansion(7, "Kits", (folder / "kits").string());
+    location.scan();
     ASSERT_EQ(sequencer.loadSequenceFile("#ID#7/groove.qvsq", 0).code, 0);
     ASSERT_EQ(sequencer.getNumEvents(), 2);
     const struct {

@@ -86,6 +86,13 @@ public:
         writeUpdateCheckFiles();
     }
 
+    // The ".info" of an expansion with the id and name; an id below 0 is written as the
+    // unsigned number the reader wraps back to it.
+    static std::string expansionInfo(int64_t id, const std::string& name)
+    {
+        return "Name=" + name + "\r\nUID=" + std::to_string(static_cast<uint64_t>(id)) + "\r\n";
+    }
+
     // A file below the expansions folder; its folders are made.
     std::string writeFile(const std::string& relative, const std::string& bytes) const
     {

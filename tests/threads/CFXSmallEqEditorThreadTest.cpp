@@ -15,6 +15,7 @@
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/fx/effects/CFXMasterEQ.h"
+#include "support/CountingSmallEqEditor.h"
 #include "support/DisplayCanvas.h"
 
 namespace {
@@ -27,10 +28,11 @@ TEST(CFXSmallEqEditorThreads, TheSpectrumFeedBesideIdlePassesPaintsAndAReskin)
     gui::installWindowSystem(std::make_unique<gui::FakeWindowSystem>());
     gui::activeWindowSystem().pump();  // this thread becomes the GUI thread
     {
+        testsupport::CountingSmallEqEditors countingEditors;
         auto* eq = new CFXMasterEQ;
         eq->setSampleRate(44100.0f);
         eq->createEditor();
-        auto* editor = dynamic_cast<Merra::CFXSmallEqEditor*>(eq->getEditor());
+        auto* editor = dynamic_cast<testsupport::CountingSmallEqEditor*>(eq->getEditor());
         ASSERT_NE(editor, nullptr);
         Merra::CFrame frame(Merra::CRect(0, 0, 600, 340));
         auto* area = new Merra::CViewContainer(Merra::CRect(0, 0, 572, 320));
@@ -67,7 +69,7 @@ TEST(CFXSmallEqEditorThreads, TheSpectrumFeedBesideIdlePassesPaintsAndAReskin)
         }
         EXPECT_GE(blocks.load(), 64);
         EXPECT_GT(editor->getAnalysisCount(), 0);
-        EXPECT_LE(editor->getAnalysisCount(), editor->getCurveRefreshes()) << "at most one analysis per buffer";
+        EXPECT_LE(editor->getAnalysisCount(), editor->curveRefreshes()) << "at most one analysis per buffer";
 
         editor->detachFromContainer();
         eq->forget();

@@ -16,6 +16,7 @@
 #include "support/EditorFixtures.h"
 #include "support/ScratchConfig.h"
 #include "support/ViewTreeFixtures.h"
+#include "support/editor/ToolTipTextsReset.h"
 
 using Merra::CPoint;
 using Merra::CRect;
@@ -53,7 +54,7 @@ TEST(CToolTipWindowThread, PollsMovesValueChangesAndPaintsStayOnTheGuiThread)
     testsupport::ScratchConfig config;
     CConfigStore::registerSetting("ShowToolTip", "false", "Show Tooltip", 1, nullptr);
     CConfigStore::getValue("ShowToolTip") = "true";
-    CToolTipWindow::forgetToolTipTexts();
+    testsupport::forgetToolTipTexts();
     CToolTipWindow::toolTipFileText = "\"Cutoff\"=\"cutoff|the frequency\"\n";
     parseToolTipText(CToolTipWindow::toolTipFileText, CToolTipWindow::toolTipTexts);
     Merra::installTickCountSource(&readTipTick);
@@ -117,5 +118,5 @@ TEST(CToolTipWindowThread, PollsMovesValueChangesAndPaintsStayOnTheGuiThread)
     }
     system.pump();
     Merra::installTickCountSource(nullptr);
-    CToolTipWindow::forgetToolTipTexts();
+    testsupport::forgetToolTipTexts();
 }

@@ -107,7 +107,7 @@ TEST_F(CWaveTableBrowserThreads, AHundredRebuildsWhileTheGuiDrawsAndTheExpansion
         browser->notify(nullptr, Notify::ExpansionsChanged);
         if (i % 25 == 10) {
             // An expansion leaves and comes back while a job may be copying the lists.
-            CExpansionManager::getInstance().removeRegisteredExpansions();
+            library.removeExpansions();
             library.addExpansion(CExpansionManager::kFactoryExpansionId, "Factory", {"Samples"}, manySamples("f", 120));
             library.addExpansion(7, "Alpha", {"Samples"}, manySamples("a", 60));
         }

@@ -1421,18 +1421,20 @@ void fillImage(Image& image, const unsigned char* data)
         const std::vector<uint8_t>& src = image.levels[level - 1];
         const int sw = image.levelWidth[level - 1], sh = image.levelHeight[level - 1];
         const int w = image.levelWidth[level], h = image.levelHeight[level];
-        std::vector<uint8_t>& dst = image.levels[level];
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const int xa = std::min(2 * x, sw - 1), xb = std::min(2 * x + 1, sw - 1);
-                    const int ya = std::min(2 * y, sh - 1), yb = std::min(2 * y + 1, sh - 1);
-                    const unsigned sum = src[(size_t(ya) * size_t(sw) + size_t(xa)) * 4 + size_t(c)] +
-                                         src[(size_t(ya) * size_t(sw) + size_t(xb)) * 4 + size_t(c)] +
-                                         src[(size_t(yb) * size_t(sw) + size_t(xa)) * 4 + size_t(c)] +
-                                         src[(size_t(yb) * size_t(sw) + size_t(xb)) * 4 + size_t(c)];
-                    dst[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + 2) / 4);
+        uint8_t* out = image.levels[level].data();
+        // Each level pixel is the mean of its 2x2 block above, the last row or column repeated.
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* upper = src.data() + size_t(std::min(2 * y, sh - 1)) * size_t(sw) * 4;
+            const uint8_t* lower = src.data() + size_t(std::min(2 * y + 1, sh - 1)) * size_t(sw) * 4;
+            for (int x = 0; x < w; ++x, out += 4) {
+                const size_t left = size_t(std::min(2 * x, sw - 1)) * 4;
+                const size_t right = size_t(std::min(2 * x + 1, sw - 1)) * 4;
+                for (size_t c = 0; c < 4; ++c) {
+                    const unsigned sum = upper[left + c] + upper[right + c] + lower[left + c] + lower[right + c];
+                    out[c] = uint8_t((sum + 2) / 4);
                 }
+            }
+        }
     }
 }
 

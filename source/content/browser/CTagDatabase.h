@@ -88,7 +88,8 @@ public:
     bool isBusy() const { return busy_.load() != 0; }
     int32_t getRunFlag() const { return runFlag_.load(); }
 
-    // Test seam: called on the update thread before each preset with its index.
+    // A watcher of the scan's progress, told on the update thread before each preset with its
+    // index; none by default.
     std::function<void(size_t index)> onScanStep;
 
 private:

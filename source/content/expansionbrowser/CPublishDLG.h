@@ -55,8 +55,9 @@ public:
     // Counted as the open dialog until it closes or goes.
     void markCounted() { counted_ = true; }
 
-    // Test seams: the pause before the wait for the worker when the editor closes (1000 ms), and
-    // the writer (empty: the expansion manager's container writer).
+    // Replaceable for a caller that cannot wait or writes elsewhere: the pause before the wait for
+    // the worker when the editor closes (1000 ms), and the writer (empty: the expansion manager's
+    // container writer).
     static void setClosePauseMs(int32_t milliseconds);
     static void setExporter(Exporter exporter);
 

@@ -14,7 +14,8 @@ namespace Merra {
 
 class CSoundBrowserContainer;
 
-// Test seam: the millisecond tick count the file list times presses by (null: the system's).
+// Replaceable so that a host or test can keep time of its own: the millisecond tick count the
+// file list times presses by (null: the system's).
 using SoundBrowserTickSource = uint32_t (*)();
 void installSoundBrowserTickSource(SoundBrowserTickSource source);
 

@@ -236,7 +236,6 @@ void CFXSmallEqEditor::notifyDisplay()
 
 void CFXSmallEqEditor::refreshCurve()
 {
-    curveRefreshes_.fetch_add(1, std::memory_order_relaxed);
     if (!eq_ || handoverPending_.load(std::memory_order_acquire))
         return;
     int32_t size = 0;

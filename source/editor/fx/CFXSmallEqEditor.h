@@ -68,7 +68,6 @@ public:
     // Forces the audio thread's visibility answer, for a display shown without a frame.
     void setDisplayVisible(bool visible) { forcedShown_.store(visible, std::memory_order_release); }
 
-    int32_t getCurveRefreshes() const { return curveRefreshes_.load(std::memory_order_relaxed); }
     int32_t getAnalysisCount() const { return analyses_; }
     CEQPopupWindow* getPopupWindow() const { return popup_; }
     void clearPopupWindow() { popup_ = nullptr; }
@@ -101,7 +100,6 @@ private:
     std::atomic<bool> smallShown_{false};
     std::atomic<bool> windowShown_{false};
     std::atomic<bool> forcedShown_{false};
-    std::atomic<int32_t> curveRefreshes_{0};
     // The hand-over slot: written by the audio thread only while not pending, read by the GUI
     // thread only while pending.
     std::array<float, kSpectrumSize> handover_{};

@@ -37,7 +37,9 @@ public:
         kVelocityToSpike,
     };
 
-    struct AmpVoiceState {
+    // Two whole cache lines each, at a power-of-two stride: a voice block's look-ups of its
+    // record take fewer instructions than at 96 bytes.
+    struct alignas(64) AmpVoiceState {
         int32_t startDelay = -1;      // -1 once started
         int32_t spikeCountdown = -1;  // -1 when there is none
         float spikeLevel = 0.0f;      // already x 10

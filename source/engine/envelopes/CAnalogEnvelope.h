@@ -56,7 +56,9 @@ public:
         kStageIdle = 5,
     };
 
-    struct VoiceRecord {
+    // One cache line each: at 60 bytes most records straddled two, and every block reads all
+    // of its voice's record.
+    struct alignas(64) VoiceRecord {
         int32_t stage = kStageIdle;
         float level = 0.0f;
         float phase = 0.0f;

@@ -21,8 +21,6 @@ const char* CBasicModule::getName() { return name_; }
 
 void CBasicModule::setActive(bool active) { active_.store(active, std::memory_order_relaxed); }
 
-int32_t CBasicModule::getIndex() { return index_; }
-
 int32_t CBasicModule::getModuleType() { return moduleType_; }
 
 bool CBasicModule::canRemove() { return true; }

@@ -34,7 +34,8 @@ public:
     virtual void setActive(bool active);
     // Inline, so that the render's per-block checks of every module can skip the call.
     virtual bool isActive() { return active_.load(std::memory_order_relaxed); }
-    virtual int32_t getIndex();
+    // Inline as well: a pitch module asks it for every voice block.
+    virtual int32_t getIndex() { return index_; }
     virtual int32_t getModuleType();
     // Whether the user may remove the module; the editor offers removal only then.
     virtual bool canRemove();

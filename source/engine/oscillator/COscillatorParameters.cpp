@@ -46,13 +46,6 @@ bool isOn(float x) { return 0.5f < x; }
 
 bool inRange(int32_t p, int32_t first, int32_t last) { return p >= first && p <= last; }
 
-// A fold the compiler turns into a bit test: a voice start asks it for every row.
-template <int32_t... kRows>
-bool isOneOf(int32_t p)
-{
-    return ((p == kRows) || ...);
-}
-
 uint32_t switchMask(const COscillator::StackSlotOptions* options, uint8_t COscillator::StackSlotOptions::*field)
 {
     uint32_t mask = 0;
@@ -125,7 +118,8 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
     };
     auto slotHoldsSample = [this](int32_t slot) { return generatorMode == kSamplePlayer && stackSlots[slot]; };
 
-    if (p == 3) {
+    switch (p) {
+    case 3: {
         selection.forEach([&](int32_t v, bool listed) {
             const int32_t t = roundedSigned(plain(3, v, listed));
             OscVoice& voice = voices[v];
@@ -135,7 +129,9 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
                                    (13.75f * std::pow(2.0f, 191.0f / 12.0f));
             voice.raiseFlags(kRowAndWave);
         });
-    } else if (p == 4) {
+        break;
+    }
+    case 4: {
         selection.forEach([&](int32_t v, bool listed) {
             float f = plain(4, v, listed);
             const int32_t k = static_cast<int32_t>(10000.0f * f);
@@ -148,28 +144,42 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
                                                 : 1.0f + (-f) * (semitoneRatios[35] - 1.0f);
             voices[v].raiseFlags(kRowAndWave);
         });
-    } else if (p == 5) {
+        break;
+    }
+    case 5: {
         startPhase = globalParamValue(5);
         fixedStartPhase = startPhase >= 0.0f ? 1 : 0;
-    } else if (p == 6) {
+        break;
+    }
+    case 6: {
         invert = isOn(globalParamValue(6)) ? 1 : 0;
-    } else if (inRange(p, 7, 10)) {
+        break;
+    }
+    case 7: case 8: case 9: case 10: {
         if (sharedVoiceRowDue(p, 10))
             selection.forEach([&](int32_t v, bool) { applyVoiceNoise(v); });
-    } else if (p == 11) {
+        break;
+    }
+    case 11: {
         selection.forEach([&](int32_t v, bool listed) {
             voices[v].randomPitchAmount = plain(11, v, listed);
             voices[v].randomPitchPending = 1;
         });
-    } else if (isOneOf<12, 16, 17, 18, 19, 25, 26, 27, 121, 122, 126, 131>(p)) {
+        break;
+    }
+    case 12: case 16: case 17: case 18: case 19: case 25: case 26: case 27: case 121: case 122: case 126: case 131: {
         if (tableMode)
             refreshRequest();
-    } else if (p == 13) {
+        break;
+    }
+    case 13: {
         if (tableMode) {
             xciteCheck();
             refreshRequest();
         }
-    } else if (isOneOf<14, 15, 80>(p)) {
+        break;
+    }
+    case 14: case 15: case 80: {
         if (tableMode) {
             refreshRequest();
         } else {
@@ -182,31 +192,43 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
                 });
             });
         }
-    } else if (p == 20 || p == 21) {
+        break;
+    }
+    case 20: case 21: {
         selection.forEach([&](int32_t v, bool) {
             voices[v].syncEnvAmount = modulatedParamValue(20, v);
             voices[v].syncEnvCurve = modulatedParamValue(21, v);
         });
-    } else if (p == 23 || p == 24) {
+        break;
+    }
+    case 23: case 24: {
         if (tableMode) {
             xciteCheck();
             refreshRequest();
         } else {
             filterSquares();
         }
-    } else if (p == 28) {
+        break;
+    }
+    case 28: {
         if (tableMode) {
             const bool on = isOn(globalParamValue(28));
             for (int32_t row = 0; row < kNumVoices; ++row)
                 manipulator.setFilterSweep(row, on);
         }
-    } else if (p == 29) {
+        break;
+    }
+    case 29: {
         if (tableMode)
             variationSpeed = globalParamValue(29) / 10000.0;
-    } else if (p == 30) {
+        break;
+    }
+    case 30: {
         if (tableMode)
             variationStrength = globalParamValue(30);
-    } else if (p == 31 || inRange(p, 32, 37)) {
+        break;
+    }
+    case 31: case 32: case 33: case 34: case 35: case 36: case 37: {
         if (p == 32) {
             const int32_t m = static_cast<int32_t>(globalParamValue(32));
             if (m != fmMode && m != 0 && tableMode) {
@@ -241,23 +263,35 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
                 selection.forEach([&](int32_t v, bool) { applyVoiceFmAm(v); });
             }
         }
-    } else if (p == 38 || p == 40) {
+        break;
+    }
+    case 38: case 40: {
         // Row 41 applies the mix again with its unison count.
         if (sharedVoiceRowDue(p, 41))
             selection.forEach([&](int32_t v, bool) { applyVoiceUnisonMix(v, false); });
-    } else if (p == 39) {
+        break;
+    }
+    case 39: {
         applyUnisonDetune(voiceList, count);
-    } else if (p == 41) {
+        break;
+    }
+    case 41: {
         unisonCount = std::clamp(2 + rounded(globalParamValue(41)), 2, 7);
         applyUnisonDetune(voiceList, count);
         selection.forEach([&](int32_t v, bool) { applyVoiceUnisonMix(v, false); });
-    } else if (p == 42) {
+        break;
+    }
+    case 42: {
         unisonOctaveMode = rounded(globalParamValue(42));
         applyUnisonDetune(voiceList, count);
-    } else if (inRange(p, 43, 47)) {
+        break;
+    }
+    case 43: case 44: case 45: case 46: case 47: {
         if (sharedVoiceRowDue(p, 47))
             selection.forEach([&](int32_t v, bool) { applyVoiceVibrato(v); });
-    } else if (inRange(p, 49, 52)) {
+        break;
+    }
+    case 49: case 50: case 51: case 52: {
         if (chordRetriggerBusy)
             return;
         const int32_t layer = p - 49;
@@ -272,15 +306,21 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
             dispatcher->retriggerHeldNotes(getIndex());
             chordRetriggerBusy = 0;
         }
-    } else if (inRange(p, 53, 60)) {
+        break;
+    }
+    case 53: case 54: case 55: case 56: case 57: case 58: case 59: case 60: {
         selection.forEach([&](int32_t v, bool) { voices[v].chordsDirty = 1; });
-    } else if (p == 69) {
+        break;
+    }
+    case 69: {
         const uint8_t on = isOn(globalParamValue(69)) ? 1 : 0;
         // The voice limit's timer tick reads the pairing without a lock.
         const bool differs = std::atomic_ref<uint8_t>(pairedVoices).exchange(on, std::memory_order_relaxed) != on;
         if (differs && dispatcher)
             dispatcher->stopVoicesOfGenerator(getIndex());
-    } else if (p == 72 || p == 73) {
+        break;
+    }
+    case 72: case 73: {
         const int32_t octave = rounded(globalParamValue(73));
         subOscOctaveFactor = octave == 0 ? 0.5f : (octave == 2 ? 2.0f : 1.0f);
         const int32_t shape = rounded(globalParamValue(72));
@@ -294,39 +334,55 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
             if (listed)
                 voices[v].raiseFlags(kRowAndWave);
         });
-    } else if (p == 74) {
+        break;
+    }
+    case 74: {
         selection.forEach([&](int32_t v, bool listed) {
             if (listed)
                 voices[v].subOscInvert = isOn(modulatedParamValue(74, v)) ? 1 : 0;
         });
-    } else if (p == 75) {
+        break;
+    }
+    case 75: {
         if (!tableMode)
             selection.forEach([&](int32_t v, bool listed) { applyVoiceSampleStart(v, plain(75, v, listed)); });
-    } else if (p == 76) {
+        break;
+    }
+    case 76: {
         if (!tableMode) {
             const float ms = globalParamValue(76);
             for (int32_t v = 0; v < kNumVoices; ++v)
                 applyStackSlotOptions(v, ms);
         }
-    } else if (p == 77) {
+        break;
+    }
+    case 77: {
         if (generatorMode == kSamplePlayer) {
             const float amount = globalParamValue(77);
             for (int32_t v = 0; v < kNumVoices; ++v)
                 forLayerPlayers(v, [&](CStackLayerPlayer& layer) { layer.setRandomOffsetAmount(amount); });
         }
-    } else if (p == 78) {
+        break;
+    }
+    case 78: {
         sampleKeytrack = globalParamValue(78);
         for (OscVoice& voice : voices)
             if (voice.voiceActive)
                 voice.raiseFlags(OscVoice::kRebuildRow);
-    } else if (p == 79) {
+        break;
+    }
+    case 79: {
         const int32_t newest = getNewestVoiceOrNone();
         sampleRootShift = modulatedParamValue(79, newest >= 0 && newest < kNumVoices ? newest : 0);
-    } else if (inRange(p, 81, 84)) {
+        break;
+    }
+    case 81: case 82: case 83: case 84: {
         const int32_t slot = p - 81;
         if (slotHoldsSample(slot))
             selection.forEach([&](int32_t v, bool listed) { applyVoiceSlotVolume(v, slot, plain(p, v, listed)); });
-    } else if (inRange(p, 85, 88)) {
+        break;
+    }
+    case 85: case 86: case 87: case 88: {
         const int32_t slot = p - 85;
         if (slotHoldsSample(slot))
             selection.forEach([&](int32_t v, bool listed) {
@@ -334,16 +390,22 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
                 voices[v].slotTranspose[slot] = t;
                 forLayerPlayers(v, [&](CStackLayerPlayer& layer) { layer.setSlotTranspose(slot, t); });
             });
-    } else if (inRange(p, 89, 92)) {
+        break;
+    }
+    case 89: case 90: case 91: case 92: {
         const int32_t slot = p - 89;
         if (slotHoldsSample(slot))
             selection.forEach([&](int32_t v, bool listed) {
                 const float pan = plain(p, v, listed);
                 forLayerPlayers(v, [&](CStackLayerPlayer& layer) { layer.setLayerPan(slot, pan); });
             });
-    } else if (inRange(p, 93, 96)) {
+        break;
+    }
+    case 93: case 94: case 95: case 96: {
         stackSlotOptions[p - 93].rootShift = modulatedParamValue(p, 0);
-    } else if (inRange(p, 97, 100)) {
+        break;
+    }
+    case 97: case 98: case 99: case 100: {
         const int32_t slot = p - 97;
         if (slotHoldsSample(slot)) {
             stackSlotOptions[slot].keytrack = globalParamValue(p) != 0.0f ? 1 : 0;
@@ -352,7 +414,10 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
                     voices[v].raiseFlags(OscVoice::kRebuildRow);
             });
         }
-    } else if (inRange(p, 101, 112)) {
+        break;
+    }
+    case 101: case 102: case 103: case 104: case 105: case 106:
+    case 107: case 108: case 109: case 110: case 111: case 112: {
         const int32_t slot = (p - 101) % 4;
         if (slotHoldsSample(slot)) {
             const uint8_t on = globalParamValue(p) != 0.0f ? 1 : 0;
@@ -363,7 +428,9 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
             else
                 stackSlotOptions[slot].delay = on;
         }
-    } else if (inRange(p, 113, 116)) {
+        break;
+    }
+    case 113: case 114: case 115: case 116: {
         const int32_t slot = p - 113;
         if (slotHoldsSample(slot))
             selection.forEach([&](int32_t v, bool listed) {
@@ -371,9 +438,13 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
                 voices[v].slotFineTune[slot] = fine;
                 forLayerPlayers(v, [&](CStackLayerPlayer& layer) { layer.setSlotFineTune(slot, fine); });
             });
-    } else if (p == 117) {
+        break;
+    }
+    case 117: {
         microfadeLength = static_cast<int32_t>(globalParamValue(117) * 44.1f);
-    } else if (isOneOf<118, 119, 133, 134, 135, 136, 137, 138>(p)) {
+        break;
+    }
+    case 118: case 119: case 133: case 134: case 135: case 136: case 137: case 138: {
         if (!tableMode) {
             filterSquares();
             return;
@@ -396,12 +467,16 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
         processor.settingsChanged = 0;
         xciteCheck();
         refreshRequest();
-    } else if (isOneOf<120, 123, 125, 128, 129, 130>(p)) {
+        break;
+    }
+    case 120: case 123: case 125: case 128: case 129: case 130: {
         if (tableMode) {
             const int32_t code = p == 120 ? 8 : p == 123 ? 3 : p == 125 ? 2 : p == 128 ? 1 : p == 129 ? 4 : 5;
             envSequencer->setParameter(code, globalParamValue(p));
         }
-    } else if (p == 124) {
+        break;
+    }
+    case 124: {
         if (tableMode) {
             envSequencer->setParameter(6, globalParamValue(124));
             selection.forEach([&](int32_t v, bool listed) {
@@ -409,42 +484,65 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
                     envSequencer->setVoiceStartPosition(v, modulatedParamValue(124, v));
             });
         }
-    } else if (p == 127) {
+        break;
+    }
+    case 127: {
         if (tableMode)
             selection.forEach([&](int32_t v, bool listed) {
                 if (listed)
                     envSequencer->setVoiceSpeed(v, 0, modulatedParamValue(127, v));
             });
-    } else if (p == 132) {
+        break;
+    }
+    case 132: {
         if (tableMode)
             tableProcessor->setSteppedIndex(isOn(globalParamValue(132)));
-    } else if (isOneOf<139, 141, 142, 143, 144, 145, 146, 147, 158, 159>(p)) {
+        break;
+    }
+    case 139: case 141: case 142: case 143: case 144: case 145: case 146: case 147: case 158: case 159: {
         const int32_t code = p == 139 ? 0 : p == 141 ? 4 : p == 142 ? 3 : p == 158 ? 12 : p == 159 ? 13 : p - 138;
         selection.forEach([&](int32_t v, bool listed) { applyVoiceGrainParam(v, code, plain(p, v, listed)); });
-    } else if (p == 148 || p == 160) {
+        break;
+    }
+    case 148: case 160: {
         const int32_t code = p == 148 ? 10 : 14;
         const float value = globalParamValue(p);
         for (int32_t v = 0; v < kNumVoices; ++v)
             applyVoiceGrainParam(v, code, value);
-    } else if (p == 149) {
+        break;
+    }
+    case 149: {
         granularEnvelopeEnabled = globalParamValue(149) != 0.0f ? 1 : 0;
-    } else if (p == 150) {
+        break;
+    }
+    case 150: {
         if (generatorMode == kGranular) {
             granularEnvelope->setSpeedSteppy(envelopeSpeedMode != 0);
             granularEnvelope->invalidateAllVoices(1);
         }
-    } else if (p == 151) {
+        break;
+    }
+    case 151: {
         if (generatorMode == kGranular) {
             granularEnvelope->setModValue(2, paramMods[151].valuesB[0], paramMods[151].valuesA[0]);
             granularEnvelope->setSpeedSteppy(envelopeSpeedMode != 0);
             granularEnvelope->invalidateAllVoices(2);
         }
-    } else if (p == 153) {
+        break;
+    }
+    case 153: {
         granularEnvelope->invalidateAllVoices(4);
-    } else if (p == 154) {
+        break;
+    }
+    case 154: {
         granularEnvelopeStrength = globalParamValue(154);
-    } else if (p == 155) {
+        break;
+    }
+    case 155: {
         granularEnvelopeVelocityDepth = globalParamValue(155);
+        break;
+    }
+    default: break;
     }
     // Rows 0-2, 22, 48, 61-68, 70, 71, 140, 152, 156 and 157 are read where they are used.
 }

@@ -5,6 +5,7 @@
 // table code takes.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -92,7 +93,9 @@ float smoothedPosition(const SmoothedModParam& record)
 // Written out so that no overlap checks run per block: the voice buffers are the oscillator's
 // own and the outputs the dispatcher's. A buffer handed in as its own output still comes out
 // as the scalar loop leaves it, the output store going last.
-template <bool kInverted>
+// kCentred: the two pan gains are one value, so each right product is its left one to the bit and
+// is not made again.
+template <bool kInverted, bool kCentred>
 void steadyGainsMono(float* left, float* right, float* outL, float* outR, float linearGain, float panLeft,
                      float panRight, int32_t frames)
 {
@@ -106,11 +109,13 @@ void steadyGainsMono(float* left, float* right, float* outL, float* outR, float 
     for (; i + 4 <= frames; i += 4) {
         const __m128 gained = _mm_mul_ps(_mm_loadu_ps(left + i), gain);
         const __m128 l = _mm_mul_ps(gained, gainLeft);
-        const __m128 r = _mm_mul_ps(gained, gainRight);
+        const __m128 r = kCentred ? l : _mm_mul_ps(gained, gainRight);
+        const __m128 outLeft = _mm_add_ps(kInverted ? _mm_mul_ps(l, sign) : l, guard);
+        const __m128 outRight = kCentred ? outLeft : _mm_add_ps(kInverted ? _mm_mul_ps(r, sign) : r, guard);
         _mm_storeu_ps(left + i, l);
         _mm_storeu_ps(right + i, r);
-        _mm_storeu_ps(outL + i, _mm_add_ps(kInverted ? _mm_mul_ps(l, sign) : l, guard));
-        _mm_storeu_ps(outR + i, _mm_add_ps(kInverted ? _mm_mul_ps(r, sign) : r, guard));
+        _mm_storeu_ps(outL + i, outLeft);
+        _mm_storeu_ps(outR + i, outRight);
     }
 #endif
     for (; i < frames; ++i) {
@@ -475,13 +480,18 @@ bool COscillator::renderSteadyGains(int32_t v, const voice_t* dispatcherVoice, f
         return false;
     const float panLeft = gains.panLeft * gains.level;
     const float panRight = gains.panRight * gains.level;
+    const bool centred = std::bit_cast<uint32_t>(panLeft) == std::bit_cast<uint32_t>(panRight);
     // The voice buffers keep the scaled block: an FM carrier asks for it again in this block.
     // A product with 1 is the value itself: the sign is applied only where it turns it.
     if (rightIsLeft) {
-        invert ? steadyGainsMono<true>(outLeft, outRight, outputs[0], outputs[1], linearGain, panLeft, panRight,
-                                       frames)
-               : steadyGainsMono<false>(outLeft, outRight, outputs[0], outputs[1], linearGain, panLeft, panRight,
-                                        frames);
+        float* const l = outputs[0];
+        float* const r = outputs[1];
+        if (invert)
+            centred ? steadyGainsMono<true, true>(outLeft, outRight, l, r, linearGain, panLeft, panRight, frames)
+                    : steadyGainsMono<true, false>(outLeft, outRight, l, r, linearGain, panLeft, panRight, frames);
+        else
+            centred ? steadyGainsMono<false, true>(outLeft, outRight, l, r, linearGain, panLeft, panRight, frames)
+                    : steadyGainsMono<false, false>(outLeft, outRight, l, r, linearGain, panLeft, panRight, frames);
         return true;
     }
     if (invert) {

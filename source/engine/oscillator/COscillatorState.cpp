@@ -550,16 +550,11 @@ void COscillator::loadGranularState(Core::CDataStore* store, int32_t index)
         if (granularStateGuard)
             return;
         granularStateGuard = 1;
-        uint64_t size = 0;
-        uint8_t* data = CQuorvelPreset::buildInitPresetData(&size, false);
-        if (data && size > 0 && size <= UINT32_MAX) {
-            Core::CDataStore initial(0);
-            initial.set_scramble(true);
-            initial.set_compress(true);
-            initial.load_from_memory(data, static_cast<uint32_t>(size));
+        // The decoded tree a module's reset keeps: decoding the whole preset for each
+        // oscillator of such a state cost its load more than the rest of it.
+        Core::CDataStore initial(0);
+        if (CQuorvelPreset::copyInitPresetTree(&initial))
             loadGranularState(&initial, 0);
-        }
-        delete[] data;
         granularStateGuard = 0;
         return;
     }

@@ -34,7 +34,7 @@ struct PitchGlide {
 // smoothed pitch bend and portamento glides, written into the voice record. Voice operations run
 // on the audio thread; applyParameter runs on the thread that changed the parameter and writes
 // plain settings the render reads.
-class CPitchModule : public CBasicModule {
+class CPitchModule final : public CBasicModule {
 public:
     static constexpr int32_t kNumParams = 13;
     static constexpr int32_t kNumVoices = 80;

@@ -465,13 +465,16 @@ inline float CTranceGateEngine::computeStepGain(const TranceGateLoadedSteps& ste
 
 // ---- Render ------------------------------------------------------------------------------------
 
-void CTranceGateEngine::render(float* const out[2], int32_t n)
+void CTranceGateEngine::render(float* const out[2], int32_t n, bool outputsKept)
 {
     restarted = false;
     if (n <= 0)
         return;
     float* left = out[0];
     float* right = out[1];
+    const bool sameOutputs = outputsKept && lastOpeningFill.left == left && lastOpeningFill.right == right;
+    heldOpeningFill = sameOutputs ? lastOpeningFill : OpeningFill{};
+    lastOpeningFill = OpeningFill{left, right, 0, 0.0f, 0.0f};
     const int32_t length = patternLength();
     TranceGateStepTriple tripleLeft = stepTriple(stepsLeft, currentStep);
     TranceGateStepTriple tripleRight = stepTriple(stepsRight, currentStep);
@@ -672,8 +675,15 @@ int32_t CTranceGateEngine::fillSteadyRun(float* left, float* right, int32_t coun
     const int32_t k = walkTranceGatePhase(x, phaseIncrement, steadyRunMemo.flatEnd, count);
     if (k == 0)
         return 0;
-    std::fill_n(left, k, steadyRunMemo.outLeft);
-    std::fill_n(right, k, steadyRunMemo.outRight);
+    const OpeningFill& held = heldOpeningFill;
+    const bool stored = left == held.left && right == held.right && k <= held.frames &&
+                        sameBits(held.outLeft, steadyRunMemo.outLeft) && sameBits(held.outRight, steadyRunMemo.outRight);
+    if (!stored) {
+        std::fill_n(left, k, steadyRunMemo.outLeft);
+        std::fill_n(right, k, steadyRunMemo.outRight);
+    }
+    if (left == lastOpeningFill.left && right == lastOpeningFill.right)
+        lastOpeningFill = OpeningFill{left, right, k, steadyRunMemo.outLeft, steadyRunMemo.outRight};
     publishPhase(x);
     levelOutLeft = levelLeft;
     levelOutRight = levelRight;

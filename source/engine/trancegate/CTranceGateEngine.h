@@ -80,8 +80,10 @@ public:
     // a disabled one cancels a scheduled restart). Legato cross-fades from the last gains.
     void restartAtStep(int32_t offset, bool legato);
     // Writes up to n gains per channel into out[0] (left) and out[1] (right). Samples are left
-    // untouched while a restart is scheduled or the engine is not running.
-    void render(float* const out[2], int32_t n);
+    // untouched while a restart is scheduled or the engine is not running. outputsKept: out holds,
+    // untouched since, what the last render wrote there; a steady run that opens the block with
+    // the gains the last one opened it with then stores nothing.
+    void render(float* const out[2], int32_t n, bool outputsKept = false);
     // The gain of one channel at phase; levelOut receives the plain step level (without the
     // attack), except where the step is closed by its gate or swing.
     float computeStepGain(const TranceGateStepTriple& steps, double phase, int32_t channel, float* swingDelay,
@@ -215,6 +217,18 @@ public:
 
     // Found by the last steady run, for the renders after it.
     SteadyRunMemo steadyRunMemo;
+
+    // A steady run's fill from the first sample of a render's outputs: frames samples of the
+    // two gains. The last render's, and the one out holds at the start of this render.
+    struct OpeningFill {
+        const float* left = nullptr;
+        const float* right = nullptr;
+        int32_t frames = 0;
+        float outLeft = 0.0f;
+        float outRight = 0.0f;
+    };
+    OpeningFill lastOpeningFill;
+    OpeningFill heldOpeningFill;
 
 private:
     bool isStereo() const { return channelMode != 0; }

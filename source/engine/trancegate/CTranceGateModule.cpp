@@ -85,7 +85,8 @@ void CTranceGateModule::process(int32_t frames)
             resyncRequest_ = false;
         }
         float* const out[2] = {gainLeft_, gainRight_};
-        engine_.render(out, n);
+        engine_.render(out, n, gainsKept_);
+        gainsKept_ = true;
         samplesSinceNoteOn_ += n;
         updateModSourceValue();
     }
@@ -116,11 +117,13 @@ void CTranceGateModule::applyRelease(int32_t n)
             modSourceValue_ = hold;
             std::fill(std::begin(gainLeft_), std::end(gainLeft_), hold);
             std::fill(std::begin(gainRight_), std::end(gainRight_), hold);
+            gainsKept_ = false;
         }
         holdPending_ = false;
         return;
     }
     const float length = static_cast<float>(releaseRampLength_);
+    gainsKept_ = false;
     for (int32_t i = 0; i < n; ++i) {
         const float k = std::clamp(static_cast<float>(releaseRampCounter_) / length, 0.0f, 1.0f);
         const float w = 1.0f - k;

@@ -163,6 +163,8 @@ private:
     float modulationOffset_[kNumParams] = {};
     float gainLeft_[kBlockFrames];
     float gainRight_[kBlockFrames];
+    // The gains hold what the engine's last render wrote, untouched since.
+    bool gainsKept_ = false;
     CTranceGateEngine engine_;
     TranceGatePatternPost patternPost_;
     float modSourceValue_ = 1.0f;

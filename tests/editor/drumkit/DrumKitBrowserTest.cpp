@@ -74,12 +74,16 @@ protected:
                               {"DrumKits/Jazz.qvdk", "DrumKits/Rock.qvdk", "Sequences/rock.qvsq"});
         library->addExpansion(7102, "Beta Drums", {"DrumKits", "Sequences"},
                               {"DrumKits/Funk.qvdk", "DrumKits/Metal.qvdk", "Sequences/Funk.qvsq"});
-        const std::pair<const char*, int32_t> kits[] = {{"Alpha Drums/DrumKits/Jazz.qvdk", 1001},
-                                                        {"Alpha Drums/DrumKits/Rock.qvdk", 1002},
-                                                        {"Beta Drums/DrumKits/Funk.qvdk", 2001},
-                                                        {"Beta Drums/DrumKits/Metal.qvdk", 2002}};
-        for (const auto& [file, frames] : kits)
-            writeDrumKitFile(library->root() / file, {{0, frames}, {5, frames + 10}});
+        const struct {
+            const char* expansion;
+            const char* file;
+            int32_t frames;
+        } kits[] = {{"Alpha Drums", "DrumKits/Jazz.qvdk", 1001},
+                    {"Alpha Drums", "DrumKits/Rock.qvdk", 1002},
+                    {"Beta Drums", "DrumKits/Funk.qvdk", 2001},
+                    {"Beta Drums", "DrumKits/Metal.qvdk", 2002}};
+        for (const auto& kit : kits)
+            writeDrumKitFile(library->folder(kit.expansion) / kit.file, {{0, kit.frames}, {5, kit.frames + 10}});
         frame()->notify(nullptr, Notify::ExpansionsChanged);
         ASSERT_NE(panel->getBrowser(), nullptr);
         list = panel->getBrowser()->getList();
@@ -350,7 +354,7 @@ TEST_F(DrumKitSaveMenuTest, ASavedKitAndSequenceLoadBackAndSaveAsksBeforeWriting
     EXPECT_EQ(log->count(Notify::DrumKitSaved), saved + 1);
 
     // Into the expansion's sequence folder, where a sequence loads from.
-    dialogAnswer = (library->root() / "Alpha Drums" / "Sequences" / "beat").string();
+    dialogAnswer = (library->folder("Alpha Drums") / "Sequences" / "beat").string();
     choose("Save Sequence as..");
     EXPECT_EQ(dialogs.back().title, "Save Sequence");
     const std::string sequenceFile = dialogAnswer + ".qvsq";

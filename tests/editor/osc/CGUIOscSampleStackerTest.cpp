@@ -90,7 +90,7 @@ protected:
 
     std::filesystem::path samplePath(const std::string& title) const
     {
-        return library.root() / "Factory" / "Samples" / (title + ".wav");
+        return library.folder("Factory") / "Samples" / (title + ".wav");
     }
     std::vector<::CWaveTableBrowser*> browsers() const
     {
@@ -257,7 +257,6 @@ TEST_F(SampleStackerTest, AFailedAddLeavesEverySlotsSettingsAndTheCountAlone)
         parameter(base)->setNormalized(0.3, 4);
     // The file goes away while the browser still lists it.
     std::filesystem::remove(samplePath("b"));
-    CExpansionManager::getInstance().removeRegisteredExpansions();
     addThroughCross("b");
     EXPECT_EQ(osc->stackSlots[1], nullptr) << "nothing loaded";
     EXPECT_TRUE(stacker->getStrip()->getBrowser()->getFailureFlag());

@@ -105,7 +105,7 @@ protected:
 TEST_F(WaveTableBrowserChoicesTest, ASampleInTheDisplaysBrowserEmptiesAStackInUseFirst)
 {
     CWaveTableBrowser* browser = addBrowser(true, 0);
-    const std::string loose = (library.root() / "Factory" / "Samples" / "y.wav").string();
+    const std::string loose = (library.folder("Factory") / "Samples" / "y.wav").string();
     ASSERT_EQ(engine.dispatcher().loadSample(0, loose.c_str(), 0, false, -1, -1, 2).code, 0);
     ASSERT_EQ(engine.dispatcher().loadSample(0, loose.c_str(), 1, false, -1, -1, 2).code, 0);
     ASSERT_EQ(osc().generatorMode, 1);
@@ -258,7 +258,7 @@ TEST_F(WaveTableBrowserChoicesTest, AFailedLoadIsKeptAndDrawsTheNameInRed)
 
     // The expansion goes away while the browser still lists its file.
     const int32_t y = idOf(browser, "y");
-    CExpansionManager::getInstance().removeRegisteredExpansions();
+    library.removeExpansions();
     browser->selectEntry(y, 0);
     browser->setNameForEntry(y);
     EXPECT_TRUE(browser->getFailureFlag());

@@ -97,7 +97,6 @@ protected:
     {
         Merra::installSoundBrowserTickSource(nullptr);
         OscAreaTest::TearDown();
-        CExpansionManager::getInstance().removeRegisteredExpansions();
         testsupport::removeUpdateCheckFiles();
         Merra::browserFontSize = Merra::kDefaultBrowserFontSize;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Content libraries for the wavetable browser's tests: folder expansions with their ".info" and
-// small files written into a temporary folder, registered with the process's expansion manager
-// and taken out again; the "OldStyleSoundBrowser" setting for one test; menu walks.
+// small files written into a content location of their own and scanned, the location given
+// back with the library; the "OldStyleSoundBrowser" setting for one test; menu walks.
 
 #include <gtest/gtest.h>
 
@@ -16,50 +16,68 @@
 #include "source/content/CExpansionManager.h"
 #include "source/editor/osc/WaveTableBrowserContent.h"
 #include "source/presets/CConfigStore.h"
+#include "support/ContentLocation.h"
 #include "support/TestSupport.h"
 
 namespace wavetablebrowsertest {
 
 namespace fs = std::filesystem;
 
-// Folder expansions in a temporary folder; every expansion made is registered and, with the
-// folder, removed with the library.
+// Folder expansions "<name>.qvxp" in a content location of the library's own, scanned as each
+// is added. The "ContentLocation" setting of the configuration store as it stands points there
+// while the library lives (a fresh store would drop what the editor registered); the old
+// location is scanned again afterwards.
 class ContentLibrary {
 public:
     ContentLibrary() : root_(testsupport::makeTemporaryFolder("qv-wtbrowser"))
     {
-        CExpansionManager::getInstance().removeRegisteredExpansions();
+        fs::create_directories(expansions());
+        CConfigStore::registerSetting("ContentLocation", "", "", 0, nullptr);
+        std::string& location = CConfigStore::getValue("ContentLocation");
+        keptLocation_ = location;
+        location = root_.string() + "/";
+        CExpansionManager::getInstance().setDeferredPassClock(&clock_);
     }
     ~ContentLibrary()
     {
-        CExpansionManager::getInstance().removeRegisteredExpansions();
+        CConfigStore::getValue("ContentLocation") = keptLocation_;
+        CExpansionManager& manager = CExpansionManager::getInstance();
+        manager.stopDeferredPass();
+        manager.rescan();
+        manager.stopDeferredPass();
+        manager.setDeferredPassClock(nullptr);
         std::error_code ignored;
         fs::remove_all(root_, ignored);
     }
     ContentLibrary(const ContentLibrary&) = delete;
     ContentLibrary& operator=(const ContentLibrary&) = delete;
 
-    // An expansion folder with its content folders named in its ".info" (an empty list: no
-    // ".info", so its content flags stay 0) and the files given, relative to its root.
+    // An expansion folder with its content folders named in its ".info" (none: its content
+    // flags stay 0) and the files given, relative to its root.
     void addExpansion(int64_t id, const std::string& name, const std::vector<std::string>& folders,
                       const std::vector<std::string>& files)
     {
-        const fs::path folder = root_ / name;
-        fs::create_directories(folder);
-        if (!folders.empty()) {
-            std::string info = "Name=" + name + "\r\nUID=" + std::to_string(id) + "\r\n";
-            for (const std::string& key : folders)
-                info += key + "=/" + key + "\r\n";
-            testsupport::writeFileBytes(folder / ".info", filestest::Bytes(info.begin(), info.end()));
-        }
+        std::string info = testsupport::ContentLocation::expansionInfo(id, name);
+        for (const std::string& key : folders)
+            info += key + "=/" + key + "\r\n";
+        fs::create_directories(folder(name));
+        testsupport::writeFileBytes(folder(name) / ".info", filestest::Bytes(info.begin(), info.end()));
         for (const std::string& file : files) {
-            const fs::path path = folder / file;
+            const fs::path path = folder(name) / file;
             fs::create_directories(path.parent_path());
             testsupport::writeFileBytes(path, fileBytes(path));
         }
-        CExpansionManager::getInstance().registerFolderExpansion(id, name, folder.string());
+        testsupport::ContentLocation::scan();
     }
-    fs::path root() const { return root_; }
+    // Every expansion's folder deleted and the location scanned again.
+    void removeExpansions()
+    {
+        for (const auto& entry : fs::directory_iterator(expansions()))
+            fs::remove_all(entry.path());
+        testsupport::ContentLocation::scan();
+    }
+    // The root of the expansion of that name.
+    fs::path folder(const std::string& name) const { return expansions() / (name + ".qvxp"); }
 
 private:
     // A short sine as a WAV for samples, a few bytes for anything else.
@@ -71,7 +89,11 @@ private:
         return filestest::Bytes(text.begin(), text.end());
     }
 
+    fs::path expansions() const { return root_ / "expansions"; }
+
     fs::path root_;
+    std::string keptLocation_;
+    testsupport::StillClock clock_;
 };
 
 // Registers the setting (a fresh configuration store forgets it again) and sets its value.

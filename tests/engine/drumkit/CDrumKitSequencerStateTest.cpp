@@ -94,7 +94,6 @@ public:
 
 class CDrumKitSequencerStateTest : public ::testing::Test {
 protected:
-    ~CDrumKitSequencerStateTest() override { CExpansionManager::getInstance().removeRegisteredExpansions(); }
 
     CQuorvel& core() { return engine.core(); }
     Seq& sequencer() { return *core().getDrumKitSequencer(); }
@@ -148,12 +147,19 @@ protected:
         const std::vector<uint8_t> bytes = bytesOf(section);
         return installFile(std::string(bytes.begin(), bytes.end()), name);
     }
+    // The container expansion "Beats" holding only this file, scanned in place of one before.
     std::string installFile(const std::string& bytes, const std::string& name)
     {
-        CExpansionManager::getInstance().registerContainerExpansion(31, "Beats", {{"Sequences/" + name, bytes}});
+        std::filesystem::remove(location.expansions() / "Beats.qvxp");
+        EXPECT_FALSE(location
+                         .containerExpansion("Beats.qvxp", testsupport::ContentLocation::expansionInfo(31, "Beats"),
+                                             {{"Sequences/" + name, bytes}})
+                         .empty());
+        location.scan();
         return "#ID#31/Sequences/" + name;
     }
 
+    testsupport::ContentLocation location;
     enginetest::EngineTestHarness engine;
 };
 
@@ -406,7 +412,6 @@ TEST_F(CDrumKitSequencerStateTest, SequenceFilesThatCannotBeLoadedLeaveThePatter
         EXPECT_NE(sequencer().loadSequenceFile(reference.c_str(), 3).code, 0);
         EXPECT_EQ(eventsOf(sequencer()), before);
         EXPECT_EQ(sequencer().getPatternLength(), 8);
-        CExpansionManager::getInstance().removeRegisteredExpansions();
     }
     EXPECT_NE(sequencer().loadSequenceFile(nullptr, 3).code, 0);
 }

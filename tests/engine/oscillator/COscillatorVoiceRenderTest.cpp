@@ -212,21 +212,24 @@ TEST_F(OscillatorVoiceRender, PanAndInvertGiveTheirFactors)
 
 // Once the gains stand, each output frame is the voice's kept (scaled) frame, turned by the
 // sign and raised by the denormal guard: for block lengths that are and are not multiples of
-// four, for a one-player voice (its right a copy of its left) and for one with a chord note
-// (two channels of their own), straight and inverted.
+// four, for a one-player voice (its right a copy of its left) off centre and centred (both
+// factors 1) and for one with a chord note (two channels of their own), straight and inverted.
 TEST_F(OscillatorVoiceRender, SteadyBlocksOfEveryLengthGiveTheKeptFramesTurnedBySign)
 {
-    rig.params(0)[2] = normalizedOf(2, 0.5f);  // position 0.75: factors 0.5 and 1
     rig.params(0)[53] = normalizedOf(53, 12.0f);
     struct Row {
         const char* name;
         bool chord;
         bool inverted;
+        bool centred;
     };
-    const Row rows[] = {{"one player", false, false}, {"one player inverted", false, true},
-                        {"chord note", true, false},  {"chord note inverted", true, true}};
+    const Row rows[] = {{"one player", false, false, false},         {"one player inverted", false, true, false},
+                        {"one player centred", false, false, true},  {"one player centred inverted", false, true, true},
+                        {"chord note", true, false, false},          {"chord note inverted", true, true, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        // Position 0.75: factors 0.5 and 1; position 0.5: both 1.
+        rig.params(0)[2] = normalizedOf(2, row.centred ? 0.0f : 0.5f);
         osc.invert = row.inverted ? 1 : 0;
         voice_t* voice = rig.startVoice(0, 69);
         const ChordEntry first{0, 0};
@@ -246,7 +249,10 @@ TEST_F(OscillatorVoiceRender, SteadyBlocksOfEveryLengthGiveTheKeptFramesTurnedBy
             }
             const float left = testsupport::peak(rig.left(v).data(), size_t(frames));
             const float right = testsupport::peak(rig.right(v).data(), size_t(frames));
-            if (!row.chord) {
+            if (row.centred) {
+                for (int32_t j = 0; j < frames; ++j)
+                    ASSERT_EQ(rig.right(v)[j], rig.left(v)[j]) << "a centred copy, frame " << j;
+            } else if (!row.chord) {
                 EXPECT_NEAR(right, 2.0f * left, 1e-6f) << "the pan factors of a copied channel";
             }
             if (frames >= 63) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -23,9 +24,13 @@ struct Rendered {
     std::vector<float> right;
 };
 
+using RowEvent = std::function<void(CTranceGateEngine&)>;
+// Renders block b of n frames, done frames into the render, into out.
+using BlockRender = std::function<void(Rendered& out, int32_t b, int32_t done, int32_t n)>;
+
 // Renders frames in the uneven blocks; midway applies the row's event (a legato restart, a speed or
 // mix change) the way the owner would between two renders.
-Rendered renderBlocks(CTranceGateEngine& engine, int32_t frames, const std::function<void(CTranceGateEngine&)>& event)
+Rendered renderInBlocks(CTranceGateEngine& engine, int32_t frames, const RowEvent& event, const BlockRender& render)
 {
     Rendered out;
     out.left.assign(size_t(frames), -7.0f);
@@ -39,11 +44,41 @@ Rendered renderBlocks(CTranceGateEngine& engine, int32_t frames, const std::func
             eventDone = true;
         }
         const int32_t n = std::min(kBlockSizes[b % std::size(kBlockSizes)], frames - done);
-        float* channels[2] = {out.left.data() + done, out.right.data() + done};
-        engine.render(channels, n);
+        render(out, b, done, n);
         done += n;
     }
     return out;
+}
+
+// Each block straight into its place in the result.
+Rendered renderBlocks(CTranceGateEngine& engine, int32_t frames, const RowEvent& event)
+{
+    return renderInBlocks(engine, frames, event, [&](Rendered& out, int32_t, int32_t done, int32_t n) {
+        float* channels[2] = {out.left.data() + done, out.right.data() + done};
+        engine.render(channels, n);
+    });
+}
+
+// As a trance gate module renders: into one buffer pair every time, kept between renders, each
+// block's gains copied out after its render. scribble writes over the buffers between renders
+// and says so, as the module's release does.
+Rendered renderInPlace(CTranceGateEngine& engine, int32_t frames, const RowEvent& event, bool scribble)
+{
+    std::vector<float> left(256, -7.0f);
+    std::vector<float> right(256, -7.0f);
+    bool kept = false;
+    return renderInBlocks(engine, frames, event, [&](Rendered& out, int32_t b, int32_t done, int32_t n) {
+        if (scribble && b % 3 == 2) {
+            std::fill(left.begin(), left.end(), -3.0f);
+            std::fill(right.begin(), right.end(), 0.5f);
+            kept = false;
+        }
+        float* channels[2] = {left.data(), right.data()};
+        engine.render(channels, n, kept);
+        kept = true;
+        std::copy_n(left.begin(), n, out.left.begin() + done);
+        std::copy_n(right.begin(), n, out.right.begin() + done);
+    });
 }
 
 void expectSameBits(const std::vector<float>& fast, const std::vector<float>& full, const char* channel)
@@ -71,22 +106,21 @@ void variedPattern(CTranceGateEngine& gate)
     }
 }
 
-}  // namespace
+struct Row {
+    const char* name;
+    RowEvent setUp;
+    RowEvent event;
+};
 
-// Samples that repeat a settled state are filled instead of computed; the curves, the position and
-// the state left behind must be those of computing every sample, to the bit, whatever the pattern,
-// smoothing, gate, swing, ties, channels, fades and events.
-TEST(CTranceGateEngineSteadyRuns, RenderTheSameBitsAsComputingEverySample)
+// Patterns, smoothing, gate, swing, ties, channels, fades and events, each with the change a row
+// makes midway between two renders.
+std::vector<Row> steadyRunRows()
 {
-    struct Row {
-        const char* name;
-        std::function<void(CTranceGateEngine&)> setUp;
-        std::function<void(CTranceGateEngine&)> event;
-    };
+    // Copied into the rows that use it: they outlive this call.
     const auto slowContour = [](CTranceGateEngine& g) { g.setContour(0.5f); };
-    const Row rows[] = {
+    return {
         {"held open, soft contour",
-            [&](CTranceGateEngine& g) {
+            [slowContour](CTranceGateEngine& g) {
                 uniformPattern(g, 1.0f);
                 slowContour(g);
             },
@@ -143,7 +177,7 @@ TEST(CTranceGateEngineSteadyRuns, RenderTheSameBitsAsComputingEverySample)
             },
             nullptr},
         {"mix change midway",
-            [&](CTranceGateEngine& g) {
+            [slowContour](CTranceGateEngine& g) {
                 uniformPattern(g, 0.3f);
                 slowContour(g);
             },
@@ -184,16 +218,39 @@ TEST(CTranceGateEngineSteadyRuns, RenderTheSameBitsAsComputingEverySample)
                 syncTranceGatePattern(g);
             }},
     };
+}
+
+// The row's gate at "1/16"; mono unless the row says otherwise: a stereo run ends where either
+// channel moves.
+CTranceGateEngine gateForRow(const Row& row)
+{
+    CTranceGateEngine gate;
+    startGate(gate, tgtest::kSpeed16th);
+    gate.channelMode = 0;
+    row.setUp(gate);
+    return gate;
+}
+
+// The same gate computing every sample.
+CTranceGateEngine everySampleComputed(CTranceGateEngine gate)
+{
+    gate.steadyRuns = false;
+    return gate;
+}
+
+}  // namespace
+
+// Samples that repeat a settled state are filled instead of computed; the curves, the position and
+// the state left behind must be those of computing every sample, to the bit, whatever the pattern,
+// smoothing, gate, swing, ties, channels, fades and events.
+TEST(CTranceGateEngineSteadyRuns, RenderTheSameBitsAsComputingEverySample)
+{
+    const std::vector<Row> rows = steadyRunRows();
     constexpr int32_t kFrames = 3 * 88200;  // at "1/16" the 32 steps play through and on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        CTranceGateEngine fast;
-        startGate(fast, tgtest::kSpeed16th);
-        // Mono unless the row says otherwise: a stereo run ends where either channel moves.
-        fast.channelMode = 0;
-        row.setUp(fast);
-        CTranceGateEngine full = fast;
-        full.steadyRuns = false;
+        CTranceGateEngine fast = gateForRow(row);
+        CTranceGateEngine full = everySampleComputed(fast);
 
         const Rendered a = renderBlocks(fast, kFrames, row.event);
         const Rendered b = renderBlocks(full, kFrames, row.event);
@@ -208,6 +265,28 @@ TEST(CTranceGateEngineSteadyRuns, RenderTheSameBitsAsComputingEverySample)
         EXPECT_EQ(fast.smoothedGainLeft, full.smoothedGainLeft);
         EXPECT_EQ(fast.mixSmoothed, full.mixSmoothed);
     }
+}
+
+// Rendered as a module renders, into the same kept buffers every block, a steady run that opens a
+// block with the gains already there stores nothing; the gains must still be those of computing
+// every sample, also where the caller wrote over the buffers and said so, and where a change
+// between two renders moves the gains.
+TEST(CTranceGateEngineSteadyRuns, KeptBuffersHoldTheSameBitsAsComputingEverySample)
+{
+    constexpr int32_t kFrames = 3 * 88200;
+    for (const bool scribble : {false, true})
+        for (const Row& row : steadyRunRows()) {
+            SCOPED_TRACE(std::string(row.name) + (scribble ? ", buffers written over" : ""));
+            CTranceGateEngine kept = gateForRow(row);
+            CTranceGateEngine full = everySampleComputed(kept);
+
+            // In place as well: samples a render leaves untouched keep what the buffers held.
+            const Rendered a = renderInPlace(kept, kFrames, row.event, scribble);
+            const Rendered b = renderInPlace(full, kFrames, row.event, scribble);
+            expectSameBits(a.left, b.left, "left");
+            expectSameBits(a.right, b.right, "right");
+            EXPECT_EQ(std::bit_cast<uint64_t>(kept.phase), std::bit_cast<uint64_t>(full.phase));
+        }
 }
 
 // A gate held open on equal full steps settles at exactly unity and stays there.

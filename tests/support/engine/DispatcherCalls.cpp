@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "source/engine/CModuleDispatcher.h"
@@ -15,6 +16,7 @@ namespace testsupport {
 namespace {
 
 std::atomic<OscillatorRowObserver::Heard*> rowObserver{nullptr};
+std::atomic<OperationCounter*> operationCounter{nullptr};
 
 // A record per live dispatcher, claimed by its first operation and given back, cleared, when
 // it goes: the audio thread records, so nothing here allocates or locks.
@@ -24,6 +26,8 @@ public:
     {
         if (Slot* slot = slotOf(&dispatcher))
             slot->record.record(operation, a, b);
+        if (OperationCounter* counter = operationCounter.load(std::memory_order_acquire))
+            counter->heard(dispatcher, operation);
     }
 
     void oscillatorRowApplied(const CModuleDispatcher& /*dispatcher*/, int32_t oscillator, int32_t row,
@@ -105,5 +109,19 @@ OscillatorRowObserver::OscillatorRowObserver(Heard heard) : heard_(std::move(hea
 }
 
 OscillatorRowObserver::~OscillatorRowObserver() { rowObserver.store(nullptr, std::memory_order_release); }
+
+OperationCounter::OperationCounter(const CModuleDispatcher& dispatcher, const char* operation)
+    : dispatcher_(dispatcher), operation_(operation)
+{
+    operationCounter.store(this, std::memory_order_release);
+}
+
+OperationCounter::~OperationCounter() { operationCounter.store(nullptr, std::memory_order_release); }
+
+void OperationCounter::heard(const CModuleDispatcher& dispatcher, const char* operation)
+{
+    if (&dispatcher == &dispatcher_ && std::strcmp(operation, operation_) == 0)
+        count_.fetch_add(1, std::memory_order_acq_rel);
+}
 
 }  // namespace testsupport
