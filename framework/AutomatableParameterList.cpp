@@ -43,16 +43,31 @@ void AutomatableParameterList::rebuild()
         parameter->hostIndex = count();
         entries.push_back(Entry{0, parameter});
     }
+    hostSets = std::vector<HostSet>(entries.size());
 }
 
 void AutomatableParameterList::setNormalized(int32_t index, double value)
 {
-    entries[index].parameter->setNormalized(value, 2);  // origin 2: the host
+    IPluginParameter* parameter = entries[index].parameter;
+    HostSet& set = hostSets[size_t(index)];
+    set.waiting.store(false, std::memory_order_relaxed);
+    set.parameterBefore.store(parameter->getNormalized(), std::memory_order_relaxed);
+    // A stepped parameter holds its step.
+    set.value.store(parameter->valueAfterSet(value), std::memory_order_relaxed);
+    parameter->setNormalized(value, 2);  // origin 2: the host
+    set.waiting.store(true, std::memory_order_release);
 }
 
 double AutomatableParameterList::getNormalized(int32_t index) const
 {
-    return entries[index].parameter->getNormalized();
+    const double current = entries[index].parameter->getNormalized();
+    HostSet& set = hostSets[size_t(index)];
+    if (!set.waiting.load(std::memory_order_acquire))
+        return current;
+    if (current == set.parameterBefore.load(std::memory_order_relaxed))
+        return set.value.load(std::memory_order_relaxed);
+    set.waiting.store(false, std::memory_order_relaxed);
+    return current;
 }
 
 int32_t AutomatableParameterList::indexOf(const IPluginParameter* parameter) const

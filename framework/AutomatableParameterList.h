@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     int32_t count() const { return static_cast<int32_t>(entries.size()); }
     IPluginParameter* getParameter(int32_t index) const { return entries[index].parameter; }
     void setNormalized(int32_t index, double value);
+    // What the host set last, while the parameter still holds the value it had then (a set
+    // while the core renders reaches the parameter at the next block); else the parameter's.
     double getNormalized(int32_t index) const;
     void markEditing(int32_t index) { entries[index].editing = 1; }
     void clearEditing(int32_t index) { entries[index].editing = 0; }
@@ -42,8 +45,17 @@ public:
     void getLabel(int32_t index, char* buffer) const;
 
 private:
+    // A host's set, from its own threads, as its readback sees it until the parameter moves.
+    struct HostSet {
+        std::atomic<double> value{0.0};
+        std::atomic<double> parameterBefore{0.0};
+        std::atomic<bool> waiting{false};
+    };
+
     IPluginBase* core = nullptr;
     std::vector<Entry> entries;
+    // Read back clears a set once its parameter has moved.
+    mutable std::vector<HostSet> hostSets;
 };
 
 }  // namespace Ostra

@@ -465,6 +465,15 @@ void CModuleDispatcher::lockWorkerForVoices()
     }
 }
 
+void CModuleDispatcher::takePostedGatePatterns()
+{
+    for (auto& gate : tranceGates_)
+        if (gate) {
+            gate->takePostedPattern();
+            gate->takePostedKeyRange();
+        }
+}
+
 void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
 {
     if (n <= 0 || n > kMaxBlockFrames)

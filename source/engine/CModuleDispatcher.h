@@ -372,6 +372,8 @@ public:
     CPatternArpeggiator* getPatternArpeggiator(int32_t i);
     CBasicModule* getTranceGate(int32_t i);
     CTranceGateModule* getTranceGateModule(int32_t i) { return (i >= 0 && i < 8) ? tranceGates_[i].get() : nullptr; }
+    // Under the processing lock: the step tables the editor posted while the host rendered.
+    void takePostedGatePatterns();
     CMMX_LFO* getLFO(int32_t i);
     CShaperModule* getShaperModule(int32_t i) { return (i >= 0 && i < 4) ? shapers_[i].get() : nullptr; }
     CModEnvelope* getModEnvelope(int32_t i) { return (i >= 0 && i < 8) ? modEnvelopes_[i].get() : nullptr; }

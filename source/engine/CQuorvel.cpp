@@ -520,6 +520,7 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     Core::CFPUStateGuard fpu;
     framesThisCall_ = 0;
     const int32_t frames = context->getNumFrames();
+    const RenderActivity::Scope rendering(renderActivity_, frames, hostSampleRate_);
     float** outputs = context->getOutputs();
     if (!outputs || frames <= 0)
         return;
@@ -528,7 +529,17 @@ void CQuorvel::process(Ostra::IProcessContext* context)
         return;
     }
 
-    Core::Threads::ScopedLock guard(getProcessingLock());
+    // Another thread holds the engine for a load or an edit: the audio thread does not wait for
+    // it, the block fades out to silence instead and the next one it gets fades back in.
+    Core::Threads::Lock& processing = *getProcessingLock();
+    if (!Core::Threads::try_lock(processing)) {
+        heldBlockFade_.writeHeldBlock(outputs, 2 * context->getNumOutputPairs(), frames);
+        return;
+    }
+    struct ProcessingUnlock {
+        Core::Threads::Lock& lock;
+        ~ProcessingUnlock() { Core::Threads::unlock(lock); }
+    } processingUnlock{processing};
     // Checked again under the lock: a load that marks the engine busy waits for the block that
     // holds the lock and then runs unlocked, so a block that took the lock after it must not render.
     if (isEngineBusy() || isLoading()) {
@@ -536,7 +547,11 @@ void CQuorvel::process(Ostra::IProcessContext* context)
         return;
     }
     const InstanceRandomBinding draws(randomGenerators_);
+    playHeldMidi();
+    playQueuedKeyboardNotes();
     applyPendingParameters();
+    retriggerPendingGenerators();
+    dispatcher_->takePostedGatePatterns();
     cpuTimer_.start();
     handleTempo(context->getTempo());
 
@@ -566,6 +581,8 @@ void CQuorvel::process(Ostra::IProcessContext* context)
         engineFrames += framesThisCall_ - before;
         done += piece;
     }
+    heldBlockFade_.afterRenderedBlock(outputs, 2 * pairs, frames);
+    publishDisplayValues();
     if (editorOpen())
         dispatcher_->updateDisplayedVoiceCount();
     updateCpuMeter(engineFrames);
@@ -602,6 +619,7 @@ void CQuorvel::renderSilence(Ostra::IProcessContext* context, int32_t frames)
         if (p < kNumOutputPairs)
             converters_[p]->reset();
     }
+    heldBlockFade_.afterSilence();
 }
 
 void CQuorvel::handleTempo(float tempo)
@@ -754,12 +772,21 @@ void CQuorvel::beginSetChunk()
         Core::Threads::ScopedLock holder(&presetHolder_.lock);
         // A render under way ends first; the ones after it render silence without the lock.
         Core::Threads::ScopedLock guard(getProcessingLock());
+        // Knob moves made before the load come before it: queued for a block that the load
+        // silences, they apply now instead of over the tree's values once it runs.
+        applyPendingParameters();
+        if (dispatcher_)
+            dispatcher_->takePostedGatePatterns();
+        playQueuedKeyboardNotes();
         loadDepth_.fetch_add(1);
         loading_.store(1);
         std::fill(std::begin(heldKeys_), std::end(heldKeys_), 0);
         notify(Notify::MidiStateChanged);
-        if (dispatcher_)
+        if (dispatcher_) {
             dispatcher_->resetVoicesAndNotes();
+            // The displays show no voice from here on, even if no block renders again.
+            publishDisplayValues();
+        }
     }
     if (editor_)
         editor_->notify(Notify::BeginSetPreset);
@@ -840,8 +867,7 @@ void CQuorvel::processMidi(Ostra::MidiList& events)
 {
     if (isLoading())
         return;
-    Core::Threads::ScopedLock guard(getProcessingLock());
-    const InstanceRandomBinding draws(randomGenerators_);
+    const RenderActivity::Scope rendering(renderActivity_);
     Ostra::MidiRecord* records = events.data();
     const size_t count = events.size();
     for (size_t i = 0; i < count; ++i) {
@@ -853,8 +879,29 @@ void CQuorvel::processMidi(Ostra::MidiList& events)
                 if (records[k].frameOffset == records[i].frameOffset)
                     std::swap(records[k], records[i]);
     }
-    for (size_t i = 0; i < count; ++i)
-        handleMidiEvent(records[i]);
+    // The audio thread does not wait for another thread's hold: the keys wait for the next
+    // block that renders. A full ring drops the rest.
+    Core::Threads::Lock& processing = *getProcessingLock();
+    if (!Core::Threads::try_lock(processing)) {
+        for (size_t i = 0; i < count; ++i)
+            if (!heldMidi_.push(records[i]))
+                break;
+        return;
+    }
+    {
+        const InstanceRandomBinding draws(randomGenerators_);
+        playHeldMidi();
+        for (size_t i = 0; i < count; ++i)
+            handleMidiEvent(records[i]);
+    }
+    Core::Threads::unlock(processing);
+}
+
+void CQuorvel::playHeldMidi()
+{
+    Ostra::MidiRecord record;
+    while (heldMidi_.pop(record))
+        handleMidiEvent(record);
 }
 
 void CQuorvel::injectMidiEvent(const Ostra::MidiRecord& record)
@@ -943,32 +990,54 @@ void CQuorvel::playKeyboardNote(int32_t note, float velocity)
 {
     if (note < 0 || note > 127)
         return;
-    Core::Threads::ScopedLock guard(getProcessingLock());
-    if (miniGame_) {
-        const uint8_t bytes[4] = {0x90, static_cast<uint8_t>(note), 0x7F, 0};
-        miniGame_->sendMidi(bytes);
-    } else {
-        dispatcher_->noteOn(note, velocity, 0, 1);
-    }
-    if (keyboardView_)
-        keyboardView_->setKeyOn(0, note);
-    chordTracker_.noteOn(note, 1.0f, 0);
+    takeKeyboardKey({note, velocity, true});
 }
 
 void CQuorvel::releaseKeyboardNote(int32_t key)
 {
     if (key < 0 || key > 127)
         return;
+    takeKeyboardKey({key, 0.0f, false});
+}
+
+void CQuorvel::takeKeyboardKey(const KeyboardNote& key)
+{
+    if (!mayApplyAtOnce() && keyboardNotes_.push(key))
+        return;
+    // Keys queued before come first, so that a release never overtakes its press.
     Core::Threads::ScopedLock guard(getProcessingLock());
+    playQueuedKeyboardNotes();
+    playKeyboardKey(key);
+}
+
+void CQuorvel::playQueuedKeyboardNotes()
+{
+    KeyboardNote key;
+    while (keyboardNotes_.pop(key))
+        playKeyboardKey(key);
+}
+
+void CQuorvel::playKeyboardKey(const KeyboardNote& key)
+{
     if (miniGame_) {
-        const uint8_t bytes[4] = {0x80, static_cast<uint8_t>(key), 0, 0};
+        const uint8_t bytes[4] = {uint8_t(key.on ? 0x90 : 0x80), static_cast<uint8_t>(key.note),
+                                  uint8_t(key.on ? 0x7F : 0), 0};
         miniGame_->sendMidi(bytes);
+    } else if (key.on) {
+        dispatcher_->noteOn(key.note, key.velocity, 0, 1);
     } else {
-        dispatcher_->noteOff(key, 0, 1);
+        dispatcher_->noteOff(key.note, 0, 1);
     }
-    if (keyboardView_)
-        keyboardView_->setKeyOff(0, key);
-    chordTracker_.noteOff(key, 0);
+    if (keyboardView_) {
+        if (key.on)
+            keyboardView_->setKeyOn(0, key.note);
+        else
+            keyboardView_->setKeyOff(0, key.note);
+    }
+    if (key.on)
+        chordTracker_.noteOn(key.note, 1.0f, 0);
+    else
+        chordTracker_.noteOff(key.note, 0);
 }
 
 void CQuorvel::addMidiListener(IQuorvelMidiListener* listener)

@@ -21,6 +21,9 @@
 #include "source/engine/IUndoRecorder.h"
 #include "source/engine/CAudioPreviews.h"
 #include "source/engine/CMidi2ParameterHandler.h"
+#include "source/engine/DisplayReadouts.h"
+#include "source/engine/HeldBlockFade.h"
+#include "source/engine/RenderActivity.h"
 #include "source/modmatrix/CCustomLFOShape.h"
 #include "source/modmatrix/CMidiModSourceController.h"
 #include "source/engine/chords/CChordTracker.h"
@@ -120,7 +123,8 @@ public:
     // processing lock, also while a state loads.
     void injectMidiEvent(const Ostra::MidiRecord& record);
     // The on-screen keyboard: untransposed, past the sources, listeners and held-key table; the
-    // release is forced past the sustain pedal.
+    // release is forced past the sustain pedal. While the host renders, a key from another
+    // thread waits for the next block instead of holding the engine.
     void playKeyboardNote(int32_t note, float velocity);
     void releaseKeyboardNote(int32_t key);
     // Under the processing lock; a listener already listed is not added again, removal keeps
@@ -306,6 +310,13 @@ public:
     // kind 0 amplifier i, kind 2 filter i: the level of the envelope that drives it for its
     // newest voice; 0 without a voice, for an idle envelope or anything else.
     float queryModuleDisplayValue(int32_t kind, int32_t i);
+    // What the render left for the ticking displays at the end of its last block; any thread,
+    // no lock.
+    const DisplayReadouts& getDisplayReadouts() const { return displayReadouts_; }
+    // Whether the host's audio thread renders the engine now, any thread: while it does, a
+    // display reads the readouts instead of trying the engine's lock, which would make a block
+    // find the engine held.
+    bool isHostRendering() const { return renderActivity_.isRendering(); }
     // Left and right of a mixer meter channel; 0, 0 outside.
     void getMeterLevels(int32_t channel, float* left, float* right);
     // The output's highest peaks since the last call (left, right), which resets them.
@@ -313,6 +324,8 @@ public:
     int32_t getActiveVoiceCount();
     int32_t getActiveOscillatorCount();
     int32_t getGeneratorPlayIndex(int32_t g);
+    // Restarts the generator's held notes; while the host renders, at the next block's start
+    // after the knob moves queued before it, so that the notes start with those.
     void retriggerGenerator(int32_t g);
     // Kind 3 oscillator i's, kind 4 drum slot i's route table in the preset holder; none else.
     route_t* getRouteTable(int32_t kind, int32_t i);
@@ -447,6 +460,16 @@ private:
     bool editorOpen() const { return editor_ && editor_->isOpen(); }
     // The per-event steps: engine rate, mini game, transpose, sources and listeners, by kind.
     void handleMidiEvent(Ostra::MidiRecord record);
+    void playHeldMidi();
+    // The on-screen keyboard's keys, under the processing lock.
+    struct KeyboardNote {
+        int32_t note = 0;
+        float velocity = 0.0f;
+        bool on = false;
+    };
+    void playKeyboardKey(const KeyboardNote& key);
+    void playQueuedKeyboardNotes();
+    void takeKeyboardKey(const KeyboardNote& key);
     void createHostParameters();
     void assignHostIndexes();
     void applyParameterChange(CQuorvelParam* parameter);
@@ -457,18 +480,24 @@ private:
         CQuorvelParam* parameter = nullptr;
         float normalized = kCellWritten;
     };
-    // From any thread: applied now when no block renders and no load runs, else at the start of
-    // the next block.
+    // From any thread: applied now on the audio thread, or while the host renders nothing, when
+    // no load runs; else at the start of the next block.
     void applyBetweenBlocks(const ParameterChange& change);
+    // Whether a change made on the calling thread may take the engine's locks for its setter.
+    bool mayApplyAtOnce() const;
     void applyParameterChange(const ParameterChange& change);
     // Applies the change when neither a block nor a load's tree holds the engine.
     bool applyIfFree(const ParameterChange& change);
     // Audio thread, under the processing lock, before a block.
     void applyPendingParameters();
+    // The audio thread at a block's start: the restarts asked for while the host rendered.
+    void retriggerPendingGenerators();
     void registerGlobalSettings();
     void applyGlobalSettings();
     static void readGlobalTuningSettings();
     void renderSilence(Ostra::IProcessContext* context, int32_t frames);
+    // At a rendered block's end, under the processing lock: the voices' values the displays show.
+    void publishDisplayValues();
     void handleTempo(float tempo);
     // One piece of a host block no longer than the largest announced block.
     void renderPiece(float** outputs, int32_t pairs, int32_t frames, const bool* enabled, double& songPosition,
@@ -542,6 +571,10 @@ private:
     double frameOffsetRatio_ = 1.0;
     uint8_t outputEnables_[kNumOutputPairs] = {};
     int32_t framesThisCall_ = 0;
+    HeldBlockFade heldBlockFade_;
+    RenderActivity renderActivity_;
+    DisplayReadouts displayReadouts_;
+    static_assert(HeldBlockFade::kMaxChannels == kNumChannels);
     double hostSampleRate_ = 44100.0;
     int32_t hostBlockSize_ = kDefaultBlockSize;
     Core::Threads::CTaskThread expansionScan_;
@@ -555,4 +588,10 @@ private:
     std::unique_ptr<CMidi2ParameterHandler> midiMap_;
     // Parameter changes that arrived while a block rendered.
     Core::BoundedQueue<ParameterChange, 1024> pendingParameters_;
+    // One bit per generator whose held notes wait for the next block to restart.
+    std::atomic<uint32_t> pendingRetriggers_{0};
+    // MIDI that came while another thread held the processing lock; played at the next block.
+    Core::BoundedQueue<Ostra::MidiRecord, 512> heldMidi_;
+    // On-screen keys pressed or released while the host rendered; played at the next block.
+    Core::BoundedQueue<KeyboardNote, 256> keyboardNotes_;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "CORE/RegistryValues.h"
+#include "CORE/SoundStartSignal.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
@@ -163,6 +164,37 @@ float CQuorvel::queryModuleDisplayValue(int32_t kind, int32_t i)
     return source->isIdle(position) ? 0.0f : source->getLevel(position, false);
 }
 
+static_assert(DisplayReadouts::kOscillators == CModuleDispatcher::kNumOscillators);
+
+void CQuorvel::publishDisplayValues()
+{
+    DisplayReadouts::EnvelopeLevels levels;
+    for (int32_t i = 0; i < DisplayReadouts::kEnvelopeLights; ++i) {
+        levels.amplifier[i] = queryModuleDisplayValue(0, i);
+        levels.filter[i] = queryModuleDisplayValue(2, i);
+    }
+    levels.countedVoices = getActiveVoiceCount();
+    levels.soundStarts = Core::getSoundStartCount();
+    displayReadouts_.publishEnvelopeLevels(levels);
+    for (int32_t i = 0; i < DisplayReadouts::kOscillators; ++i)
+        if (COscillator* oscillator = dispatcher_->getOscillator(i))
+            displayReadouts_.publishOscillator(i, readOscillatorDisplayValues(*oscillator));
+    for (int32_t i = 0; i < DisplayReadouts::kOscillators; ++i)
+        if (COscillator* oscillator = dispatcher_->getOscillator(i))
+            displayReadouts_.publishEnvelopeSequencer(i, readEnvelopeSequencerDisplayValues(*oscillator));
+
+    // The grain views' and the drum-kit pages' values.
+    for (int32_t i = 0; i < DisplayReadouts::kOscillators; ++i) {
+        COscillator* oscillator = dispatcher_->getOscillator(i);
+        if (!oscillator || !displayReadouts_.wantsGranular(i, isGranularOscillator(*oscillator)))
+            continue;
+        GranularDisplayValues grains;
+        readGranularDisplayValues(*oscillator, grains);
+        displayReadouts_.publishGranular(i, grains);
+    }
+    displayReadouts_.publishDrumKit(readDrumKitDisplayValues(getDrumKitModule(), getDrumKitSequencer()));
+}
+
 void CQuorvel::getMeterLevels(int32_t channel, float* left, float* right)
 {
     CMasterMixer* mixer = dispatcher_->getMasterMixer();
@@ -189,7 +221,29 @@ int32_t CQuorvel::getActiveOscillatorCount() { return dispatcher_->getDisplayedV
 
 int32_t CQuorvel::getGeneratorPlayIndex(int32_t g) { return dispatcher_->getGeneratorPlayIndex(g); }
 
-void CQuorvel::retriggerGenerator(int32_t g) { dispatcher_->retriggerHeldNotes(g); }
+void CQuorvel::retriggerGenerator(int32_t g)
+{
+    // A restart now would hold the engine and start the notes before the knob moves queued
+    // for the next block.
+    if (g >= 0 && g < CModuleDispatcher::kNumOscillators && !mayApplyAtOnce()) {
+        pendingRetriggers_.fetch_or(1u << g, std::memory_order_release);
+        return;
+    }
+    dispatcher_->retriggerHeldNotes(g);
+}
+
+void CQuorvel::retriggerPendingGenerators()
+{
+    if (pendingRetriggers_.load(std::memory_order_relaxed) == 0)
+        return;
+    const uint32_t pending = pendingRetriggers_.exchange(0, std::memory_order_acquire);
+    // A knob move queued just before its restart was asked for may have missed this block's
+    // first pass.
+    applyPendingParameters();
+    for (int32_t g = 0; g < CModuleDispatcher::kNumOscillators; ++g)
+        if (pending & (1u << g))
+            dispatcher_->retriggerHeldNotes(g);
+}
 
 route_t* CQuorvel::getRouteTable(int32_t kind, int32_t i)
 {

@@ -69,7 +69,10 @@ void CQuorvel::setParameterNormalized(CQuorvelParam* parameter, float normalized
     if (parameter->hostIndex >= 0 && callback_)
         automate(parameter->hostIndex, normalized);
     applyBetweenBlocks({parameter, normalized});
-    if (editorOpen())
+    // Views show what the value cell holds: a change that waits for the next block tells the
+    // editor once the render has applied it, or a dragged dial would be set back to the value
+    // before.
+    if (editorOpen() && loadRelaxed(*parameter->getValueCell()) == normalized)
         editor_->parameterChanged(parameter);
 }
 
@@ -81,11 +84,12 @@ void CQuorvel::parameterChanged(Ostra::IPluginParameter* parameter, float /*valu
 void CQuorvel::applyBetweenBlocks(const ParameterChange& change)
 {
     // The value cells and the module setters belong to the render, and to a preset or state load
-    // while it applies its tree (under the holder's lock). Between two blocks and outside a
-    // load's tree a change applies at once (a load's own changes too: both locks are re-entrant);
-    // otherwise it waits in the queue for the start of the next block, so neither the host's
-    // thread nor the audio thread waits for the other.
-    if (applyIfFree(change))
+    // while it applies its tree (under the holder's lock). While the host renders, a change from
+    // another thread never takes the engine: a block starting meanwhile would find it held and go
+    // out silent. It waits in the queue for the start of the next block instead. On the audio
+    // thread, during a load and while nothing renders, a change applies at once (a load's own
+    // changes too: both locks are re-entrant) when no other thread holds the engine.
+    if (mayApplyAtOnce() && applyIfFree(change))
         return;
     if (pendingParameters_.push(change))
         return;
@@ -95,6 +99,12 @@ void CQuorvel::applyBetweenBlocks(const ParameterChange& change)
     applyParameterChange(change);
 }
 
+bool CQuorvel::mayApplyAtOnce() const
+{
+    // A load's blocks are silent anyway.
+    return renderActivity_.isOnAudioThread() || isLoading() || !renderActivity_.isRendering();
+}
+
 bool CQuorvel::applyIfFree(const ParameterChange& change)
 {
     Core::Threads::Lock& processing = *getProcessingLock();
@@ -102,6 +112,8 @@ bool CQuorvel::applyIfFree(const ParameterChange& change)
         return false;
     const bool free = Core::Threads::try_lock(presetHolder_.lock);
     if (free) {
+        // Changes queued while the host rendered go first, or they would undo this one later.
+        applyPendingParameters();
         applyParameterChange(change);
         Core::Threads::unlock(presetHolder_.lock);
     }
@@ -118,8 +130,12 @@ void CQuorvel::applyPendingParameters()
     if (!Core::Threads::try_lock(presetHolder_.lock))
         return;
     ParameterChange change;
-    while (pendingParameters_.pop(change))
+    while (pendingParameters_.pop(change)) {
         applyParameterChange(change);
+        // A change whose cell its caller wrote told the editor then.
+        if (change.normalized != kCellWritten && editorOpen())
+            editor_->parameterChanged(change.parameter);
+    }
     Core::Threads::unlock(presetHolder_.lock);
 }
 

@@ -206,6 +206,9 @@ void CQuorvelPreset::assignWavetablePreset(int32_t osc, int32_t shape)
 {
     if (osc < 0 || osc >= 8 || shape < 0 || shape >= getNumBasicShapes())
         return;
+    // The new wave replaces the oscillator's sound: the render leaves out the block that meets
+    // the switch (faded) rather than wait for the worker lock that the wave's rebuild holds.
+    Core::Threads::ScopedLock engine(owner ? owner->getProcessingLock() : nullptr);
     selectBasicShape(osc, shape);
 }
 

@@ -29,6 +29,7 @@
 #include "support/engine/EngineTestHarness.h"
 #include "support/editor/RecordingEditorLayer.h"
 #include "support/engine/DispatcherCalls.h"
+#include "support/engine/ProcessingLockHolder.h"
 
 namespace {
 
@@ -257,6 +258,55 @@ TEST_F(CQuorvelParametersTest, AChangeReachesTheHostItsOwnSetterAndTheEditorInTh
     const int32_t refreshes = testsupport::editorCalls(*editor).count("parameterChanged");
     param(6, 0, 0)->setNormalized(0.4, 0);
     EXPECT_EQ(testsupport::editorCalls(*editor).count("parameterChanged"), refreshes);
+}
+
+// Views read the value cell, which only the render and a load write. A move that waits for the
+// next block, beside a render or because another thread holds the engine, tells the editor when
+// it is applied: told before, a view would read the value before and set a dragged dial back.
+TEST_F(CQuorvelParametersTest, TheEditorHearsOfAChangeOnceItsCellHoldsTheValue)
+{
+    struct Seen {
+        Ostra::IPluginParameter* watched = nullptr;
+        std::vector<double> values;
+    } seen;
+    CQuorvelParam* knob = param(6, 0, 0);
+    ASSERT_NE(knob, nullptr);
+    seen.watched = knob;
+    CQuorvelEditor* editor = core->getQuorvelEditor();
+    editor->setRefreshObserver(
+        [](void* context, Ostra::IPluginParameter* parameter) {
+            auto* s = static_cast<Seen*>(context);
+            if (parameter == s->watched)
+                s->values.push_back(parameter->getNormalized());
+        },
+        &seen);
+    int marker = 0;
+    editor->open(&marker);
+    enginetest::HostBlocks blocks(64);
+    {
+        SCOPED_TRACE("while another thread holds the engine");
+        enginetest::ProcessingLockHolder holder(*core);
+        knob->setNormalized(0.25, 0);
+        EXPECT_NE(knob->getNormalized(), 0.25) << "the change waits with its value";
+        EXPECT_TRUE(seen.values.empty()) << "the editor is not told before the cell holds the value";
+        holder.release();
+        blocks.process(*core, 64);
+        EXPECT_EQ(knob->getNormalized(), 0.25);
+        EXPECT_EQ(seen.values, std::vector<double>{0.25}) << "told once it is applied";
+    }
+    {
+        SCOPED_TRACE("while the host renders");
+        seen.values.clear();
+        std::thread dial([&] { knob->setNormalized(0.5, 0); });
+        dial.join();
+        EXPECT_EQ(knob->getNormalized(), 0.25) << "the change waits for the next block";
+        EXPECT_TRUE(seen.values.empty()) << "the editor is not told before the cell holds the value";
+        blocks.process(*core, 64);
+        EXPECT_EQ(knob->getNormalized(), 0.5);
+        EXPECT_EQ(seen.values, std::vector<double>{0.5}) << "told once it is applied";
+    }
+    editor->close();
+    editor->setRefreshObserver(nullptr, nullptr);
 }
 
 TEST_F(CQuorvelParametersTest, TheBuildAppliedEveryModulesRows)

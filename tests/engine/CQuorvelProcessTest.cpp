@@ -9,9 +9,12 @@
 
 #include "CORE/Lock.h"
 #include "CoreProcessTestSupport.h"
+#include "framework/MidiRecord.h"
 #include "libFX/libFXToolSampleRateConverter.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/HeldBlockFade.h"
+#include "support/engine/ProcessingLockHolder.h"
 #include "source/fx/CFXManager.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/editor/RecordingEditorLayer.h"
@@ -525,6 +528,101 @@ TEST(CQuorvelLatencyTest, AnEffectWithLatencyAddsItsDelayAndTheImpulseArrivesThe
         effects->assignEffect(0, 0, -1);
         EXPECT_EQ(engine.core().getLatency(), without) << "a removed effect delays nothing";
     }
+}
+
+
+// Another thread holds the processing lock (a load's refresh, an edit between blocks): the
+// audio thread does not wait, its block eases to silence, and the block after the hold carries
+// on from where the engine stopped, eased in. A twin core that never meets a hold shows where.
+TEST_F(CQuorvelProcessTest, AHeldProcessingLockFadesTheBlockToSilenceAndTheRenderResumesWhereItStopped)
+{
+    constexpr int32_t kFrames = 256;
+    constexpr int32_t kRamp = HeldBlockFade::kFadeFrames;
+    EngineTestHarness twin;
+    TestSignalSource twinSource;
+    for (auto* pair : {&source, &twinSource})
+        pair->sineHz = 441.0;
+    source.attach(engine);
+    twinSource.attach(twin);
+    twin.core().setMasterGain("0dB");
+    HostBlocks blocks(kFrames);
+    HostBlocks twinBlocks(kFrames);
+    for (int32_t b = 0; b < 4; ++b) {
+        blocks.process(core(), kFrames);
+        twinBlocks.process(twin.core(), kFrames);
+    }
+    const float last = blocks.channel(0)[kFrames - 1];
+    ASSERT_GT(std::fabs(last), 0.05f) << "the main pair sounds before the hold";
+
+    enginetest::ProcessingLockHolder holder(core());
+    // Two held blocks, each returning without the lock.
+    for (int32_t b = 0; b < 2; ++b) {
+        auto block = std::async(std::launch::async, [&] { blocks.process(core(), kFrames); });
+        if (block.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            holder.release();
+            FAIL() << "held block " << b << " waited for the holder";
+        }
+        block.get();
+        const std::vector<float>& out = blocks.channel(0);
+        if (b == 0) {
+            EXPECT_LE(std::fabs(out[0] - last), std::fabs(last) / 16.0f) << "no step into the hold";
+            for (int32_t i = 1; i < kRamp; ++i)
+                ASSERT_LE(std::fabs(out[size_t(i)] - out[size_t(i - 1)]), std::fabs(last) / 16.0f) << "frame " << i;
+        }
+        for (int32_t c = 0; c < CQuorvel::kNumChannels; ++c)
+            for (int32_t i = b == 0 ? kRamp : 0; i < kFrames; ++i)
+                ASSERT_EQ(blocks.channel(c)[size_t(i)], 0.0f) << "held block " << b << " channel " << c << " frame " << i;
+    }
+    holder.release();
+
+    // The engine's state did not move during the hold: the next block is the twin's next one,
+    // eased in over the ramp and the same from there on.
+    blocks.process(core(), kFrames);
+    twinBlocks.process(twin.core(), kFrames);
+    const std::vector<float>& out = blocks.channel(0);
+    const std::vector<float>& expected = twinBlocks.channel(0);
+    EXPECT_LE(std::fabs(out[0]), std::fabs(expected[0]) / 16.0f) << "no step out of the hold";
+    for (int32_t i = 0; i < kRamp; ++i)
+        ASSERT_LE(std::fabs(out[size_t(i)]), std::fabs(expected[size_t(i)]) + 1e-7f) << "frame " << i;
+    for (int32_t i = kRamp; i < kFrames; ++i)
+        ASSERT_EQ(out[size_t(i)], expected[size_t(i)]) << "frame " << i;
+    blocks.process(core(), kFrames);
+    twinBlocks.process(twin.core(), kFrames);
+    for (int32_t i = 0; i < kFrames; ++i)
+        ASSERT_EQ(blocks.channel(0)[size_t(i)], twinBlocks.channel(0)[size_t(i)]) << "frame " << i;
+}
+
+// A key that comes while another thread holds the processing lock: the MIDI intake returns
+// without waiting, and the note starts with the first block rendered after the hold.
+TEST_F(CQuorvelProcessTest, MidiThatMeetsAHeldProcessingLockPlaysInTheNextRenderedBlock)
+{
+    HostBlocks blocks(256);
+    blocks.process(core(), 256);
+    ASSERT_EQ(engine.pool().getActiveCount(), 0);
+
+    enginetest::ProcessingLockHolder holder(core());
+    Ostra::MidiList keys(1);
+    keys[0].bytes[0] = 0x90;
+    keys[0].bytes[1] = 60;
+    keys[0].bytes[2] = 100;
+    auto intake = std::async(std::launch::async, [&] {
+        core().processMidi(keys);
+        blocks.process(core(), 256);
+    });
+    const bool returned = intake.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const int32_t voicesDuringHold = engine.pool().getActiveCount();
+    holder.release();
+    intake.get();
+    ASSERT_TRUE(returned) << "the MIDI intake or the block waited for the holder";
+    EXPECT_EQ(voicesDuringHold, 0) << "nothing reached the engine during the hold";
+
+    blocks.process(core(), 256);
+    EXPECT_EQ(engine.pool().getActiveCount(), 1);
+    double energy = 0.0;
+    for (int32_t c = 0; c < 2; ++c)
+        for (float x : blocks.channel(c))
+            energy += double(x) * x;
+    EXPECT_GT(energy, 1e-6) << "the held key sounds";
 }
 
 }  // namespace

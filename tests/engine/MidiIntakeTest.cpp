@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CoreProcessTestSupport.h"
@@ -283,6 +285,45 @@ TEST_F(MidiIntake, OnScreenKeyboardPlaysUntransposedAndReleasesPastThePedal)
     core().releaseKeyboardNote(62);
     core().setMiniGameWrapper(nullptr);
     EXPECT_EQ(game.messages, (std::vector<std::vector<uint8_t>>{{0x90, 62, 0x7F}, {0x80, 62, 0}}));
+}
+
+TEST_F(MidiIntake, WhileTheHostRendersAnOnScreenKeyFromAnotherThreadSoundsAtTheNextBlockInItsOrder)
+{
+    HostBlocks blocks(64);
+    blocks.process(core(), 64);
+    ASSERT_TRUE(core().isHostRendering());
+    auto fromTheGui = [](auto action) { std::thread(action).join(); };
+    fromTheGui([&] { core().playKeyboardNote(60, 0.8f); });
+    EXPECT_EQ(voices.activeVoices(), 0) << "the key waits for the next block";
+    blocks.process(core(), 64);
+    ASSERT_EQ(voices.activeVoices(), 1);
+    EXPECT_EQ(voices.activeVoice(0)->key, 60);
+    EXPECT_EQ(keys.calls.back(), "on 0 60");
+
+    // A release and a press before one block: played in that order.
+    fromTheGui([&] {
+        core().releaseKeyboardNote(60);
+        core().playKeyboardNote(64, 0.8f);
+    });
+    EXPECT_FALSE(voices.activeVoice(0)->released);
+    blocks.process(core(), 64);
+    int32_t sounding = 0;
+    for (int32_t i = 0; i < voices.activeVoices(); ++i)
+        sounding += voices.activeVoice(i)->released ? 0 : 1;
+    EXPECT_EQ(sounding, 1) << "the first key was released";
+    ASSERT_GE(keys.calls.size(), 2u);
+    EXPECT_EQ(keys.calls[keys.calls.size() - 2], "off 0 60");
+    EXPECT_EQ(keys.calls.back(), "on 0 64");
+    EXPECT_EQ(chordKeys(), 1);
+
+    // A release once nothing renders plays the queued keys first, so it never overtakes them.
+    fromTheGui([&] { core().playKeyboardNote(67, 0.8f); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_FALSE(core().isHostRendering());
+    core().releaseKeyboardNote(67);
+    core().releaseKeyboardNote(64);
+    EXPECT_EQ(chordKeys(), 0) << "no key left held";
+    EXPECT_EQ(keys.calls.back(), "off 0 64");
 }
 
 TEST_F(MidiIntake, TheOnScreenKeyboardShowsItsChordInTheOpenEditor)

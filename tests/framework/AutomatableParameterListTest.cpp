@@ -149,6 +149,40 @@ TEST(AutomatableParameterList, ValuesGoThroughTheParameterAsHostChanges)
     EXPECT_FALSE(list.isEditing(0));
 }
 
+namespace {
+
+// A parameter whose sets reach it later, as a core's do while it renders.
+class DeferredParameter : public FakeParameter {
+public:
+    DeferredParameter() : FakeParameter(2, "Deferred", "") {}
+    void setNormalized(double normalized, int32_t) override { waiting = normalized; }
+    double valueAfterSet(double normalized) override { return normalized; }
+    void land() { value = waiting; }
+
+    double waiting = 0.0;
+};
+
+}  // namespace
+
+TEST(AutomatableParameterList, TheHostReadsBackItsSetUntilTheParameterMoves)
+{
+    ParameterCore core;
+    core.parameters.push_back(std::make_unique<DeferredParameter>());
+    auto* parameter = static_cast<DeferredParameter*>(core.parameters.back().get());
+    parameter->value = 0.2;
+    AutomatableParameterList list;
+    list.build(&core);
+
+    list.setNormalized(0, 0.7);
+    EXPECT_DOUBLE_EQ(parameter->value, 0.2) << "not there yet";
+    EXPECT_DOUBLE_EQ(list.getNormalized(0), 0.7) << "what the host set";
+    parameter->land();
+    EXPECT_DOUBLE_EQ(list.getNormalized(0), 0.7);
+    // Another source moves it back: the host sees the parameter again.
+    parameter->value = 0.2;
+    EXPECT_DOUBLE_EQ(list.getNormalized(0), 0.2);
+}
+
 TEST(AutomatableParameterList, NamesAreCutToTheBufferAndAlwaysTerminated)
 {
     ParameterCore core;

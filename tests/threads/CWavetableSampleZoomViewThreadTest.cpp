@@ -69,8 +69,12 @@ TEST(CWavetableSampleZoomViewThread, TheTickAndTheSwitchesRunBesidePlayingResamp
         std::atomic<bool> audioDone{false};
         std::thread audio([&] {
             enginetest::HostBlocks host(256);
-            for (int b = 0; b < 120; ++b)
+            // A block that meets a button's hold of the processing lock goes out silent without
+            // rendering: 120 blocks through the engine.
+            for (int b = 0; b < 120;) {
                 host.process(core, 256);
+                b += core.getFramesThisCall() > 0 ? 1 : 0;
+            }
             audioDone = true;
         });
         std::atomic<bool> ticksDone{false};

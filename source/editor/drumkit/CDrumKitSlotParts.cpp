@@ -124,15 +124,10 @@ void CDrumKitSampleView::onTimer(int32_t /*elapsedMs*/)
         if (muted_.load()) {
             position = -1.0f;
         } else if (core_ && length_.load() >= 1) {
-            // An empty slot keeps its position: the engine's lock is not touched for it.
-            CDrumKitModule* kit = core_->getDrumKitModule();
-            Core::Threads::Lock* engine = core_->getProcessingLock();
-            if (kit && (!engine || Core::Threads::try_lock(*engine))) {
-                const int32_t frames = kit->getSlotPlayPosition(slot_);
-                if (engine)
-                    Core::Threads::unlock(*engine);
+            // An empty slot keeps its position: the engine is not read for it.
+            int32_t frames = -1;
+            if (readPlayFrames(frames))
                 position = frames < 0 ? -1.0f : float(frames) / float(length_.load());
-            }
         }
         const float stored = position_.load();
         if (!(position == stored && stored == previous_.load())) {
@@ -142,6 +137,29 @@ void CDrumKitSampleView::onTimer(int32_t /*elapsedMs*/)
         }
     }
     frame->unlock();
+}
+
+bool CDrumKitSampleView::readPlayFrames(int32_t& frames) const
+{
+    // While the host renders: where its last block left the slot, without the engine's lock,
+    // which it wants for every block.
+    if (core_->isHostRendering()) {
+        DrumKitDisplayValues published;
+        if (!core_->getDisplayReadouts().readDrumKit(published) || slot_ < 0 ||
+            slot_ >= DrumKitDisplayValues::kSlots)
+            return false;
+        frames = published.slotPlayPositions[slot_];
+        return true;
+    }
+    // Else the kit itself, only while the engine renders no block.
+    CDrumKitModule* kit = core_->getDrumKitModule();
+    Core::Threads::Lock* engine = core_->getProcessingLock();
+    if (!kit || (engine && !Core::Threads::try_lock(*engine)))
+        return false;
+    frames = kit->getSlotPlayPosition(slot_);
+    if (engine)
+        Core::Threads::unlock(*engine);
+    return true;
 }
 
 void CDrumKitSampleView::draw(CDrawContext* context)

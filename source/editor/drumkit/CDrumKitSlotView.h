@@ -80,6 +80,9 @@ public:
     CWaveRenderer* getRenderer() const { return renderer_.get(); }
 
 private:
+    // The slot's play cursor in frames (-1 for none); false when it cannot be read now.
+    bool readPlayFrames(int32_t& frames) const;
+
     CQuorvel* core_;
     int32_t slot_;
     std::unique_ptr<CWaveRenderer> renderer_;

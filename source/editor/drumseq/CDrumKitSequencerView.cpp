@@ -306,6 +306,35 @@ CMessageResult CDrumKitSequencerView::notify(CBaseObject* sender, const char* me
 
 // ---- Drawing ------------------------------------------------------------------------------------
 
+void CDrumKitSequencerView::readPlayState()
+{
+    CDrumKitSequencer* sequencer = core_ ? core_->getDrumKitSequencer() : nullptr;
+    if (!sequencer) {
+        playing_ = false;
+        playPosition_ = -1.0f;
+        return;
+    }
+    // While the host renders: the play state its last block left, without the engine's lock,
+    // which it wants for every block.
+    if (core_->isHostRendering()) {
+        DrumKitDisplayValues published;
+        if (core_->getDisplayReadouts().readDrumKit(published)) {
+            playing_ = published.sequencerPlaying;
+            playPosition_ = float(published.sequencerPosition);
+        }
+        return;
+    }
+    // The playing thread writes the position inside the processing lock: read it only while no
+    // block renders, else keep the last one for this paint.
+    Core::Threads::Lock* engine = core_->getProcessingLock();
+    if (engine && !Core::Threads::try_lock(*engine))
+        return;
+    playing_ = sequencer->isPlaying();
+    playPosition_ = float(sequencer->getPlayPosition());
+    if (engine)
+        Core::Threads::unlock(*engine);
+}
+
 void CDrumKitSequencerView::draw(CDrawContext* context)
 {
     CSkinFile* skin = getSkinFile();
@@ -316,19 +345,7 @@ void CDrumKitSequencerView::draw(CDrawContext* context)
     // 1. The play state: a playing sequencer keeps the grid repainting so the line moves.
     bool keepPainting = false;
     if (isVisibleInHierarchy()) {
-        CDrumKitSequencer* sequencer = core_ ? core_->getDrumKitSequencer() : nullptr;
-        // The playing thread writes the position inside the processing lock: read it only while
-        // no block renders, else keep the last one for this paint.
-        Core::Threads::Lock* engine = core_ ? core_->getProcessingLock() : nullptr;
-        if (sequencer && (!engine || Core::Threads::try_lock(*engine))) {
-            playing_ = sequencer->isPlaying();
-            playPosition_ = float(sequencer->getPlayPosition());
-            if (engine)
-                Core::Threads::unlock(*engine);
-        } else if (!sequencer) {
-            playing_ = false;
-            playPosition_ = -1.0f;
-        }
+        readPlayState();
         keepPainting = playing_;
     }
 

@@ -179,6 +179,8 @@ private:
     void readPreviewSetting();
     void bindParameters();
     void drawEvent(CDrawContext* context, EventCell& cell, bool selectedPass);
+    // Whether the sequencer plays and where, for the paint.
+    void readPlayState();
     void layOutCell(EventCell& cell) const;
     // The gesture a point starts: only the divider is decided here.
     int32_t decideMode(const CPoint& where, const CButtonState& buttons) const;

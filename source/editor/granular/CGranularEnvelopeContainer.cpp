@@ -149,19 +149,30 @@ void CGranularEnvelopeContainer::onTimer(int32_t /*elapsedMs*/)
     CFrame* frame = polledFrame.load();
     if (!frame || !display || !frame->tryLock())
         return;
-    if (hidden_.checkOrRest(*this)) {
-        // The voice list is the audio thread's: read only while it renders no block. Voice 0 is
-        // a sounding voice too, so only no voice at all clears the marker.
-        COscillator* oscillator = core ? core->getOscillator(oscIndex) : nullptr;
-        Core::Threads::Lock* engine = core ? core->getProcessingLock() : nullptr;
-        if (engine && Core::Threads::try_lock(*engine)) {
-            const bool noVoice = !oscillator || oscillator->getNewestVoiceOrNone() < 0;
-            Core::Threads::unlock(*engine);
-            if (noVoice)
-                display->setPlayPosition(-1, -1.0f);
-        }
-    }
+    if (hidden_.checkOrRest(*this) && soundsNoVoice())
+        display->setPlayPosition(-1, -1.0f);
     frame->unlock();
+}
+
+bool CGranularEnvelopeContainer::soundsNoVoice() const
+{
+    if (!core)
+        return false;
+    // Voice 0 is a sounding voice too, so only no voice at all counts. While the host renders,
+    // the voices as its last block left them, without the engine's lock, which it wants for
+    // every block.
+    if (core->isHostRendering()) {
+        OscillatorDisplayValues published;
+        return core->getDisplayReadouts().readOscillator(oscIndex, published) && published.newestVoice < 0;
+    }
+    // The voice list is the audio thread's: read only while it renders no block.
+    Core::Threads::Lock* engine = core->getProcessingLock();
+    if (!engine || !Core::Threads::try_lock(*engine))
+        return false;
+    COscillator* oscillator = core->getOscillator(oscIndex);
+    const bool noVoice = !oscillator || oscillator->getNewestVoiceOrNone() < 0;
+    Core::Threads::unlock(*engine);
+    return noVoice;
 }
 
 }  // namespace Merra

@@ -21,7 +21,8 @@ class CZoomScrollView;
 // preset change or "Notify:GranularEnvelopeChanged".
 //
 // Threads: everything but onTimer runs on the GUI thread. onTimer runs every 15 ms on the GUI
-// timer thread; it only tries the frame lock and skips the tick when the lock is taken.
+// timer thread; it only tries the frame lock and skips the tick when the lock is taken, and
+// while the host renders it reads the render's readouts instead of the voices.
 class CGranularEnvelopeContainer : public CViewContainer, public CControlListener, public CTimerObject {
 public:
     static constexpr double kOptionBarMargin = 20.0;
@@ -53,6 +54,8 @@ public:
 
 private:
     void bind();
+    // Under the frame lock, from the tick; false when it cannot tell.
+    bool soundsNoVoice() const;
 
     int32_t oscIndex;
     CQuorvel* core;

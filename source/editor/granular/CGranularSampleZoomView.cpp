@@ -32,7 +32,6 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/parameters/CQuorvelParam.h"
-#include "source/engine/wavetable/CGrainEngine.h"
 #include "source/files/CMultiSample.h"
 #include "source/presets/CQuorvelPreset.h"
 
@@ -109,6 +108,7 @@ CGranularSampleZoomView::CGranularSampleZoomView(const CRect& size, CFrame* fram
     sampleRenderer = std::make_unique<CSampleRenderer>();
     tickGrains.reserve(kMaxGrains);
     shownGrains.reserve(kMaxGrains);
+    tickValues = std::make_unique<GranularDisplayValues>();
     CGranularRangeView::core = core;
     tooltipView = this;
     setOscillator(0);
@@ -137,6 +137,7 @@ CGranularSampleZoomView::CGranularSampleZoomView(const CGranularSampleZoomView& 
       visibleStartMs(other.visibleStartMs),
       innerRect(other.innerRect),
       sampleRenderer(std::make_unique<CSampleRenderer>(*other.sampleRenderer)),
+      tickValues(std::make_unique<GranularDisplayValues>()),
       voiceWindowPosition(other.voiceWindowPosition),
       samplePath(other.samplePath),
       libraryFolders(other.libraryFolders)
@@ -456,32 +457,28 @@ void CGranularSampleZoomView::drawGrains(CDrawContext* context)
 
 // ---- the grain snapshot --------------------------------------------------------------------------
 
-// Under the oscillator's lock and the engine's, both taken by the caller.
-bool CGranularSampleZoomView::copyGrains(std::vector<GrainDot>& out, float& window)
+namespace {
+
+GrainDot grainDotOf(const GranularDisplayValues::Grain& grain)
+{
+    GrainDot dot;
+    dot.position = grain.position;
+    dot.length = grain.length;
+    dot.age = grain.age;
+    dot.pitch = grain.pitch;
+    dot.shape = grain.shape;
+    return dot;
+}
+
+}  // namespace
+
+void CGranularSampleZoomView::showGrains(const GranularDisplayValues& values, std::vector<GrainDot>& out,
+                                         float& window)
 {
     out.clear();
-    window = -1.0f;
-    const int32_t voice = oscillator->getNewestVoiceOrNone();
-    CGrainEngine* engine = voice >= 0 ? oscillator->getVoiceGrainEngine(voice) : nullptr;
-    if (!engine)
-        return false;
-    window = engine->getWindowPosition();
-    Grain* grains[CGrainEngine::kNumGrains + 1];
-    engine->listActiveGrains(grains);
-    for (int32_t i = 0; grains[i] && i < kMaxGrains; ++i) {
-        const Grain& g = *grains[i];
-        if (g.length <= 0 || g.age >= g.length)
-            continue;
-        GrainDot dot;
-        dot.position = g.posLeft;
-        dot.length = g.length;
-        dot.age = g.age;
-        dot.pitch = g.pitchOffset;
-        const auto index = int32_t(std::trunc(g.age) / double(g.length) * 2047.0);
-        dot.shape = g.window ? g.window[std::clamp(index, 0, 2047)] : 0.0f;
-        out.push_back(dot);
-    }
-    return true;
+    window = values.windowPosition;
+    for (int32_t i = 0; i < values.grainCount && i < kMaxGrains; ++i)
+        out.push_back(grainDotOf(values.grains[i]));
 }
 
 void CGranularSampleZoomView::onTimer(int32_t /*elapsedMs*/)
@@ -496,26 +493,41 @@ void CGranularSampleZoomView::onTimer(int32_t /*elapsedMs*/)
     frame->unlock();
 }
 
-// Runs under the frame's lock (the tick takes it, the draw holds it); every other lock is only
-// tried, so a busy engine or a busy oscillator leaves the snapshot for the next tick.
-void CGranularSampleZoomView::refreshGrains()
+// While the host renders: the grains its last block left, without the engine's lock, which it
+// wants for every block. Else the oscillator's own, under locks only tried.
+bool CGranularSampleZoomView::readGrains(GranularDisplayValues& values)
 {
-    if (!isVisibleInHierarchy() || !oscillator || !core_)
-        return;
+    if (core_->isHostRendering()) {
+        if (!core_->getDisplayReadouts().readGranular(oscIndex, values))
+            values = GranularDisplayValues();
+        return true;
+    }
     if (!Core::Threads::try_lock(oscillator->lock))
-        return;
+        return false;
     Core::Threads::Lock* engine = core_->getProcessingLock();
     if (!Core::Threads::try_lock(*engine)) {
         Core::Threads::unlock(oscillator->lock);
-        return;
+        return false;
     }
-    float window = -1.0f;
-    const bool sounding = copyGrains(tickGrains, window);
+    readGranularDisplayValues(*oscillator, values);
     Core::Threads::unlock(*engine);
     Core::Threads::unlock(oscillator->lock);
+    return true;
+}
+
+// Runs under the frame's lock (the tick takes it, the draw holds it); a busy engine or a busy
+// oscillator leaves the snapshot for the next tick.
+void CGranularSampleZoomView::refreshGrains()
+{
+    if (!isVisibleInHierarchy() || !oscillator || !core_ || !tickValues)
+        return;
+    if (!readGrains(*tickValues))
+        return;
+    float window = -1.0f;
+    showGrains(*tickValues, tickGrains, window);
     shownGrains.swap(tickGrains);
     voiceWindowPosition = window;
-    if (sounding)
+    if (tickValues->sounding)
         setDirty(true);
 }
 

@@ -14,6 +14,7 @@
 #include "source/editor/sample/CSampleRenderer.h"
 #include "source/editor/widgets/CModResponderViewTemplate.h"
 #include "source/editor/widgets/IModDragNDropResponderMulti.h"
+#include "source/engine/oscillator/GranularDisplayValues.h"
 
 class CQuorvel;
 
@@ -43,7 +44,8 @@ struct GrainDot {
 // pans, audio files dropped load a new sample, modulation sources dropped modulate the
 // position, and the context menu converts the oscillator's own sample file into a granular file
 // of the library. Zoom and scroll are kept per oscillator for the editor's lifetime. GUI thread,
-// except onTimer (the timer thread), which copies the grains under locks it only tries.
+// except onTimer (the timer thread), which copies the grains from the render's readouts while
+// the host renders, else from the oscillator under locks it only tries.
 class CGranularSampleZoomView
     : public CModResponderViewTemplate<CControl, IModDragNDropResponderMulti, 0>,
       public CTimerObject,
@@ -131,7 +133,8 @@ private:
     void onContextMenu(CMenuItem* item);
     void listenTo(bool on);
     void refreshGrains();
-    bool copyGrains(std::vector<GrainDot>& out, float& window);
+    bool readGrains(GranularDisplayValues& values);
+    static void showGrains(const GranularDisplayValues& values, std::vector<GrainDot>& out, float& window);
 
     CQuorvel* core_ = nullptr;
     int32_t oscIndex = 0;
@@ -151,6 +154,8 @@ private:
     // The grains the draw shows, published by the tick under the frame lock.
     std::vector<GrainDot> shownGrains;
     std::vector<GrainDot> tickGrains;  // the tick's own buffer
+    // What the tick reads of the grains, under the frame lock (too large for the timer's stack).
+    std::unique_ptr<GranularDisplayValues> tickValues;
     float voiceWindowPosition = 0.0f;
     bool positionDragging = false;
     CPoint panAnchor;

@@ -26,6 +26,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorDisplayValues.h"
 #include "source/engine/oscillator/ParamModRecord.h"
 #include "source/engine/wavetable/CBasicWaveForm.h"
 #include "source/engine/wavetable/CGrainEngine.h"
@@ -66,10 +67,6 @@ CQuorvelEditor* editorOfFrame(Merra::CFrame* frame)
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
 }  // namespace
-
-const int32_t COscScopeDisplay::kWatchedParameters[kWatched] = {12, 13, 16, 17, 14, 15, 18, 19, 5,   6,   76,  75,
-                                                               77, 26, 27, 28, 23, 24, 25, 29, 30,  32,  31,  33,
-                                                               34, 35, 36, 37, 109, 110, 111, 112, 131, 126, 139};
 
 COscScopeDisplay::COscScopeDisplay(const CRect& rect, Merra::CFrame* frame, CQuorvel* core, int32_t oscillator)
     : CView(rect, frame), oscillator_(oscillator), core_(core)
@@ -244,6 +241,8 @@ void COscScopeDisplay::takeSnapshot()
         return;
     snapshot_.newest = osc_->getNewestVoiceOrNone();
     snapshot_.manipulatorMode = osc_->manipulatorMode;
+    // A busy worker asks for the copy again.
+    copyWanted_ = false;
     copyPresetWave();
     if (generatorMode() == 0)
         snapshotDisplayRow();
@@ -252,6 +251,49 @@ void COscScopeDisplay::takeSnapshot()
     const int32_t shape = wholeNumber(modulatedValue(kFMShape));
     if (shape >= kFirstOscillatorShape && core_)
         snapshotSource(core_->getOscillator(shape - kFirstOscillatorShape));
+}
+
+bool COscScopeDisplay::takeSnapshotOf(const OscillatorDisplayValues& sounding)
+{
+    // Another oscillator as the FM source is read off that oscillator, while the engine is not
+    // rendering; everything else of a sounding voice the render published.
+    const int32_t shape = wholeNumber(modulatedValue(kFMShape));
+    const bool oscillatorSource = shape >= kFirstOscillatorShape;
+    Core::Threads::Lock* engine = core_->getProcessingLock();
+    if (oscillatorSource && !Core::Threads::try_lock(*engine))
+        return false;
+    snapshot_.newest = sounding.newestVoice;
+    snapshot_.manipulatorMode = sounding.manipulatorMode;
+    // A sounding voice shows the oscillator's own row, not the display copy of its cycle: the
+    // copy, made under the worker's lock that the render takes every block, follows only an
+    // edit or a message here, and the silent pass brings it up to date.
+    if (copyWanted_.exchange(false))
+        copyPresetWave();
+    else
+        copyStale_ = true;
+    if (generatorMode() == 0)
+        snapshotSoundingRow(sounding);
+    releaseSnapshotSample();
+    snapshot_.source = nullptr;
+    if (oscillatorSource) {
+        snapshotSource(core_->getOscillator(shape - kFirstOscillatorShape));
+        Core::Threads::unlock(*engine);
+    }
+    return true;
+}
+
+void COscScopeDisplay::snapshotSoundingRow(const OscillatorDisplayValues& sounding)
+{
+    shownVoice_ = std::clamp(sounding.newestVoice, int32_t(0), int32_t(COscillator::kNumVoices - 1));
+    snapshot_.filterSweep = sounding.filterSweep;
+    snapshot_.tableSource = false;
+    snapshot_.variationLevel = sounding.variationStrength;
+    osc_->setDisplayKey(shownVoice_, sounding.blockCount);
+    variationBlock_ = sounding.blockCount;
+    snapshot_.variationSeed = uint64_t(sounding.variationSeed);
+    snapshot_.variationTime = sounding.variationTime;
+    lastVariationTime_ = sounding.variationTime;
+    lastVariationSeed_ = snapshot_.variationSeed;
 }
 
 // The display copy's own cycle follows the oscillator's. A shape change frees and rewrites that
@@ -265,6 +307,7 @@ void COscScopeDisplay::copyPresetWave()
         markWaveDirty();
         return;
     }
+    copyStale_ = false;
     const CQuorvelPresetWaveform& wave = osc_->presetWave;
     if (displaySource_ && wave.buffer && wave.length > 0) {
         const bool resized = displaySource_->length != wave.length;
@@ -312,30 +355,41 @@ void COscScopeDisplay::snapshotDisplayRow()
         osc_->setVoiceVariationTime(voice, time);
     }
     osc_->setDisplayKey(voice, now);
+    variationBlock_ = now;
     snapshot_.variationSeed = uint64_t(osc_->getVoiceVariationSeed(voice));
     snapshot_.variationTime = time;
     lastVariationTime_ = time;
     lastVariationSeed_ = snapshot_.variationSeed;
 }
 
-bool COscScopeDisplay::variationMoved(int32_t newest)
+COscScopeDisplay::voice_variation_t COscScopeDisplay::liveVariation(int32_t newest) const
 {
     const int32_t voice = newest >= 0 ? std::min(newest, int32_t(COscillator::kNumVoices - 1)) : shownVoice_;
-    const uint64_t now = osc_->blockCounter ? *osc_->blockCounter : 0;
+    return {osc_->getVariationStrength(), osc_->getVariationSpeed(), osc_->getVoiceVariationTime(voice),
+            uint64_t(osc_->getVoiceVariationSeed(voice)), osc_->blockCounter ? *osc_->blockCounter : 0};
+}
+
+COscScopeDisplay::voice_variation_t COscScopeDisplay::publishedVariation(const OscillatorDisplayValues& sounding)
+{
+    return {sounding.variationStrength, sounding.variationSpeed, sounding.variationTime,
+            uint64_t(sounding.variationSeed), sounding.blockCount};
+}
+
+bool COscScopeDisplay::variationMoved(int32_t newest, const voice_variation_t& variation)
+{
+    const int32_t voice = newest >= 0 ? std::min(newest, int32_t(COscillator::kNumVoices - 1)) : shownVoice_;
     // A sounding voice moves its variation on itself: a silent one goes on from here.
     if (newest >= 0)
-        osc_->setDisplayKey(voice, now);
-    if (!(osc_->getVariationStrength() > 0.0f))
+        osc_->setDisplayKey(voice, variation.now);
+    if (!(variation.strength > 0.0f))
         return false;
-    const double time = osc_->getVoiceVariationTime(voice);
-    const auto seed = uint64_t(osc_->getVoiceVariationSeed(voice));
     bool moved = false;
-    if (time != lastVariationTime_ || seed != lastVariationSeed_) {
-        lastVariationTime_ = time;
-        lastVariationSeed_ = seed;
+    if (variation.time != lastVariationTime_ || variation.seed != lastVariationSeed_) {
+        lastVariationTime_ = variation.time;
+        lastVariationSeed_ = variation.seed;
         moved = true;
     }
-    if (newest < 0 && osc_->getVariationSpeed() > 0.0 && now != osc_->getDisplayKey(voice))
+    if (newest < 0 && variation.speed > 0.0 && variation.now != osc_->getDisplayKey(voice))
         moved = true;
     return moved;
 }
@@ -344,8 +398,11 @@ bool COscScopeDisplay::voiceRowMoved(int32_t voice)
 {
     if (voice < 0 || voice >= CTableManipulator::kRows)
         return false;
-    const int32_t renders = osc_->manipulator.watchRenderCount(voice);
-    const bool pending = osc_->manipulator.watchPending(voice);
+    return watchMoved(osc_->manipulator.watchRenderCount(voice), osc_->manipulator.watchPending(voice));
+}
+
+bool COscScopeDisplay::watchMoved(int32_t renders, bool pending)
+{
     if (renders == lastRowRenders_ && pending == lastRowPending_)
         return false;
     lastRowRenders_ = renders;
@@ -633,21 +690,29 @@ Merra::CMessageResult COscScopeDisplay::notify(Merra::CBaseObject* sender, const
     return CView::notify(sender, message);
 }
 
-void COscScopeDisplay::compareMirrors()
+void COscScopeDisplay::compareLiveMirrors()
 {
     const int32_t voice = shownRow_;
-    const float sync = osc_->voices[voice].syncEnvValue;
+    float amounts[kWatched];
+    float offsets[kWatched];
+    for (int32_t i = 0; i < kWatched; ++i) {
+        const ParamModRecord& record = osc_->paramMods[kWatchedParameters[i]];
+        amounts[i] = record.valuesA ? record.valuesA[voice] : 0.0f;
+        offsets[i] = record.valuesB ? record.valuesB[voice] : 0.0f;
+    }
+    compareMirrors(osc_->voices[voice].syncEnvValue, amounts, offsets);
+}
+
+void COscScopeDisplay::compareMirrors(float sync, const float* amounts, const float* offsets)
+{
     if (sync != syncMirror_) {
         syncMirror_ = sync;
         waveDirty_ = true;
     }
     for (int32_t i = 0; i < kWatched; ++i) {
-        const ParamModRecord& record = osc_->paramMods[kWatchedParameters[i]];
-        const float a = record.valuesA ? record.valuesA[voice] : 0.0f;
-        const float b = record.valuesB ? record.valuesB[voice] : 0.0f;
-        if (a != amounts_[i] || b != offsets_[i]) {
-            amounts_[i] = a;
-            offsets_[i] = b;
+        if (amounts[i] != amounts_[i] || offsets[i] != offsets_[i]) {
+            amounts_[i] = amounts[i];
+            offsets_[i] = offsets[i];
             waveDirty_ = true;
         }
     }
@@ -655,6 +720,7 @@ void COscScopeDisplay::compareMirrors()
 
 void COscScopeDisplay::markWaveDirty()
 {
+    copyWanted_ = true;
     waveDirty_ = true;
     // A scope that rests for want of a voice wakes for its new wave.
     if (restingForSound_.exchange(false))
@@ -667,8 +733,8 @@ void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
         return;
     // Read before the voice: one that starts after this read ends the rest below.
     const uint32_t soundStarts = Core::getSoundStartCount();
-    // Nothing here waits: the engine renders under its processing lock, the pages paint under
-    // the frame's; a busy one leaves the work to the next tick.
+    // Nothing here waits: the pages paint under the frame's lock, a busy one leaves the work to
+    // the next tick.
     if (!Core::Threads::try_lock(osc_->lock))
         return;
     Merra::CFrame* frame = getFrame();
@@ -676,56 +742,193 @@ void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
         Core::Threads::unlock(osc_->lock);
         return;
     }
-    Core::Threads::Lock* engine = core_->getProcessingLock();
-    if (hidden_.checkOrRest(*this) && !presetLoading_ && !core_->isLoading() && Core::Threads::try_lock(*engine)) {
-        // Only the voice's values are read while the engine's lock is held; the rebuild runs
-        // after it is free again, so a host or editor change never waits for the scope.
-        const int32_t mode = generatorMode();
-        const int32_t voice = osc_->getNewestVoiceOrNone();
-        bool moved = false;
-        if (mode == 1 || mode == 2) {
-            float p = -1.0f;
-            if (voice >= 0) {
-                if (mode == 1 && frameCount_ >= kShortestPlayedSample)
-                    p = osc_->getSamplePlayPosition(voice, sampleLayer_);
-                else if (mode == 2)
-                    if (CGrainEngine* grains = osc_->getVoiceGrainEngine(voice))
-                        p = grains->getPositionForDisplay();
-            }
-            if (p != playPosition_) {
-                playPosition_ = p;
-                moved = true;
-            }
-        } else {
-            const int32_t row = voice >= 0 && voice < CTableManipulator::kRows ? voice : 0;
-            moved = row != shownRow_;
-            shownRow_ = row;
-            compareMirrors();
-            if (variationMoved(voice) || voiceRowMoved(voice) || moved)
-                waveDirty_ = true;
-        }
-        const bool dirty = waveDirty_.exchange(false);
-        if (dirty)
-            takeSnapshot();
-        Core::Threads::unlock(*engine);
-        if (dirty)
-            rebuildWave();
-        // An unchanged scope asks for no paint: the editor stays idle while nothing moves.
-        if (dirty || moved)
-            setDirty(true);
-        // Without a voice nothing moves until one starts or the wave changes: the flag first,
-        // then the wave looked at again, so that a change in between is never missed.
-        if (voice < 0 && !dirty && !moved) {
-            restingForSound_ = true;
-            if (waveDirty_.load())
-                restingForSound_ = false;
-            else
-                restUntilSoundStarts(soundStarts);
-        }
+    if (hidden_.checkOrRest(*this) && !presetLoading_ && !core_->isLoading()) {
+        // A sounding voice is followed in what the render published at its last block's end,
+        // without the engine's lock, which the render wants for every block.
+        // A silent oscillator rests again on the readout only when the render published a block
+        // since the last look; else nothing renders and the oscillator is read as it is.
+        OscillatorDisplayValues published;
+        const bool known = core_->getDisplayReadouts().readOscillator(oscillator_, published);
+        const bool rendered = known && published.blockCount != lookedAtBlock_;
+        if (known)
+            lookedAtBlock_ = published.blockCount;
+        if (known && published.newestVoice >= 0)
+            followSoundingVoice(published);
+        else if (rendered && stillWithoutVoice(published))
+            restUntilSoundStarts(published.soundStarts);
+        else if (known && core_->isHostRendering() && !copyWanted_.load() && !copyStale_)
+            followSilentReadout(published, soundStarts);
+        else
+            followSilentOscillator(soundStarts);
     }
     if (frame)
         frame->unlock();
     Core::Threads::unlock(osc_->lock);
+}
+
+void COscScopeDisplay::followSoundingVoice(const OscillatorDisplayValues& sounding)
+{
+    const int32_t voice = sounding.newestVoice;
+    // The rest below the silent pass is over: a voice sounds.
+    restingForSound_ = false;
+    bool moved = false;
+    const int32_t mode = generatorMode();
+    if (mode == 1 || mode == 2) {
+        float p = -1.0f;
+        if (mode == 1 && frameCount_ >= kShortestPlayedSample)
+            p = sampleLayer_ >= 0 && sampleLayer_ < OscillatorDisplayValues::kLayers
+                    ? sounding.samplePositions[sampleLayer_]
+                    : sounding.samplePositions[0];
+        else if (mode == 2)
+            p = sounding.grainPosition;
+        moved = p != playPosition_;
+        playPosition_ = p;
+    } else {
+        const int32_t row = voice < CTableManipulator::kRows ? voice : 0;
+        moved = row != shownRow_;
+        shownRow_ = row;
+        compareMirrors(sounding.syncEnvValue, sounding.modulationAmounts, sounding.modulationOffsets);
+        const bool variation = variationMoved(voice, publishedVariation(sounding));
+        const bool rowMoved = voice < CTableManipulator::kRows && watchMoved(sounding.rowRenders, sounding.rowPending);
+        if (variation || rowMoved || moved)
+            waveDirty_ = true;
+    }
+    bool dirty = waveDirty_.exchange(false);
+    if (dirty && !takeSnapshotOf(sounding)) {
+        // The FM source oscillator is read under the engine's lock; a busy one waits a tick.
+        waveDirty_ = true;
+        dirty = false;
+    }
+    if (dirty)
+        rebuildWave();
+    if (dirty || moved)
+        setDirty(true);
+}
+
+bool COscScopeDisplay::stillWithoutVoice(const OscillatorDisplayValues& silent) const
+{
+    // What the locked pass below would find unchanged, so that a silent scope woken by another
+    // oscillator's voice rests again without the engine's lock. A variation that may move on
+    // and a changed row-0 value go through that pass.
+    if (waveDirty_.load() || copyStale_ || restingForSound_.load() == false)
+        return false;
+    const int32_t mode = generatorMode();
+    if (mode == 1 || mode == 2)
+        return playPosition_ == -1.0f;
+    if (shownRow_ != 0 || silent.syncEnvValue != syncMirror_ || silent.variationStrength > 0.0f)
+        return false;
+    return std::equal(silent.modulationAmounts, silent.modulationAmounts + kWatched, amounts_) &&
+           std::equal(silent.modulationOffsets, silent.modulationOffsets + kWatched, offsets_);
+}
+
+void COscScopeDisplay::followSilentOscillator(uint32_t soundStarts)
+{
+    // No voice to follow: the display row and a silent voice's variation are read from the
+    // oscillator itself while the engine is not rendering. The scope rests below until a voice
+    // starts, so this takes the lock only while something still moves.
+    Core::Threads::Lock* engine = core_->getProcessingLock();
+    if (!Core::Threads::try_lock(*engine))
+        return;
+    // Only the voice's values are read while the engine's lock is held; the rebuild runs
+    // after it is free again, so a host or editor change never waits for the scope.
+    const int32_t mode = generatorMode();
+    const int32_t voice = osc_->getNewestVoiceOrNone();
+    bool moved = false;
+    if (mode == 1 || mode == 2) {
+        float p = -1.0f;
+        if (voice >= 0) {
+            if (mode == 1 && frameCount_ >= kShortestPlayedSample)
+                p = osc_->getSamplePlayPosition(voice, sampleLayer_);
+            else if (mode == 2)
+                if (CGrainEngine* grains = osc_->getVoiceGrainEngine(voice))
+                    p = grains->getPositionForDisplay();
+        }
+        if (p != playPosition_) {
+            playPosition_ = p;
+            moved = true;
+        }
+    } else {
+        const int32_t row = voice >= 0 && voice < CTableManipulator::kRows ? voice : 0;
+        moved = row != shownRow_;
+        shownRow_ = row;
+        compareLiveMirrors();
+        if (variationMoved(voice, liveVariation(voice)) || voiceRowMoved(voice) || moved)
+            waveDirty_ = true;
+    }
+    if (copyStale_)
+        waveDirty_ = true;
+    const bool dirty = waveDirty_.exchange(false);
+    if (dirty)
+        takeSnapshot();
+    Core::Threads::unlock(*engine);
+    if (dirty)
+        rebuildWave();
+    // An unchanged scope asks for no paint: the editor stays idle while nothing moves.
+    if (dirty || moved)
+        setDirty(true);
+    // Without a voice nothing moves until one starts or the wave changes.
+    if (voice < 0 && !dirty && !moved)
+        restWithoutVoice(soundStarts);
+}
+
+void COscScopeDisplay::followSilentReadout(const OscillatorDisplayValues& silent, uint32_t soundStarts)
+{
+    // While the host renders, a block is never far: the oscillator's row 0 is read in what the
+    // render published, and a silent voice's variation is moved on here, not in the oscillator.
+    bool moved = false;
+    const int32_t mode = generatorMode();
+    if (mode == 1 || mode == 2) {
+        moved = playPosition_ != -1.0f;
+        playPosition_ = -1.0f;
+    } else {
+        moved = shownRow_ != 0;
+        shownRow_ = 0;
+        compareMirrors(silent.syncEnvValue, silent.modulationAmounts, silent.modulationOffsets);
+        if (advanceSilentVariation(silent) || moved)
+            waveDirty_ = true;
+    }
+    const bool dirty = waveDirty_.exchange(false);
+    if (dirty) {
+        takeReadoutSnapshot(silent);
+        rebuildWave();
+    }
+    if (dirty || moved)
+        setDirty(true);
+    if (!dirty && !moved)
+        restWithoutVoice(soundStarts);
+}
+
+bool COscScopeDisplay::advanceSilentVariation(const OscillatorDisplayValues& silent)
+{
+    const uint64_t now = silent.blockCount;
+    const uint64_t before = variationBlock_;
+    variationBlock_ = now;
+    if (!(silent.variationStrength > 0.0f) || !(silent.variationSpeed > 0.0) || now == before || before > now)
+        return false;
+    lastVariationTime_ += silent.variationSpeed * double(now - before);
+    return true;
+}
+
+void COscScopeDisplay::takeReadoutSnapshot(const OscillatorDisplayValues& silent)
+{
+    // The display row's table source, the cycle's copy and an FM source stay as the last look
+    // under the engine's lock found them: an edit or a message asks for that look again.
+    snapshot_.newest = -1;
+    snapshot_.manipulatorMode = silent.manipulatorMode;
+    snapshot_.filterSweep = silent.filterSweep;
+    snapshot_.variationLevel = silent.variationStrength;
+    snapshot_.variationSeed = lastVariationSeed_;
+    snapshot_.variationTime = lastVariationTime_;
+}
+
+void COscScopeDisplay::restWithoutVoice(uint32_t soundStarts)
+{
+    // The flag first, then the wave looked at again, so that a change in between is never missed.
+    restingForSound_ = true;
+    if (waveDirty_.load())
+        restingForSound_ = false;
+    else
+        restUntilSoundStarts(soundStarts);
 }
 
 // ---- mouse and shape export -------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "lib/Merra_CView.h"
 #include "lib/Merra_GuiHandOver.h"
 #include "lib/Merra_HiddenMemo.h"
+#include "source/engine/oscillator/OscillatorDisplayValues.h"
 #include "source/engine/wavetable/ModWaveFunctions.h"
 
 class COscillator;
@@ -126,7 +127,8 @@ public:
     static constexpr int32_t kTickMs = 15;
     static constexpr int32_t kFirstOscillatorShape = 12;
     static constexpr float kMinus3dB = 0.70794576f;
-    static const int32_t kWatchedParameters[kWatched];
+    static constexpr const int32_t* kWatchedParameters = OscillatorDisplayValues::kShownParameterIndices;
+    static_assert(kWatched == OscillatorDisplayValues::kShownParameters);
     // Watched slots by role.
     enum Slot : int32_t {
         kXCite = 0, kXCiteMode, kFormant, kFormantMode, kCrusher, kCrusherMode, kSync, kSyncBase, kStartPhase,
@@ -230,12 +232,43 @@ private:
     // The display row's table source and spectral variation; moves a silent voice's variation on
     // by the blocks rendered since the last look.
     void snapshotDisplayRow();
-    // Under the engine's lock in the tick: whether the shown voice's variation moved or, with no
-    // voice, would move on.
-    bool variationMoved(int32_t voice);
+    // The shown voice's spectral variation as the tick compares it: strength, speed, time, seed
+    // and the engine's block count.
+    struct voice_variation_t {
+        float strength = 0.0f;
+        double speed = 0.0;
+        double time = 0.0;
+        uint64_t seed = 0;
+        uint64_t now = 0;
+    };
+    // The tick with a sounding voice: its values as the render published them, no engine lock.
+    void followSoundingVoice(const OscillatorDisplayValues& sounding);
+    // The tick without one: the oscillator read under the engine's lock, only tried.
+    void followSilentOscillator(uint32_t soundStarts);
+    // The tick without one while the host renders: the oscillator's row 0 as the render
+    // published it, no engine lock; a look under the lock only after an edit or a message.
+    void followSilentReadout(const OscillatorDisplayValues& silent, uint32_t soundStarts);
+    // Moves the silent voice's variation on by the blocks published since the last look.
+    bool advanceSilentVariation(const OscillatorDisplayValues& silent);
+    void takeReadoutSnapshot(const OscillatorDisplayValues& silent);
+    // Rests the timer entry until a sound starts, unless the wave was marked again meanwhile.
+    void restWithoutVoice(uint32_t soundStarts);
+    // Whether a scope that rested for want of a voice finds nothing changed in what the render
+    // published of its oscillator without one, so it may rest again.
+    bool stillWithoutVoice(const OscillatorDisplayValues& silent) const;
+    // A snapshot of the sounding voice from its published values; false (nothing taken) when an
+    // oscillator FM source needs the engine's lock and it is busy.
+    bool takeSnapshotOf(const OscillatorDisplayValues& sounding);
+    void snapshotSoundingRow(const OscillatorDisplayValues& sounding);
+    // Under the engine's lock.
+    voice_variation_t liveVariation(int32_t newest) const;
+    static voice_variation_t publishedVariation(const OscillatorDisplayValues& sounding);
+    // Whether the shown voice's variation moved or, with no voice, would move on.
+    bool variationMoved(int32_t newest, const voice_variation_t& variation);
     // Whether the sounding voice's row was rendered or swapped in since the last look: its table
-    // position or variation moved without any watched value changing.
+    // position or variation moved without any watched value changing. Under the engine's lock.
     bool voiceRowMoved(int32_t voice);
+    bool watchMoved(int32_t renders, bool pending);
     void releaseSnapshotSample();
     // Rebuilds from the snapshot; the oscillator's and the frame's locks are held.
     void rebuildWave();
@@ -251,8 +284,10 @@ private:
     void renderOscillatorCycle(const _COscScopeDisplay::cycle_settings_t& settings, const float* in, float* out,
                                int32_t n);
     float* scratch(int32_t n);
-    // Under the oscillator's lock: compares the shown voice's values with the mirrors.
-    void compareMirrors();
+    // Under the oscillator's lock: compares the shown voice's values with the mirrors; the live
+    // ones under the engine's lock too.
+    void compareMirrors(float sync, const float* amounts, const float* offsets);
+    void compareLiveMirrors();
     // Any thread: the wave is built again at the next tick.
     void markWaveDirty();
     void onShapeMenu(Merra::CMenuItem* item);
@@ -274,6 +309,13 @@ private:
     std::atomic<bool> presetLoading_{false};
     // The timer entry rests until a sound starts; markWaveDirty then wakes it.
     std::atomic<bool> restingForSound_{false};
+    // An edit or a message asks for the display copy of the oscillator's cycle again; a sounding
+    // voice's snapshot without one leaves the copy stale for the silent pass. The second is the
+    // tick's own (under the oscillator's lock, as are the callers of copyPresetWave).
+    std::atomic<bool> copyWanted_{true};
+    bool copyStale_ = false;
+    // The engine's block count in the readout at the tick's last look (the tick's own).
+    uint64_t lookedAtBlock_ = ~uint64_t(0);
     float position_ = 0.0f;
     bool dragging_ = false;
     Ostra::IPluginParameter* dragged_ = nullptr;
@@ -311,6 +353,8 @@ private:
     Merra::HiddenMemo hidden_;
     double lastVariationTime_ = 0.0;
     uint64_t lastVariationSeed_ = 0;
+    // The engine's block count that lastVariationTime_ was moved on to (the tick's own).
+    uint64_t variationBlock_ = 0;
     int32_t lastRowRenders_ = -1;
     bool lastRowPending_ = false;
     // Reopens the name field after a refused name, once the field's edit has ended.

@@ -10,6 +10,7 @@
 #include "lib/Merra_GuiHandOver.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/DisplayReadouts.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
 
@@ -56,23 +57,18 @@ void COscVoiceLimitControl::valueChanged(CControl* /*control*/)
     setDirty(true);
 }
 
-bool COscVoiceLimitControl::updateVoiceCountText(bool* counted)
+bool COscVoiceLimitControl::updateVoiceCountText(bool* counted, uint32_t* soundStarts)
 {
     if (counted)
         *counted = false;
     CModuleDispatcher* dispatcher = core_ ? core_->getDispatcher() : nullptr;
     if (!dispatcher)
         return false;
-    // The voices are counted only while the engine does not render; a busy engine leaves the
-    // text to the next tick.
-    Core::Threads::Lock* engine = core_->getProcessingLock();
-    if (!Core::Threads::try_lock(*engine))
+    int32_t active = 0;
+    if (!readActiveVoices(active, soundStarts))
         return false;
     const int32_t maximum = dispatcher->getMaxVoices(oscillator_);
-    COscillator* oscillator = core_->getOscillator(oscillator_);
-    const int32_t active = oscillator ? oscillator->getNumActiveVoices() : 0;
     const int32_t flag = maximum == 1 ? dispatcher->getMonoFlag(oscillator_) : 0;
-    Core::Threads::unlock(*engine);
     if (counted)
         *counted = true;
     // The counts the text was made from: the same counts make the same text.
@@ -113,12 +109,36 @@ void COscVoiceLimitControl::getStatusText(char (&text)[kTextSize]) const
     std::memcpy(text, text_, sizeof(text));
 }
 
+bool COscVoiceLimitControl::readActiveVoices(int32_t& active, uint32_t* soundStarts) const
+{
+    // As the render left them at its last block's end, without its lock.
+    OscillatorDisplayValues published;
+    if (core_->getDisplayReadouts().readOscillator(oscillator_, published)) {
+        active = published.activeVoices;
+        if (soundStarts)
+            *soundStarts = published.soundStarts;
+        return true;
+    }
+    // Before the first block the voices are counted while the engine does not render; a busy
+    // engine leaves the text to the next tick. Read before the count: a voice that starts after
+    // this read ends a rest.
+    if (soundStarts)
+        *soundStarts = Core::getSoundStartCount();
+    Core::Threads::Lock* engine = core_->getProcessingLock();
+    if (!Core::Threads::try_lock(*engine))
+        return false;
+    COscillator* oscillator = core_->getOscillator(oscillator_);
+    active = oscillator ? oscillator->getNumActiveVoices() : 0;
+    Core::Threads::unlock(*engine);
+    return true;
+}
+
 void COscVoiceLimitControl::onTimer(int32_t /*elapsedMs*/)
 {
-    // Read before the count: a voice that starts after this read ends the rest below.
-    const uint32_t soundStarts = Core::getSoundStartCount();
+    // A voice that starts after the count's block ends the rest below.
+    uint32_t soundStarts = 0;
     bool counted = false;
-    const bool changed = updateVoiceCountText(&counted);
+    const bool changed = updateVoiceCountText(&counted, &soundStarts);
     // No voice of the oscillator plays: the count stays until one starts. A new limit comes
     // from this control or a preset, which update the text themselves.
     if (counted && !changed && shownActiveCount() == 0)

@@ -44,13 +44,16 @@ public:
     void onTimer(int32_t elapsedMs) override;
 
     // Composes the text from the dispatcher and the oscillator's voices and publishes it; true
-    // when it changed. counted (when given) tells whether the voices could be counted at all.
-    // Any thread.
-    bool updateVoiceCountText(bool* counted = nullptr);
+    // when it changed. counted (when given) tells whether the voices could be counted at all;
+    // soundStarts (when given) the sound starts counted by then. Any thread.
+    bool updateVoiceCountText(bool* counted = nullptr, uint32_t* soundStarts = nullptr);
     // A copy of the text shown now; any thread.
     void getStatusText(char (&text)[kTextSize]) const;
 
 private:
+    // The oscillator's sounding voices as the render published them at its last block's end;
+    // before the first block counted under the processing lock, only tried (false when busy).
+    bool readActiveVoices(int32_t& active, uint32_t* soundStarts) const;
     // The active voices the text was made from; -1 before the first text.
     int32_t shownActiveCount() const;
 

@@ -3,13 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "CORE/Lock.h"
-#include "CORE/SoundStartSignal.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CDrawContext.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_GuiHandOver.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/DisplayReadouts.h"
 
 namespace Merra {
 
@@ -87,20 +86,20 @@ bool CEnvelopeStateLED::tryIsShown() const
     return shown;
 }
 
-bool CEnvelopeStateLED::tryReadLevel(float& level, bool& silent) const
+bool CEnvelopeStateLED::tryReadLevel(float& level, bool& silent, uint32_t& soundStarts) const
 {
-    // The render changes the voices under the processing lock; a load resets them under it and
-    // then, while the render is silent, applies its modules without it.
-    Core::Threads::Lock* engine = core_->getProcessingLock();
-    if (!Core::Threads::try_lock(*engine))
+    // What the render published at its last block's end, read without its lock: a load resets
+    // the voices and applies its modules meanwhile, so the light skips those ticks.
+    if (core_->isLoading() || core_->isEngineBusy())
         return false;
-    const bool rendering = !core_->isLoading() && !core_->isEngineBusy();
-    if (rendering) {
-        level = core_->queryModuleDisplayValue(moduleType_, moduleIndex_);
-        silent = core_->getActiveVoiceCount() == 0;
-    }
-    Core::Threads::unlock(*engine);
-    return rendering;
+    DisplayReadouts::EnvelopeLevels levels;
+    if (!core_->getDisplayReadouts().readEnvelopeLevels(levels))
+        return false;
+    const bool known = moduleIndex_ >= 0 && moduleIndex_ < DisplayReadouts::kEnvelopeLights;
+    level = !known ? 0.0f : moduleType_ == 0 ? levels.amplifier[moduleIndex_] : moduleType_ == 2 ? levels.filter[moduleIndex_] : 0.0f;
+    silent = levels.countedVoices == 0;
+    soundStarts = levels.soundStarts;
+    return true;
 }
 
 void CEnvelopeStateLED::onTimer(int32_t /*elapsedMs*/)
@@ -111,12 +110,12 @@ void CEnvelopeStateLED::onTimer(int32_t /*elapsedMs*/)
     // keeps its last level, a shown one compares the level it reads with the one it drew.
     if (!tryIsShown())
         return;
-    // Read before the voices: a voice that starts after this read ends the rest below.
-    const uint32_t soundStarts = Core::getSoundStartCount();
     const float previous = level_.load(std::memory_order_relaxed);
     float level = 0.0f;
     bool silent = false;
-    if (!tryReadLevel(level, silent))
+    // As the published block had them: a voice that starts after that block ends the rest below.
+    uint32_t soundStarts = 0;
+    if (!tryReadLevel(level, silent, soundStarts))
         return;
     // With no voice the level stays 0 until one starts: a dark light rests until then.
     if (level == 0.0f && previous == 0.0f && silent)

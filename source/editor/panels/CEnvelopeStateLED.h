@@ -21,8 +21,8 @@ class GuiHandOver;
 //
 // Threads: onTimer runs on the GUI timer thread every 5 ms. It only tries the frame lock (to ask
 // whether the light is shown, once per change of the view trees; a hidden light's entry rests),
-// then tries the processing lock to read the engine's level (a taken lock or a running load
-// skips the tick) and hands the redraw to the GUI event loop; it never waits for a lock. A dark
+// then reads the level the render published at its last block's end (a running load skips the
+// tick) and hands the redraw to the GUI event loop; it never takes the processing lock. A dark
 // light while no voice plays rests until a voice starts. The level is an atomic float that draw
 // reads on the GUI thread.
 class CEnvelopeStateLED : public CView, public CTimerObject {
@@ -56,9 +56,10 @@ private:
     // Known without a lock while no view tree changes, else asked under a frame lock that is
     // only tried; false when it is taken elsewhere.
     bool tryIsShown() const;
-    // The level and whether no voice plays, read while no other thread changes the voices; false
-    // (nothing read) when the processing lock is taken or a load runs.
-    bool tryReadLevel(float& level, bool& silent) const;
+    // The level, whether no voice plays and the sound starts counted by then, as the render
+    // published them at its last block's end; false (nothing read) while a load runs or before
+    // the first block.
+    bool tryReadLevel(float& level, bool& silent, uint32_t& soundStarts) const;
 
     int32_t moduleType_;
     int32_t moduleIndex_;

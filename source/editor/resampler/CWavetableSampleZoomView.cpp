@@ -26,10 +26,12 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
+#include "source/engine/DisplayReadouts.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/wavetable/CWaveTableProcessor.h"
 #include "source/modmatrix/CModHandler.h"
+#include "source/modmatrix/ModRelaxed.h"
 
 namespace Merra {
 
@@ -1083,26 +1085,19 @@ void CWavetableSampleZoomView::onTimer(int32_t /*elapsedMs*/)
         frame->unlock();
         return;
     }
-    // The voice's position is written by the render and by the table worker; while either is
-    // busy the tick leaves it for the next one.
-    Core::Threads::Lock* engine = core_->getProcessingLock();
-    if (!Core::Threads::try_lock(*engine)) {
+    // The newest voice as the render published it at its last block's end, without the engine's
+    // lock; its position as it stands (a relaxed atomic word that the render and a table rebuild
+    // write), so a rebuild between blocks shows at once.
+    OscillatorDisplayValues published;
+    if (!core_->getDisplayReadouts().readOscillator(osc(), published)) {
         frame->unlock();
         return;
     }
-    CModuleDispatcher* dispatcher = core_->getDispatcher();
-    Core::Threads::Lock* worker = dispatcher ? dispatcher->getWorkerLock() : nullptr;
-    if (worker && !Core::Threads::try_lock(*worker)) {
-        Core::Threads::unlock(*engine);
-        frame->unlock();
-        return;
-    }
-    const int32_t voice = o->getNewestVoiceOrNone();
-    uint8_t reset = 0;
-    const float position = voice >= 0 ? o->getDisplayPosition(voice, false, &reset) : -1.0f;
-    if (worker)
-        Core::Threads::unlock(*worker);
-    Core::Threads::unlock(*engine);
+    const int32_t voice = published.newestVoice;
+    const int32_t shown = std::clamp(voice, int32_t(0), int32_t(COscillator::kNumVoices - 1));
+    const float position = voice >= 0 ? loadRelaxed(o->voices[shown].tablePosition) : -1.0f;
+    const bool reset = published.positionResets != shownPositionResets_;
+    shownPositionResets_ = published.positionResets;
     if (voice != lastNewestVoice_) {
         trailReset_ = true;
         lastNewestVoice_ = voice;

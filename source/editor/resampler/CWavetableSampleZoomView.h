@@ -215,6 +215,8 @@ private:
     // Written by the tick under the frame lock, read by the draw under it.
     float playPosition_ = -1.0f;
     int32_t lastNewestVoice_ = -1;
+    // The count of position starts the tick last saw in the render's readout.
+    uint32_t shownPositionResets_ = 0;
     bool trailReset_ = false;
     std::array<TrailEntry, kTrailLength> trail_{};
     int32_t trailWrite_ = 0;

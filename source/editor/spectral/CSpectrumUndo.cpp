@@ -7,6 +7,7 @@
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
+#include "source/engine/DisplayReadouts.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/wavetable/CTableManipulator.h"
@@ -59,11 +60,11 @@ bool readVoiceSpectrum(CQuorvel* core, int32_t oscillator, int32_t& row, float* 
     COscillator* osc = oscillatorOf(core, oscillator);
     if (!osc)
         return false;
-    Core::Threads::Lock* processing = core->getProcessingLock();
-    if (!Core::Threads::try_lock(*processing))
+    // The newest voice as the render published it at its last block's end, without its lock.
+    OscillatorDisplayValues published;
+    if (!core->getDisplayReadouts().readOscillator(oscillator, published))
         return false;
-    const int32_t newest = osc->getNewestVoiceOrNone();
-    Core::Threads::unlock(*processing);
+    const int32_t newest = published.newestVoice;
     if (newest >= 0 && newest < CTableManipulator::kRows) {
         row = newest;
         CTableManipulator& live = osc->manipulator;

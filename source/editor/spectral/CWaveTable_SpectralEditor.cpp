@@ -250,11 +250,24 @@ CMouseEventResult CWaveTable_SpectralEditor::onMouseExited(CPoint& /*where*/, co
     return kMouseEventHandled;
 }
 
+bool CWaveTable_SpectralEditor::readVoiceSpectrumBesideTheScope(float* voice)
+{
+    // With no voice the row is the editor's display copy, which the scope's tick renders under
+    // the frame's lock: a busy frame leaves the read to the next idle pass.
+    CFrame* frame = getFrame();
+    if (frame && !frame->tryLock())
+        return false;
+    const bool read = readVoiceSpectrum(core_, oscillator_, voiceRow_, voice);
+    if (frame)
+        frame->unlock();
+    return read;
+}
+
 CMessageResult CWaveTable_SpectralEditor::notify(CBaseObject* sender, const char* message)
 {
     if (message == Notify::kOnEditorIdle && isVisibleInHierarchy() && !busy_.load(std::memory_order_acquire)) {
         float voice[kFilterSize];
-        if (readVoiceSpectrum(core_, oscillator_, voiceRow_, voice)) {
+        if (readVoiceSpectrumBesideTheScope(voice)) {
             for (float& v : voice)
                 v *= 2.0f;
             if (std::memcmp(voice, voice_, sizeof voice) != 0) {

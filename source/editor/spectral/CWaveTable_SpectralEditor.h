@@ -53,6 +53,8 @@ public:
     double yOfGain(double gain) const;
 
 private:
+    // The shown voice's row, or the display copy's row 0 when none sounds; false when busy.
+    bool readVoiceSpectrumBesideTheScope(float* voice);
     void readSpectra();
     void applyStroke(CPoint a, CPoint b, bool snap);
     void writeWorking();

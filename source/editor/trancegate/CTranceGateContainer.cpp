@@ -178,8 +178,14 @@ void CSingleTGTab::valueChanged(CControl* control)
     const int32_t tag = control->getTag();
     if (tag != kStartKeyTag && tag != kEndKeyTag)
         return;
-    const int32_t start = tag == kStartKeyTag && startKey_ ? startKey_->getNote() : gate_->getStartNote();
-    const int32_t end = tag == kEndKeyTag && endKey_ ? endKey_->getNote() : gate_->getEndNote();
+    // Both ends as the selectors show them: a range posted for the next block is not in the gate
+    // yet.
+    const int32_t start = startKey_ ? startKey_->getNote() : gate_->getStartNote();
+    const int32_t end = endKey_ ? endKey_->getNote() : gate_->getEndNote();
+    if (core_ && core_->isHostRendering()) {
+        gate_->postKeyRange(start, end);
+        return;
+    }
     // The audio thread reads the range per note; the lock keeps the pair whole.
     Core::Threads::ScopedLock guard(core_ ? core_->getProcessingLock() : nullptr);
     gate_->setKeyRange(start, end);

@@ -35,10 +35,15 @@ CColor withAlpha(CColor colour, uint8_t alpha)
     return colour;
 }
 
-CTranceGateEngine* gateEngineOf(CQuorvel* core, int32_t index)
+CTranceGateModule* gateModuleOf(CQuorvel* core, int32_t index)
 {
     CModuleDispatcher* dispatcher = core ? core->getDispatcher() : nullptr;
-    CTranceGateModule* gate = dispatcher ? dispatcher->getTranceGateModule(index) : nullptr;
+    return dispatcher ? dispatcher->getTranceGateModule(index) : nullptr;
+}
+
+CTranceGateEngine* gateEngineOf(CQuorvel* core, int32_t index)
+{
+    CTranceGateModule* gate = gateModuleOf(core, index);
     return gate ? &gate->getEngine() : nullptr;
 }
 
@@ -276,8 +281,21 @@ void CTranceGateDisplay::writeBack()
     syncTranceGatePattern(preview_);
     if (!gate_)
         return;
+    CTranceGateModule* gate = gateModuleOf(core_, gateIndex_);
+    // While the host renders, a drag's every step would hold the engine a block may want: the
+    // table goes whole to the gate's next block instead.
+    if (gate && core_->isHostRendering()) {
+        TranceGatePattern pattern;
+        for (int32_t i = 0; i < kSteps; ++i)
+            (i < kRow ? pattern.left[i] : pattern.right[i - kRow]) = steps_[i].step;
+        gate->postPattern(pattern);
+        return;
+    }
     // Under the processing lock for the copy only: a render then sees all of an edit or none.
+    // A table posted before goes in first, so that it never lands over this one later.
     Core::Threads::ScopedLock guard(core_ ? core_->getProcessingLock() : nullptr);
+    if (gate)
+        gate->takePostedPattern();
     for (int32_t i = 0; i < kSteps; ++i)
         storeTranceGateStep(i < kRow ? gate_->stepsLeft[i] : gate_->stepsRight[i - kRow], steps_[i].step);
     syncTranceGatePattern(*gate_);

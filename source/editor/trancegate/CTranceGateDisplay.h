@@ -34,8 +34,10 @@ struct TranceGateDisplayStep {
 // the gate engine). Every mouse edit is written straight into the gate's step table and becomes
 // one undo step "Edit TranceGate".
 //
-// GUI thread only. The gate's table is read by the audio thread: the display writes it under
-// the core's processing lock, held only for the copy, so a render never sees half an edit.
+// GUI thread only. The gate's table is read by the audio thread, which never sees half an edit:
+// while the host renders the display posts the whole table to the gate's next block (nothing
+// here holds the engine then); otherwise it writes it under the core's processing lock, held
+// only for the copy.
 class CTranceGateDisplay : public CView {
 public:
     static constexpr int32_t kSteps = 2 * kTGMaxSteps;

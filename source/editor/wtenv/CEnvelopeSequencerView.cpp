@@ -333,13 +333,35 @@ void CEnvelopeSequencerView::formatStepLabel(int32_t multi, int32_t mode, char* 
 
 // ---- drawing ----------------------------------------------------------------------------------
 
-float CEnvelopeSequencerView::previewValue(int32_t step, double column, double slot, double span) const
+float CEnvelopeSequencerView::previewValue(int32_t step, double column, double slot, double span,
+                                           const PreviewModes& modes) const
 {
     const double pos = (column + double(phase) * slot) / span;
     const int32_t whole = int32_t(std::floor(pos));
     const int32_t k = ((step + whole) % numSteps + numSteps) % numSteps;
     const int32_t multi = copy[k].multi < 0 ? 1 : copy[k].multi;
-    return sequencer ? sequencer->evalShapeAt(pos - double(whole), multi, copy[k].mode) : 0.0f;
+    return sequencer ? sequencer->previewShapeAt(pos - double(whole), multi, copy[k].mode, modes.playMode,
+                                                 modes.sequencerOn)
+                     : 0.0f;
+}
+
+bool CEnvelopeSequencerView::readPreviewModes(PreviewModes& modes) const
+{
+    // Trying the engine's lock beside the render would make a block find it held.
+    if (core && core->isHostRendering()) {
+        EnvelopeSequencerDisplayValues published;
+        if (!core->getDisplayReadouts().readEnvelopeSequencer(oscIndex, published))
+            return false;
+        modes = PreviewModes{published.playMode, published.sequencerOn};
+        return true;
+    }
+    Core::Threads::Lock* engine = core ? core->getProcessingLock() : nullptr;
+    if (engine && !Core::Threads::try_lock(*engine))
+        return false;
+    modes = PreviewModes{sequencer->envelopeMode, sequencer->sequencerOn};
+    if (engine)
+        Core::Threads::unlock(*engine);
+    return true;
 }
 
 bool CEnvelopeSequencerView::updatePreviews(double slot)
@@ -348,10 +370,10 @@ bool CEnvelopeSequencerView::updatePreviews(double slot)
     PreviewKey key{n, stepRow.getWidth(), phase, {}};
     for (int32_t i = 0; i < kNumSteps; ++i)
         key.steps[i] = copy[i];
-    // The engine writes the sequencer's settings while it renders: the previews are read only
-    // while it is not, and a busy engine leaves the last ones for this paint.
-    Core::Threads::Lock* engine = core ? core->getProcessingLock() : nullptr;
-    if (!sequencer || (engine && !Core::Threads::try_lock(*engine)))
+    // The shape table is this thread's own (point edits render it here); the settings the
+    // render writes come as it left them, and none to be had leaves the last previews.
+    PreviewModes modes;
+    if (!sequencer || !readPreviewModes(modes))
         return previewKey == key && !previews.empty();
     previews.clear();
     for (int32_t m = 0; m < n;) {
@@ -359,11 +381,9 @@ bool CEnvelopeSequencerView::updatePreviews(double slot)
         const double span = tied ? 2.0 * slot : slot;
         previewStart[m] = int32_t(previews.size());
         for (int32_t i = 0; double(i) < span; ++i)
-            previews.push_back(previewValue(m, double(i), slot, span));
+            previews.push_back(previewValue(m, double(i), slot, span, modes));
         m += tied ? 2 : 1;
     }
-    if (engine)
-        Core::Threads::unlock(*engine);
     previewKey = key;
     return true;
 }

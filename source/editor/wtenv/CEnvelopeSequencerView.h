@@ -100,10 +100,17 @@ private:
     // The handle points and rects of a step's record in a cell.
     void layoutHandles(const SeqStep& step, const CRect& cell, HandleLayout& out) const;
     double levelY(float level, const CRect& cell) const;
+    // The sequencer settings the previews are drawn with, which the render writes.
+    struct PreviewModes {
+        int32_t playMode = 0;
+        bool sequencerOn = true;
+    };
     // The step's preview value at a pixel column of its slot.
-    float previewValue(int32_t step, double column, double slot, double span) const;
-    // Renders the previews of every step when the engine is not rendering; false when there
-    // are none for the current steps.
+    float previewValue(int32_t step, double column, double slot, double span, const PreviewModes& modes) const;
+    // While the host renders, from what the render published; else off the sequencer while the
+    // engine is free. False when neither could be read.
+    bool readPreviewModes(PreviewModes& modes) const;
+    // Renders the previews of every step; false when there are none for the current steps.
     bool updatePreviews(double slot);
     void drawStepRow(CDrawContext* context);
     void drawModulationRow(CDrawContext* context);

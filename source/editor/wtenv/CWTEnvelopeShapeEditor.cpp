@@ -14,6 +14,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorDisplayValues.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/engine/wavetable/CEnvelopeSequencer.h"
 #include "source/modmatrix/CCustomLFOShape.h"
@@ -182,22 +183,68 @@ const char* CWTEnvelopeShapeEditor::syncLabel(int32_t division, int32_t quarter)
     return kSyncLabels[division][quarter - 1];
 }
 
+namespace {
+
+// The flip parameter moved by a relative and an additive modulation amount, within 0..1.
+float modulatedFlip(float flip, float relative, float additive)
+{
+    flip = relative > 0.0f ? flip + (1.0f - flip) * relative : flip + relative * flip;
+    flip += additive;
+    return flip > 0.0f ? std::min(flip, 1.0f) : 0.0f;
+}
+
+// Where the oscillator's readout keeps the flip's modulation.
+constexpr int32_t flipReadoutSlot()
+{
+    for (int32_t i = 0; i < OscillatorDisplayValues::kShownParameters; ++i)
+        if (OscillatorDisplayValues::kShownParameterIndices[i] == kFlip)
+            return i;
+    return -1;
+}
+static_assert(flipReadoutSlot() >= 0);
+
+}  // namespace
+
 float CWTEnvelopeShapeEditor::currentFlip() const
 {
-    float flip = flipParameter ? float(flipParameter->getNormalized()) : 0.0f;
-    if (flipTarget && flipTarget->values) {
-        int32_t voice = 0;
-        if (flipTarget->perVoice)
-            if (COscillator* oscillator = core ? core->getOscillator(oscIndex) : nullptr)
-                voice = std::clamp(oscillator->getNewestVoiceOrNone(), 0, COscillator::kNumVoices - 1);
-        // Read while the engine may write them: a torn value lasts one frame.
-        const float relative = flipTarget->values[voice];
-        const float additive = flipTarget->offsets ? flipTarget->offsets[voice] : 0.0f;
-        flip = relative > 0.0f ? flip + (1.0f - flip) * relative : flip + relative * flip;
-        flip += additive;
-        flip = flip > 0.0f ? std::min(flip, 1.0f) : 0.0f;
+    const float flip = flipParameter ? float(flipParameter->getNormalized()) : 0.0f;
+    if (!flipTarget || !flipTarget->values)
+        return flip;
+    int32_t voice = 0;
+    if (flipTarget->perVoice)
+        if (COscillator* oscillator = core ? core->getOscillator(oscIndex) : nullptr)
+            voice = std::clamp(oscillator->getNewestVoiceOrNone(), 0, COscillator::kNumVoices - 1);
+    // Read while the engine may write them: a torn value lasts one frame.
+    return modulatedFlip(flip, flipTarget->values[voice], flipTarget->offsets ? flipTarget->offsets[voice] : 0.0f);
+}
+
+bool CWTEnvelopeShapeEditor::publishedFlip(float& flip) const
+{
+    OscillatorDisplayValues published;
+    if (!core || !core->getDisplayReadouts().readOscillator(oscIndex, published))
+        return false;
+    flip = flipParameter ? float(flipParameter->getNormalized()) : 0.0f;
+    if (flipTarget && flipTarget->values)
+        flip = modulatedFlip(flip, published.modulationAmounts[flipReadoutSlot()],
+                             flipTarget->offsets ? published.modulationOffsets[flipReadoutSlot()] : 0.0f);
+    return true;
+}
+
+void CWTEnvelopeShapeEditor::readShownFlip()
+{
+    // While the host renders, the newest voice's modulation comes from what the render left at
+    // its last block's end; else it is read off the engine while that is free. A read that
+    // finds neither keeps the last flip for this paint.
+    if (core && core->isHostRendering()) {
+        publishedFlip(shownFlip);
+        return;
     }
-    return flip;
+    Core::Threads::Lock* engine = core ? core->getProcessingLock() : nullptr;
+    if (!engine || Core::Threads::try_lock(*engine)) {
+        shownFlip = currentFlip();
+        if (engine)
+            Core::Threads::unlock(*engine);
+    }
 }
 
 // ---- drawing ----------------------------------------------------------------------------------
@@ -207,15 +254,8 @@ void CWTEnvelopeShapeEditor::draw(CDrawContext* context)
     const float alpha = context->getGlobalAlpha();
     if (!enabledFlag)
         context->setGlobalAlpha(alpha * kDisabledAlpha);
-    // The newest voice and its modulation are read only while the engine is not rendering; a
-    // busy engine keeps the last flip for this paint.
     if (flipParameter) {
-        Core::Threads::Lock* engine = core ? core->getProcessingLock() : nullptr;
-        if (!engine || Core::Threads::try_lock(*engine)) {
-            shownFlip = currentFlip();
-            if (engine)
-                Core::Threads::unlock(*engine);
-        }
+        readShownFlip();
         setFlipAmount(shownFlip);
     }
     CCustomLFOShapeEditor::draw(context);

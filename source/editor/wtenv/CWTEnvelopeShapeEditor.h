@@ -72,6 +72,10 @@ public:
 
 private:
     void unbindParameters();
+    // The flip of this paint, into shownFlip; never waits for the engine.
+    void readShownFlip();
+    // The flip from the render's last readout; false, with `flip` untouched, when none was read.
+    bool publishedFlip(float& flip) const;
 
     int32_t oscIndex = 0;
     int32_t speedSyncMode = 0;

@@ -396,6 +396,23 @@ void CWavetableEnvelopeContainer::drawRect(CDrawContext* context, const CRect& u
 
 // ---- the position timer -----------------------------------------------------------------------
 
+bool CWavetableEnvelopeContainer::readVoicePosition(COscillator& oscillator)
+{
+    // While the host renders, what the render left at its last block's end: trying the engine's
+    // lock then would make a block find it held. A read that meets the render's write keeps
+    // the last one.
+    if (core->isHostRendering()) {
+        core->getDisplayReadouts().readEnvelopeSequencer(oscIndex, readout);
+        return true;
+    }
+    Core::Threads::Lock* engine = core->getProcessingLock();
+    if (!Core::Threads::try_lock(*engine))
+        return false;
+    readout = readEnvelopeSequencerDisplayValues(oscillator);
+    Core::Threads::unlock(*engine);
+    return true;
+}
+
 void CWavetableEnvelopeContainer::onTimer(int32_t /*elapsedMs*/)
 {
     if (hidden_.knownHidden())
@@ -405,19 +422,11 @@ void CWavetableEnvelopeContainer::onTimer(int32_t /*elapsedMs*/)
         return;
     COscillator* oscillator = core->getOscillator(oscIndex);
     CEnvelopeSequencer* seq = oscillator ? oscillator->envSequencer.get() : nullptr;
-    Core::Threads::Lock* engine = core->getProcessingLock();
-    if (seq && shapeEditor && stepView && hidden_.checkOrRest(*this) && Core::Threads::try_lock(*engine)) {
-        // Only the voice's values are read under the engine's lock.
-        const int32_t newest = oscillator->getNewestVoiceOrNone();
-        const int32_t shown = newest < 0 ? -1 : (seq->getTriggerMode() == 0 ? newest : seq->getDisplayVoice());
-        float position = -1.0f;
-        int32_t step = -1;
-        float fraction = -1.0f;
-        if (shown >= 0) {
-            position = seq->getVoiceStepPhase(shown);
-            seq->getVoiceStepInfo(shown, &step, &fraction);
-        }
-        Core::Threads::unlock(*engine);
+    if (seq && shapeEditor && stepView && hidden_.checkOrRest(*this) && readVoicePosition(*oscillator)) {
+        const int32_t shown = readout.shownVoice;
+        const float position = readout.shapePosition;
+        int32_t step = readout.step;
+        float fraction = readout.stepFraction;
         shownVoice = shown;
 
         int32_t segment = -1;

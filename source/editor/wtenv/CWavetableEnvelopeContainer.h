@@ -8,9 +8,11 @@
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_HiddenMemo.h"
 #include "lib/Merra_CViewContainer.h"
+#include "source/engine/wavetable/EnvelopeSequencerDisplayValues.h"
 
 class CQuorvel;
 class CEnvelopeSequencer;
+class COscillator;
 
 namespace Merra {
 
@@ -110,6 +112,10 @@ private:
     CViewContainer* optionBar = nullptr;
     bool layoutPending = true;
     int32_t shownVoice = -1;
+    // Where the marks stand, into readout (timer thread); false while the engine is busy.
+    bool readVoicePosition(COscillator& oscillator);
+    // The voice's position as last read (timer thread).
+    EnvelopeSequencerDisplayValues readout;
     int32_t markerSegment = -2;  // none shown yet
     float markerFraction = -1.0f;
     // The timer's last finding that the view is hidden, until the view tree changes.

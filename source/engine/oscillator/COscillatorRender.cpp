@@ -20,6 +20,7 @@
 #include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/modmatrix/ModRelaxed.h"
 #include "source/engine/wavetable/RaisedCosineTable.h"
 #include "source/modmatrix/ModRelaxed.h"
 
@@ -623,7 +624,8 @@ void COscillator::updateVoiceTablePosition(int32_t v)
         const float q = paramValues ? paramValues[kParamTableOffset] : 0.0f;
         position = clamp01(q + paramMods[kParamTableOffset].valuesB[v] + p * (p > 0.0f ? 1.0f - q : q));
     }
-    voice.tablePosition = std::clamp(position, 0.0f, 1.0f);
+    // The resampler's zoom view reads it from its tick: a relaxed atomic store.
+    storeRelaxed(voice.tablePosition, std::clamp(position, 0.0f, 1.0f));
     tableProcessor->setVoicePosition(v, position);
     tableLevelValues[v] = level;
 }

@@ -108,7 +108,7 @@ void COscillator::noteOnVoice(int32_t v)
     newestVoice = v;
     displayResetFlags[v] = 0.0f;
     voice.requestRefresh();
-    voice.tablePosition = 0.0f;
+    storeRelaxed(voice.tablePosition, 0.0f);
     std::memset(voice.dcBlockerState, 0, sizeof(voice.dcBlockerState));
     voice.syncEnvFirstBlock = 1;
     voice.syncEnvInitialised = 0;

@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "CORE/RelaxedAtomic.h"
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/trancegate/CTranceGateEngine.h"
+#include "source/engine/trancegate/TranceGateKeyRangePost.h"
 #include "source/engine/trancegate/TranceGateParameterTable.h"
+#include "source/engine/trancegate/TranceGatePatternPost.h"
 
 class CModHandler;
 class CQuorvel;
@@ -108,6 +111,10 @@ public:
 
     // ---- Accessors ---------------------------------------------------------------------------
     CTranceGateEngine& getEngine() { return engine_; }
+    // Editor thread, while the host renders: the step table for the gate's next block.
+    void postPattern(const TranceGatePattern& pattern) { patternPost_.post(pattern); }
+    // Under the processing lock: the table posted last, once, into the engine.
+    void takePostedPattern() { patternPost_.takeInto(engine_); }
     const float* getGainLeft() const { return gainLeft_; }
     const float* getGainRight() const { return gainRight_; }
     float getModSourceValue() const { return modSourceValue_; }
@@ -116,10 +123,25 @@ public:
     float* getModulationOffset() { return modulationOffset_; }
     int32_t getStartNote() const { return startNote_; }
     int32_t getEndNote() const { return endNote_; }
+    // Under the processing lock (the render reads the pair per note); a range posted before
+    // is dropped, so that it never lands over this one later.
     void setKeyRange(int32_t startNote, int32_t endNote)
     {
+        int32_t postedStart = 0, postedEnd = 0;
+        keyRangePost_.take(postedStart, postedEnd);
         startNote_ = startNote;
         endNote_ = endNote;
+    }
+    // Editor thread, while the host renders: the key range for the gate's next block.
+    void postKeyRange(int32_t startNote, int32_t endNote) { keyRangePost_.post(startNote, endNote); }
+    // Under the processing lock: the range posted last, once.
+    void takePostedKeyRange()
+    {
+        int32_t startNote = 0, endNote = 0;
+        if (keyRangePost_.take(startNote, endNote)) {
+            startNote_ = startNote;
+            endNote_ = endNote;
+        }
     }
     bool isReleaseActive() const { return releaseActive_; }
     bool getEnabledState() const { return enabledState_; }
@@ -144,10 +166,13 @@ private:
     // The gains hold what the engine's last render wrote, untouched since.
     bool gainsKept_ = false;
     CTranceGateEngine engine_;
+    TranceGatePatternPost patternPost_;
     float modSourceValue_ = 1.0f;
     bool enabledState_ = true;
-    int32_t startNote_ = 0;
-    int32_t endNote_ = 127;
+    // Written under the processing lock, read by the editor without it.
+    Core::RelaxedAtomic<int32_t> startNote_{0};
+    Core::RelaxedAtomic<int32_t> endNote_{127};
+    TranceGateKeyRangePost keyRangePost_;
     std::atomic<int32_t> releaseMode_{kReleaseContinue};
     // Set by the editor's setReleaseMode, taken by the next process.
     std::atomic<bool> rearmRequest_{false};

@@ -367,10 +367,13 @@ float CEnvelopeSequencer::tableAt(double loc) const
     return a + static_cast<float>(x - i) * (b - a);
 }
 
-float CEnvelopeSequencer::readStep(double q, int32_t multi, int32_t stepMode, float* stepPhase) const
+// Inline in both callers: the render's read keeps its own code.
+[[gnu::always_inline]] inline float CEnvelopeSequencer::readStepAs(double q, int32_t multi, int32_t stepMode,
+                                                                   int32_t playMode, bool sequencer,
+                                                                   float* stepPhase) const
 {
-    const int32_t g = envelopeMode;
-    double m = sequencerOn ? double(multi) : 1.0;
+    const int32_t g = playMode;
+    double m = sequencer ? double(multi) : 1.0;
     const double f = fraction(q);
     double t;
     double loc;
@@ -425,9 +428,20 @@ float CEnvelopeSequencer::readStep(double q, int32_t multi, int32_t stepMode, fl
     return v;
 }
 
+float CEnvelopeSequencer::readStep(double q, int32_t multi, int32_t stepMode, float* stepPhase) const
+{
+    return readStepAs(q, multi, stepMode, envelopeMode, sequencerOn, stepPhase);
+}
+
 float CEnvelopeSequencer::evalShapeAt(double position, int32_t multi, int32_t stepMode, SeqVoice* record) const
 {
     return readStep(position, multi, stepMode, record ? &record->stepPhase : nullptr);
+}
+
+float CEnvelopeSequencer::previewShapeAt(double position, int32_t multi, int32_t stepMode, int32_t playMode,
+                                         bool sequencer) const
+{
+    return readStepAs(position, multi, stepMode, playMode, sequencer, nullptr);
 }
 
 float CEnvelopeSequencer::startValue(const SeqVoice& voice) const

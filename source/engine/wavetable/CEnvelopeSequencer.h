@@ -122,6 +122,10 @@ public:
     // One step's shape at a position, for the editor's preview; the local position goes into
     // the record's stepPhase when one is given.
     float evalShapeAt(double position, int32_t multi, int32_t stepMode, SeqVoice* record = nullptr) const;
+    // The same read with a play mode (PlayMode) and sequencer switch given instead of the
+    // sequencer's own, which the render writes: the editor's preview beside the render. Reads
+    // only the shape table besides.
+    float previewShapeAt(double position, int32_t multi, int32_t stepMode, int32_t playMode, bool sequencer) const;
     bool takeVoiceRestartFlag(int32_t voice);
     void clearVoiceState(int32_t voice);
 
@@ -193,6 +197,9 @@ private:
     float tableAt(double loc) const;
     // The step read S; the local position goes to stepPhase when given.
     float readStep(double q, int32_t multi, int32_t stepMode, float* stepPhase) const;
+    // The same under a given play mode and sequencer switch.
+    float readStepAs(double q, int32_t multi, int32_t stepMode, int32_t playMode, bool sequencer,
+                     float* stepPhase) const;
     float startValue(const SeqVoice& voice) const;
     float holdValue(const SeqVoice& voice) const;
     void buildPositions(PositionSlot* table) const;

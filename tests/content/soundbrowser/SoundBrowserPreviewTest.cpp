@@ -128,6 +128,8 @@ TEST_F(SoundBrowserPreview, HeldNotesAreRetriggeredInsteadOfAPreview)
     EXPECT_FALSE(Merra::CSoundBrowserContainer::isPreviewJobRunning());
     EXPECT_TRUE(browser->previewPath.empty());
     EXPECT_FALSE(core().isPlaying());
+    // Beside a rendering host the restart comes with the next block.
+    render(512);
     EXPECT_TRUE(held->released) << "the held note makes way for its retrigger";
     int32_t sounding = 0;
     for (int32_t i = 0; i < pool.getActiveCount(); ++i)

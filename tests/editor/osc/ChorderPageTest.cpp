@@ -25,6 +25,8 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/voices/CVoicePool.h"
+#include "source/engine/voices/voice_t.h"
 #include "support/DisplayCanvas.h"
 #include "support/engine/MidiRecords.h"
 
@@ -59,6 +61,25 @@ protected:
             host.process(core(), 512);
     }
     int32_t sounding(int32_t oscillator) { return core().getOscillator(oscillator)->getNumActiveVoices(); }
+    // The oscillator's one voice that neither was released nor fades out, and its chord
+    // voices; null unless there is exactly one.
+    const voice_t* heldVoice(int32_t oscillator, int32_t& chordVoices)
+    {
+        const VoiceList& list = core().getDispatcher()->getVoicePool()->getGeneratorList(oscillator);
+        const voice_t* held = nullptr;
+        int32_t count = 0;
+        for (uint64_t i = 0; i < list.count; ++i) {
+            const voice_t* voice = list.items[i];
+            if (voice->released || voice->fadeCountdown >= 0)
+                continue;
+            ++count;
+            held = voice;
+            chordVoices = 0;
+            while (chordVoices < 4 && voice->chorderLayers[chordVoices])
+                ++chordVoices;
+        }
+        return count == 1 ? held : nullptr;
+    }
     // The entry with the tag, chosen as the pop-up chooses it.
     void choose(Merra::COscVoiceLimitControl* limit, int32_t tag)
     {
@@ -156,17 +177,31 @@ TEST_F(ChorderPage, SwitchingAChordVoiceRestartsTheHeldNotesWithIt)
     setPlainValue(enabled, 0.0);
     hold({60});
     ASSERT_EQ(sounding(0), 1);
+    int32_t chordVoices = -1;
+    const voice_t* before = heldVoice(0, chordVoices);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(chordVoices, 0);
     Merra::CPoint centre;
     inFrame(button, button->getViewSize()).getCenter(centre);
-    // A restart fades the sounding voice out while its key starts again.
+    // A restart fades the sounding voice out while its key starts again in a voice of its own.
+    // Beside a rendering host the switch reaches the engine with the next block, and the key
+    // starts again there, with the chord voice.
     click(centre);
+    render(1);
     EXPECT_GT(enabled->getNormalized(), 0.5);
-    EXPECT_EQ(sounding(0), 2) << "the held key starts again";
+    const voice_t* on = heldVoice(0, chordVoices);
+    ASSERT_NE(on, nullptr) << "one held voice";
+    EXPECT_NE(on, before) << "the held key starts again";
+    EXPECT_EQ(chordVoices, 1) << "with the chord voice switched on";
     render(40);
     EXPECT_EQ(sounding(0), 1) << "once the old voice has faded";
     click(centre);
+    render(1);
     EXPECT_LT(enabled->getNormalized(), 0.5);
-    EXPECT_EQ(sounding(0), 2) << "switching off restarts it too";
+    const voice_t* off = heldVoice(0, chordVoices);
+    ASSERT_NE(off, nullptr);
+    EXPECT_NE(off, on) << "switching off restarts it too";
+    EXPECT_EQ(chordVoices, 0);
     render(40);
     EXPECT_EQ(sounding(0), 1);
 }

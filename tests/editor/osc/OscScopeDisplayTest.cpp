@@ -394,11 +394,10 @@ TEST_F(COscScopeDisplayTest, WithNoVoiceTheSpectralVariationMovesOnByTheBlocksRe
     ASSERT_GT(rendered, 0u);
     s->onTimer(15);
     EXPECT_EQ(s->getRenderCount(), renders + 1);
-    EXPECT_NEAR(osc->getVoiceVariationTime(voice), time + 0.01 * double(rendered), 1e-9)
-        << "the speed per block, as a playing voice moves on";
-    EXPECT_EQ(osc->getDisplayKey(voice), *osc->blockCounter);
     const ManipulatorRow& row = s->getDisplayManipulator()->getRow(0);
-    EXPECT_DOUBLE_EQ(row.variationTime, osc->getVoiceVariationTime(voice));
+    EXPECT_NEAR(row.variationTime, time + 0.01 * double(rendered), 1e-9)
+        << "the speed per block, as a playing voice moves on";
+    EXPECT_DOUBLE_EQ(osc->getVoiceVariationTime(voice), time) << "the scope moves its own time, not the voice's";
     EXPECT_EQ(row.variationSeed, uint64_t(osc->getVoiceVariationSeed(voice)));
     EXPECT_FLOAT_EQ(row.variationStrength, 0.8f);
     double moved = 0.0;

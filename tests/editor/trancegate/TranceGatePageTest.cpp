@@ -164,6 +164,37 @@ TEST_F(TranceGatePage, AStartKeyChangeOnTheFirstTabChangesOnlyTheFirstGate)
     EXPECT_EQ(gate(0).getStartNote(), 48);
 }
 
+TEST_F(TranceGatePage, WhileTheHostRendersAKeyRangeEditWaitsForTheNextBlockWithBothEndsAsShown)
+{
+    constexpr int32_t kBlock = 256;
+    enginetest::HostBlocks host(kBlock);
+    host.process(core(), kBlock);
+    ASSERT_TRUE(core().isHostRendering());
+    Merra::CSingleTGTab* tab = page()->getTab(0);
+    Merra::CMidiKeySelector* start = tab->getStartKeySelector();
+    Merra::CMidiKeySelector* end = tab->getEndKeySelector();
+    // Both ends moved before the next block: the second edit keeps the first one's end.
+    start->setNote(40);
+    tab->valueChanged(start);
+    end->setNote(70);
+    tab->valueChanged(end);
+    EXPECT_EQ(gate(0).getStartNote(), 0) << "the gate plays its range until the next block";
+    EXPECT_EQ(gate(0).getEndNote(), 127);
+    host.process(core(), kBlock);
+    EXPECT_EQ(gate(0).getStartNote(), 40);
+    EXPECT_EQ(gate(0).getEndNote(), 70);
+    EXPECT_EQ(gate(1).getStartNote(), 0) << "another gate keeps its range";
+    EXPECT_EQ(gate(1).getEndNote(), 127);
+
+    // A range set while nothing renders drops one still posted, which would land over it.
+    start->setNote(50);
+    tab->valueChanged(start);
+    gate(0).setKeyRange(30, 90);
+    host.process(core(), kBlock);
+    EXPECT_EQ(gate(0).getStartNote(), 30);
+    EXPECT_EQ(gate(0).getEndNote(), 90);
+}
+
 TEST_F(TranceGatePage, ADialDragIsOneGestureAtTheHost)
 {
     show(0);

@@ -161,6 +161,8 @@ TEST_F(WavetableEnvelopeContainer, TheMarkersFollowTheNewestVoiceOrTheDisplayVoi
 
     chooseEntry(page->getTriggerMenu(), "FIRST");
     EXPECT_EQ(seq()->getTriggerMode(), 1);
+    // Beside a rendering host the marks follow what the next block publishes.
+    host.process(core(), 256);
     page->onTimer(5);
     EXPECT_EQ(page->getShownVoice(), seq()->getDisplayVoice());
     EXPECT_EQ(page->getShownVoice(), CEnvelopeSequencer::kSharedVoice);

@@ -457,3 +457,40 @@ TEST(CTranceGateModule, CopyTakesPatternAndSettings)
     copy->copyFrom(nullptr);  // nothing to copy from changes nothing
     EXPECT_EQ(copy->getEngine().speedIndex, 12);
 }
+
+TEST(CTranceGateModule, APostedTableReachesTheEngineWholeAtTheNextTakeAndOnlyOnce)
+{
+    std::unique_ptr<CTranceGateModule> gate = makeGate();
+    CTranceGateEngine& engine = gate->getEngine();
+    engine.channelMode = 1;
+    TranceGatePattern pattern;
+    for (int32_t i = 0; i < kTGMaxSteps; ++i) {
+        pattern.left[i].level = float(i) / float(kTGMaxSteps);
+        pattern.right[i].on = i % 2 == 0;
+        pattern.right[i].tie = i % 3 == 0 ? 1 : 0;
+    }
+    gate->postPattern(pattern);
+    EXPECT_EQ(loadTranceGateStep(engine.stepsLeft[5]).level, 1.0f) << "nothing before the take";
+
+    gate->takePostedPattern();
+    for (int32_t i = 0; i < kTGMaxSteps; ++i) {
+        const TranceGateStep left = loadTranceGateStep(engine.stepsLeft[i]);
+        const TranceGateStep right = loadTranceGateStep(engine.stepsRight[i]);
+        ASSERT_EQ(left.level, pattern.left[i].level) << i;
+        ASSERT_EQ(right.on, pattern.right[i].on) << i;
+        ASSERT_EQ(right.tie, pattern.right[i].tie) << i;
+    }
+    // A table written since then stays: the post was taken once.
+    TranceGateStep written;
+    written.level = 0.125f;
+    storeTranceGateStep(engine.stepsLeft[5], written);
+    gate->takePostedPattern();
+    EXPECT_EQ(loadTranceGateStep(engine.stepsLeft[5]).level, 0.125f);
+
+    // In mono the right row follows the left.
+    engine.channelMode = 0;
+    gate->postPattern(pattern);
+    gate->takePostedPattern();
+    EXPECT_EQ(loadTranceGateStep(engine.stepsRight[7]).level, pattern.left[7].level);
+    EXPECT_TRUE(loadTranceGateStep(engine.stepsRight[1]).on);
+}

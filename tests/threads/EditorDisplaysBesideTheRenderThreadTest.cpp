@@ -1,0 +1,443 @@
+// The render at a host's block pace while the product editor is open and its displays tick as
+// the GUI timer and the host's idle drive them: the oscillator scopes, the envelope lights and
+// the voice counts follow the chords the render plays. No block the render makes finds the
+// engine held by a display (faded out to silence), and the audio thread neither waits for a
+// lock nor allocates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <thread>
+
+#include "framework/MidiRecord.h"
+#include "lib/Merra_CFrame.h"
+#include "lib/Merra_CViewContainer.h"
+#include "source/editor/osc/COscScopeDisplay.h"
+#include "source/editor/panels/CEnvelopeStateLED.h"
+#include "source/editor/trancegate/CTranceGateContainer.h"
+#include "source/editor/trancegate/CTranceGateDisplay.h"
+#include "source/editor/views/CMidiKeySelector.h"
+#include "source/editor/wtenv/CWavetableEnvelopeContainer.h"
+#include "source/engine/CModuleDispatcher.h"
+#include "source/engine/HeldBlockFade.h"
+#include "source/engine/oscillator/COscillator.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
+#include "source/engine/wavetable/CEnvelopeSequencer.h"
+#include "support/AllocationCounter.h"
+#include "support/DisplayCanvas.h"
+#include "support/editor/OpenCoreEditor.h"
+#include "support/engine/HostTrafficRig.h"
+#include "support/locks/CountingLock.h"
+
+namespace {
+
+constexpr int32_t kDisplayBlock = 256;
+constexpr int32_t kDisplayBlocksPerSecond = 44100 / kDisplayBlock;
+constexpr int32_t kDisplayRenderSeconds = 4;
+constexpr int32_t kDisplayChordVoices = 8;
+
+// The displays of the open page that the tick drives.
+struct TickingDisplays {
+    std::vector<COscScopeDisplay*> scopes;
+    std::vector<Merra::CEnvelopeStateLED*> lights;
+};
+
+void collectTickingDisplays(Merra::CView* view, TickingDisplays& found)
+{
+    if (auto* scope = dynamic_cast<COscScopeDisplay*>(view))
+        found.scopes.push_back(scope);
+    if (auto* light = dynamic_cast<Merra::CEnvelopeStateLED*>(view))
+        found.lights.push_back(light);
+    if (auto* container = dynamic_cast<Merra::CViewContainer*>(view))
+        for (int32_t i = 0; i < container->getNbViews(); ++i)
+            collectTickingDisplays(container->getView(i), found);
+}
+
+// A new chord at the block's start, the last one's keys released in the same list, so that the
+// sound never stops and the envelopes keep moving.
+void strikeDisplayChord(CQuorvel& core, Ostra::MidiList& keys, int32_t previousRoot, int32_t root)
+{
+    keys.clear();
+    for (int32_t v = 0; v < kDisplayChordVoices && previousRoot >= 0; ++v) {
+        Ostra::MidiRecord off;
+        off.bytes[0] = 0x80;
+        off.bytes[1] = uint8_t(previousRoot + 7 * v);
+        keys.push_back(off);
+    }
+    for (int32_t v = 0; v < kDisplayChordVoices; ++v) {
+        Ostra::MidiRecord on;
+        on.bytes[0] = 0x90;
+        on.bytes[1] = uint8_t(root + 7 * v);
+        on.bytes[2] = uint8_t(80 + v);
+        keys.push_back(on);
+    }
+    core.processMidi(keys);
+}
+
+// A block the engine did not render because another thread held it: past the fade the main
+// pair is exactly zero while the chords sound.
+bool fadedOut(const enginetest::TrafficBlocks& host)
+{
+    for (int32_t c = 0; c < 2; ++c)
+        for (size_t i = HeldBlockFade::kFadeFrames; i < size_t(kDisplayBlock); ++i)
+            if (host.channel(c)[i] != 0.0f)
+                return false;
+    return true;
+}
+
+struct DisplayRenderMeasures {
+    int32_t blocks = 0;
+    int32_t fadedBlocks = 0;
+    int64_t notFinite = 0;
+    int64_t lockWaits = -1;
+    int64_t processingWaits = -1;
+    int64_t workerWaits = -1;
+    int64_t takesElsewhere = -1;
+    long allocations = -1;
+};
+
+enum class Keys { kChords, kNone };
+
+// A block the engine rendered moves its sub-block count on; a faded one does not.
+uint64_t engineBlockCount(CQuorvel& core) { return *core.getSubBlockCounter(); }
+
+// The audio thread's part: blocks at the pace of a host's audio thread, which spins between
+// them, a new chord every quarter of a second, or no key at all. Without keys a block the
+// engine left out is told by the engine's block count, since the output is silent anyway.
+void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = Keys::kChords)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto blockTime = std::chrono::microseconds(1000000 * kDisplayBlock / 44100);
+    enginetest::TrafficBlocks host(kDisplayBlock);
+    Ostra::MidiList keys;
+    keys.reserve(2 * kDisplayChordVoices);
+    int32_t root = 36;
+    const bool chords = played == Keys::kChords;
+    if (chords)
+        strikeDisplayChord(core, keys, -1, root);
+    // The voices start and their tables load before the count.
+    for (int32_t b = 0; b < kDisplayBlocksPerSecond / 4; ++b)
+        host.render(core);
+    const testsupport::LockWaitCounter waits;
+    const testsupport::LockTakeCounter otherHolds(core.getProcessingLock());
+    {
+        testsupport::AllocationCounter allocations(testsupport::AllocationCounter::Threads::kThisOne);
+        auto due = Clock::now();
+        for (int32_t b = 0; b < kDisplayRenderSeconds * kDisplayBlocksPerSecond; ++b) {
+            if (chords && b % (kDisplayBlocksPerSecond / 4) == 0) {
+                const int32_t next = 36 + (b / 7) % 12;
+                strikeDisplayChord(core, keys, root, next);
+                root = next;
+            }
+            while (Clock::now() < due) {
+            }
+            due += blockTime;
+            const uint64_t countBefore = engineBlockCount(core);
+            m.notFinite += host.render(core);
+            ++m.blocks;
+            if (chords ? fadedOut(host) : engineBlockCount(core) == countBefore)
+                ++m.fadedBlocks;
+        }
+        m.allocations = allocations.count();
+    }
+    m.takesElsewhere = otherHolds.count();
+    m.lockWaits = waits.count();
+    m.processingWaits = waits.countOn(core.getProcessingLock());
+    m.workerWaits = waits.countOn(core.getDispatcher()->getWorkerLock());
+}
+
+// The render at block pace on its own thread while this thread, the GUI thread, runs its pass
+// over and over until the render ends.
+template <typename GuiPass>
+void renderBesideTheGui(CQuorvel& core, DisplayRenderMeasures& m, Keys played, GuiPass guiPass)
+{
+    std::atomic<bool> rendered{false};
+    std::thread audio([&] {
+        renderAtBlockPace(core, m, played);
+        rendered = true;
+    });
+    while (!rendered.load())
+        guiPass();
+    audio.join();
+}
+
+// What every run beside the render asks of the audio thread; holder names the other side.
+void expectTheRenderUndisturbed(const DisplayRenderMeasures& m, const char* holder)
+{
+    EXPECT_EQ(m.notFinite, 0);
+    EXPECT_EQ(m.takesElsewhere, 0) << holder << " held the engine while the host rendered";
+    EXPECT_EQ(m.fadedBlocks, 0) << "blocks that found the engine held by " << holder;
+    EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
+    EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
+}
+
+}  // namespace
+
+// The product editor open on this thread, which is the GUI thread, beside a core at the host's
+// block size.
+class EditorDisplaysBesideTheRender : public ::testing::Test {
+protected:
+    EditorDisplaysBesideTheRender()
+    {
+        core.setSampleRate(44100.0);
+        core.setBlockSize(kDisplayBlock);
+    }
+
+    testsupport::OpenCoreEditor open;
+    CQuorvel& core = *open.core;
+};
+
+TEST_F(EditorDisplaysBesideTheRender, TickingDisplaysNeverMakeABlockFindTheEngineHeld)
+{
+    Merra::CFrame* frame = open.editor->getFrame();
+    ASSERT_NE(frame, nullptr);
+    TickingDisplays displays;
+    collectTickingDisplays(frame, displays);
+    ASSERT_FALSE(displays.scopes.empty()) << "the open page shows an oscillator's scope";
+    ASSERT_FALSE(displays.lights.empty()) << "and envelope lights";
+    int32_t scopeRendersBefore = 0;
+    for (COscScopeDisplay* scope : displays.scopes)
+        scopeRendersBefore += scope->getRenderCount();
+
+    DisplayRenderMeasures m;
+    // The host's idle and the GUI loop beside the timer thread's ticks; what the lights show.
+    float brightest = 0.0f;
+    int32_t idles = 0;
+    renderBesideTheGui(core, m, Keys::kChords, [&] {
+        open.windows.pump();
+        open.editor->idle();
+        ++idles;
+        for (Merra::CEnvelopeStateLED* light : displays.lights)
+            brightest = std::max(brightest, light->getLevel());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    open.windows.pump();
+    int32_t scopeRenders = 0;
+    for (COscScopeDisplay* scope : displays.scopes)
+        scopeRenders += scope->getRenderCount();
+    std::cout << "with " << displays.scopes.size() << " scopes and " << displays.lights.size()
+              << " envelope lights ticking and " << idles << " idle passes, the audio thread: " << m.fadedBlocks
+              << " of " << m.blocks << " blocks faded, " << m.takesElsewhere << " holds of the processing lock elsewhere, " << m.lockWaits << " lock waits (processing "
+              << m.processingWaits << ", worker " << m.workerWaits << "), " << m.allocations << " allocations\n";
+
+    EXPECT_EQ(m.notFinite, 0);
+    EXPECT_GT(brightest, 0.0f) << "the lights followed the chords";
+    EXPECT_GT(scopeRenders, scopeRendersBefore) << "the scopes followed the sounding voices";
+    // Each hold is short, so a block meets few of them: the holds are counted too.
+    EXPECT_EQ(m.takesElsewhere, 0) << "a display held the engine while voices sounded";
+    EXPECT_EQ(m.fadedBlocks, 0) << "blocks that found the engine held by a display";
+    EXPECT_EQ(m.processingWaits, 0);
+    EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
+    EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
+}
+
+TEST_F(EditorDisplaysBesideTheRender, AScopeOfASilentOscillatorWithItsVariationOnNeverMakesABlockFindTheEngineHeld)
+{
+    Merra::CFrame* frame = open.editor->getFrame();
+    ASSERT_NE(frame, nullptr);
+    TickingDisplays displays;
+    collectTickingDisplays(frame, displays);
+    // No key is played: the first oscillator's scope shows its display row.
+    COscScopeDisplay* silentScope = nullptr;
+    for (COscScopeDisplay* scope : displays.scopes)
+        if (scope->getOscillatorIndex() == 0)
+            silentScope = scope;
+    ASSERT_NE(silentScope, nullptr) << "the open page shows the first oscillator's scope";
+    const int32_t silent = 0;
+    // The spectral variation of a silent oscillator moves on with every block rendered.
+    constexpr int32_t kOscillatorKind = 3;
+    core.getModuleParameter(kOscillatorKind, silent, 29)->setNormalized(0.5, 0);
+    core.getModuleParameter(kOscillatorKind, silent, 30)->setNormalized(0.8, 0);
+    ASSERT_GT(core.getOscillator(silent)->getVariationStrength(), 0.0f);
+    ASSERT_GT(core.getOscillator(silent)->getVariationSpeed(), 0.0);
+    // The edit's own look at the engine is taken before the render starts.
+    const int32_t rendersAtTheEdit = silentScope->getRenderCount();
+    silentScope->updateFromParameter(core.getModuleParameter(kOscillatorKind, silent, 30));
+    for (int32_t wait = 0; wait < 1000 && silentScope->getRenderCount() == rendersAtTheEdit; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GT(silentScope->getRenderCount(), rendersAtTheEdit) << "the scope took the edit";
+    const int32_t rendersBefore = silentScope->getRenderCount();
+
+    DisplayRenderMeasures m;
+    renderBesideTheGui(core, m, Keys::kNone, [&] {
+        open.windows.pump();
+        open.editor->idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    open.windows.pump();
+    OscillatorDisplayValues published;
+    ASSERT_TRUE(core.getDisplayReadouts().readOscillator(silent, published));
+    std::cout << "with the scope of a silent oscillator whose variation moves, the audio thread: " << m.fadedBlocks
+              << " of " << m.blocks << " blocks faded, " << m.takesElsewhere
+              << " holds of the processing lock elsewhere, " << m.lockWaits << " lock waits (processing "
+              << m.processingWaits << ", worker " << m.workerWaits << "), " << m.allocations << " allocations; "
+              << silentScope->getRenderCount() - rendersBefore << " scope renders\n";
+
+    EXPECT_EQ(published.newestVoice, -1) << "the scope's oscillator stayed silent";
+    EXPECT_GT(silentScope->getRenderCount(), rendersBefore + 10) << "the scope followed the variation";
+    expectTheRenderUndisturbed(m, "the scope");
+}
+
+TEST_F(EditorDisplaysBesideTheRender, KeyRangeEditsOnATranceGateTabNeverMakeABlockFindTheEngineHeld)
+{
+    auto* page = dynamic_cast<Merra::CTranceGateContainer*>(open.editor->pages.tranceGatePage);
+    ASSERT_NE(page, nullptr);
+    Merra::CSingleTGTab* tab = page->getTab(0);
+    ASSERT_NE(tab, nullptr);
+    Merra::CMidiKeySelector* start = tab->getStartKeySelector();
+    Merra::CMidiKeySelector* end = tab->getEndKeySelector();
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+
+    DisplayRenderMeasures m;
+    // The selectors' notes change on the GUI thread, one end after the other.
+    int32_t edits = 0;
+    renderBesideTheGui(core, m, Keys::kChords, [&] {
+        start->setNote(24 + edits % 24);
+        tab->valueChanged(start);
+        end->setNote(72 + edits % 36);
+        tab->valueChanged(end);
+        ++edits;
+        open.windows.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    std::cout << "with " << edits << " key-range edits on a trance gate tab, the audio thread: " << m.fadedBlocks
+              << " of " << m.blocks << " blocks faded, " << m.takesElsewhere
+              << " holds of the processing lock elsewhere, " << m.lockWaits << " lock waits, " << m.allocations
+              << " allocations\n";
+
+    expectTheRenderUndisturbed(m, "a key-range edit");
+    // The last edit reaches the gate with the next block.
+    enginetest::TrafficBlocks host(kDisplayBlock);
+    host.render(core);
+    const CTranceGateModule* gate = core.getDispatcher()->getTranceGateModule(0);
+    EXPECT_EQ(gate->getStartNote(), start->getNote());
+    EXPECT_EQ(gate->getEndNote(), end->getNote());
+}
+
+TEST_F(EditorDisplaysBesideTheRender, OnScreenKeysNeverMakeABlockFindTheEngineHeld)
+{
+    DisplayRenderMeasures m;
+    // The on-screen keyboard's path: a key pressed on the GUI thread, released at the next pass.
+    int32_t presses = 0;
+    int32_t held = -1;
+    renderBesideTheGui(core, m, Keys::kChords, [&] {
+        if (held >= 0) {
+            core.releaseKeyboardNote(held);
+            held = -1;
+        } else {
+            held = 96 + presses % 12;
+            core.playKeyboardNote(held, 0.7f);
+            ++presses;
+        }
+        open.windows.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    std::cout << "with " << presses << " on-screen key presses, the audio thread: " << m.fadedBlocks << " of "
+              << m.blocks << " blocks faded, " << m.takesElsewhere << " holds of the processing lock elsewhere, "
+              << m.lockWaits << " lock waits, " << m.allocations << " allocations\n";
+
+    EXPECT_GT(presses, 100);
+    expectTheRenderUndisturbed(m, "an on-screen key");
+}
+
+namespace {
+
+// A drag on the gate's display: down on a step, up and down its column, up again. Every move
+// writes the display's table back to the gate.
+void dragGateStep(Merra::CTranceGateDisplay& display, int32_t step, int32_t moves)
+{
+    const Merra::CRect& column = display.getStep(step).column;
+    const double x = std::floor(0.5 * (column.left + column.right));
+    auto at = [&](double fraction) { return Merra::CPoint(x, std::floor(column.top + fraction * column.getHeight())); };
+    Merra::CPoint where = at(0.5);
+    display.onMouseDown(where, Merra::kLButton);
+    for (int32_t m = 0; m < moves; ++m) {
+        where = at(0.1 + 0.8 * double(m % 9) / 8.0);
+        display.onMouseMoved(where, Merra::kLButton);
+    }
+    display.onMouseUp(where, Merra::kLButton);
+}
+
+bool gateTableIsTheDisplays(const Merra::CTranceGateDisplay& display, const CTranceGateEngine& gate, int32_t steps)
+{
+    for (int32_t i = 0; i < steps; ++i) {
+        const TranceGateStep shown = display.getStep(i).step;
+        const TranceGateStep held = loadTranceGateStep(gate.stepsLeft[i]);
+        if (shown.on != held.on || shown.level != held.level || shown.tie != held.tie)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(EditorDisplaysBesideTheRender, TheWavetableEnvelopePageAndATranceGateDragNeverMakeABlockFindTheEngineHeld)
+{
+    // The envelope drives the voices' table position, its sequencer shows its steps.
+    CEnvelopeSequencer* sequencer = core.getOscillator(0)->envSequencer.get();
+    ASSERT_NE(sequencer, nullptr);
+    sequencer->setParameter(10, 1.0f);
+    sequencer->setParameter(9, 1.0f);
+    Merra::CFrame frame(Merra::CRect(0, 0, 800, 600), nullptr, nullptr);
+    auto* envelopePage = new Merra::CWavetableEnvelopeContainer(Merra::CRect(0, 0, 762, 320), &frame, &core, 0);
+    frame.addView(envelopePage);
+    envelopePage->setOscillator(0);
+    auto* gateDisplay = new Merra::CTranceGateDisplay(Merra::CRect(0, 330, 600, 530), &frame, &core, 0);
+    frame.addView(gateDisplay);
+    const int32_t gateSteps = gateDisplay->getStepCount();
+    ASSERT_GT(gateSteps, 1);
+
+    DisplayRenderMeasures m;
+    std::atomic<bool> rendered{false};
+    std::thread audio([&] {
+        renderAtBlockPace(core, m);
+        rendered = true;
+    });
+    // The page's position timer ticks on the GUI timer thread, under the frame's lock; the GUI
+    // thread paints the page (the shape editor's flip, the step previews) and drags the gate's
+    // steps.
+    displaytest::AggCanvas canvas(800, 600);
+    int32_t paints = 0;
+    int32_t drags = 0;
+    int32_t markedVoices = 0;
+    while (!rendered.load()) {
+        {
+            Merra::CFrameLock lock(&frame);
+            envelopePage->drawRect(canvas.context(), envelopePage->getViewSize());
+            gateDisplay->drawRect(canvas.context(), gateDisplay->getViewSize());
+            if (envelopePage->getShownVoice() >= 0)
+                ++markedVoices;
+        }
+        ++paints;
+        dragGateStep(*gateDisplay, 1 + drags % (gateSteps - 1), 6);
+        ++drags;
+        open.windows.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    audio.join();
+    std::cout << "with the wavetable envelope page shown (" << paints << " paints) and " << drags
+              << " drags on a trance gate, the audio thread: " << m.fadedBlocks << " of " << m.blocks
+              << " blocks faded, " << m.takesElsewhere << " holds of the processing lock elsewhere, " << m.lockWaits
+              << " lock waits, " << m.allocations << " allocations\n";
+
+    EXPECT_EQ(m.notFinite, 0);
+    EXPECT_GT(markedVoices, 0) << "the page's marks followed the sounding voices";
+    EXPECT_EQ(m.takesElsewhere, 0) << "the page or the drags held the engine while voices sounded";
+    EXPECT_EQ(m.fadedBlocks, 0) << "blocks that found the engine held";
+    EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
+    EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
+    // The last drag's table reaches the gate with the next block.
+    enginetest::TrafficBlocks host(kDisplayBlock);
+    host.render(core);
+    const CTranceGateEngine& gate = core.getDispatcher()->getTranceGateModule(0)->getEngine();
+    EXPECT_LT(loadTranceGateStep(gate.stepsLeft[1]).level, 0.9f) << "the drags reached the gate";
+    EXPECT_TRUE(gateTableIsTheDisplays(*gateDisplay, gate, gateSteps))
+        << "the gate plays the steps the display shows";
+    frame.removeView(envelopePage, true);
+    frame.removeView(gateDisplay, true);
+}
