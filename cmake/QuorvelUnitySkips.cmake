@@ -143,7 +143,14 @@ set(QV_UNITY_WINDOW_SYSTEM_UNITS
   platform/os/OsWindow.cpp
 )
 
-set(QV_UNITY_SKIPPED_UNITS ${QV_UNITY_X11_UNITS} ${QV_UNITY_LOCAL_NAME_UNITS} ${QV_UNITY_WINDOW_SYSTEM_UNITS})
+# The lock's functions, which the thread tests' counting lock defines in place of these: in a
+# batch, a neighbour's symbols would pull them in beside it.
+set(QV_UNITY_REPLACED_UNITS
+  CORE/Lock.cpp
+)
+
+set(QV_UNITY_SKIPPED_UNITS ${QV_UNITY_X11_UNITS} ${QV_UNITY_LOCAL_NAME_UNITS} ${QV_UNITY_WINDOW_SYSTEM_UNITS}
+  ${QV_UNITY_REPLACED_UNITS})
 
 # Libraries compiled unit by unit. The online services' web client starts OpenSSL at load and
 # says so on stderr, and most of their units lead to it: in batches, a program that uses only a
