@@ -129,6 +129,12 @@ void CModHandler::renameOscillatorGroups(const char* prefix, const char* suffix)
             if (group.name.compare(0, prefixLength, prefix) != 0)
                 continue;
             const size_t bar = group.name.find('|');
+            // A group that carries the label already would get the same name back; a preset
+            // load labels every oscillator whether its name changed or not.
+            const size_t labelEnd = bar == std::string::npos ? group.name.size() : bar;
+            if (labelEnd == head.size() && group.name.compare(0, labelEnd, head) == 0 &&
+                group.name.size() <= ModGroup::kNameLength)
+                continue;
             const std::string rest = bar == std::string::npos ? std::string() : group.name.substr(bar);
             group.name = (head + rest).substr(0, ModGroup::kNameLength);
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ModMatrixTestSupport.h"
@@ -158,6 +159,66 @@ TEST_F(CModHandlerGroups, OscillatorGroupsCarryTheOscillatorsName)
     matrix().renameOscillatorGroups("OSC 2", ("-" + std::string(300, 'n')).c_str());
     for (const ModGroup& g : matrix().getAllTargetGroups())
         EXPECT_LE(g.name.size(), 255u);
+}
+
+// Every group's name after a relabel as the rule makes it: the label, then what followed the
+// first bar, cut to the field.
+std::vector<std::string> relabelled(const std::vector<std::string>& names, const std::string& prefix,
+                                    const std::string& suffix)
+{
+    std::vector<std::string> expected;
+    for (const std::string& name : names) {
+        if (name.compare(0, prefix.size(), prefix) != 0) {
+            expected.push_back(name);
+            continue;
+        }
+        const size_t bar = name.find('|');
+        const std::string rest = bar == std::string::npos ? std::string() : name.substr(bar);
+        expected.push_back((prefix + suffix + rest).substr(0, ModGroup::kNameLength));
+    }
+    return expected;
+}
+
+std::vector<std::string> namesOf(const std::vector<ModGroup>& groups)
+{
+    std::vector<std::string> names;
+    for (const ModGroup& group : groups)
+        names.push_back(group.name);
+    return names;
+}
+
+TEST_F(CModHandlerGroups, RelabellingAgainGivesEveryGroupTheNameTheRuleMakes)
+{
+    addTarget("A", "OSC 2|Sample");
+    addTarget("B", "OSC 2");
+    addTarget("C", "OSC 1|General");
+    addTarget("D", "OSC 2|Pitch|Fine");
+    matrix().updateStrengthTargets();
+    const std::string fits(254 - std::string("OSC 2|Sample").size(), 'f');
+    // In a load's order: the same label again, a changed one, one that fills the field of one
+    // group and overfills another's, one past both.
+    const std::vector<std::pair<std::string, std::string>> labels = {
+        {"OSC 2", ""},          {"OSC 2", ""},          {"OSC 2", "-Lead"},           {"OSC 2", "-Lead"},
+        {"OSC 1", "-Lead"},     {"OSC 2", "-" + fits},  {"OSC 2", "-" + fits},        {"OSC 2", "-" + fits + "xy"},
+        {"OSC 2", "-" + fits + "xy"}, {"OSC 2", "-Lead"}, {"OSC 2", ""},
+    };
+    for (const auto& [prefix, suffix] : labels) {
+        SCOPED_TRACE(prefix + suffix);
+        const std::vector<std::string> all = relabelled(namesOf(matrix().getAllTargetGroups()), prefix, suffix);
+        std::vector<std::string> visible;
+        for (int32_t g = 0; g < matrix().getNumTargetGroups(); ++g)
+            visible.push_back(matrix().getTargetGroup(g)->name);
+        visible = relabelled(visible, prefix, suffix);
+        matrix().renameOscillatorGroups(prefix.c_str(), suffix.c_str());
+        EXPECT_EQ(namesOf(matrix().getAllTargetGroups()), all);
+        std::vector<std::string> shown;
+        for (int32_t g = 0; g < matrix().getNumTargetGroups(); ++g)
+            shown.push_back(matrix().getTargetGroup(g)->name);
+        EXPECT_EQ(shown, visible);
+    }
+    EXPECT_GE(visibleTargetGroup("OSC 2|Samp"), 0) << "a name cut at the field stays cut";
+    EXPECT_GE(visibleTargetGroup("OSC 2|Pitc"), 0);
+    EXPECT_GE(visibleTargetGroup("OSC 1-Lead|General"), 0);
 }
 
 }  // namespace
