@@ -583,6 +583,8 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     }
     heldBlockFade_.afterRenderedBlock(outputs, 2 * pairs, frames);
     publishDisplayValues();
+    if (scopeLooks_.anyAsked())
+        scopeLooks_.serve(*dispatcher_);
     if (editorOpen())
         dispatcher_->updateDisplayedVoiceCount();
     updateCpuMeter(engineFrames);

@@ -24,6 +24,7 @@
 #include "source/engine/DisplayReadouts.h"
 #include "source/engine/HeldBlockFade.h"
 #include "source/engine/RenderActivity.h"
+#include "source/engine/oscillator/ScopeLooks.h"
 #include "source/modmatrix/CCustomLFOShape.h"
 #include "source/modmatrix/CMidiModSourceController.h"
 #include "source/engine/chords/CChordTracker.h"
@@ -317,6 +318,10 @@ public:
     // display reads the readouts instead of trying the engine's lock, which would make a block
     // find the engine held.
     bool isHostRendering() const { return renderActivity_.isRendering(); }
+
+    // The oscillator scopes' looks at the engine while the host renders: asked from their ticks,
+    // answered at the end of the next block rendered.
+    ScopeLooks& getScopeLooks() { return scopeLooks_; }
     // Left and right of a mixer meter channel; 0, 0 outside.
     void getMeterLevels(int32_t channel, float* left, float* right);
     // The output's highest peaks since the last call (left, right), which resets them.
@@ -574,6 +579,7 @@ private:
     HeldBlockFade heldBlockFade_;
     RenderActivity renderActivity_;
     DisplayReadouts displayReadouts_;
+    ScopeLooks scopeLooks_;
     static_assert(HeldBlockFade::kMaxChannels == kNumChannels);
     double hostSampleRate_ = 44100.0;
     int32_t hostBlockSize_ = kDefaultBlockSize;
