@@ -604,23 +604,23 @@ void COscillator::applyVoiceFmAm(int32_t v)
         }
     }
 
+    if (generatorMode == kTableGenerator) {
+        // The same settings for all 35 players of the voice: worked out once.
+        const CWavePlayer::ModulatorSettings settings =
+            CWavePlayer::modulatorSettings(fm, am, rate, rateMode, amShape, fmShape);
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t k = 0; k < kSlotsPerGroup; ++k)
+                slotWavePlayer(v, g, k).setModulator(settings);
+        return;
+    }
     for (int32_t g = 0; g < kGroups; ++g)
         for (int32_t k = 0; k < kSlotsPerGroup; ++k) {
-            if (generatorMode == kTableGenerator) {
-                CWavePlayer& player = slotWavePlayer(v, g, k);
-                player.setFMAmount(fm);
-                player.setAMAmount(am);
-                player.setModRatio(rate, rateMode);
-                player.setAMShape(amShape);
-                player.setFMShape(fmShape);
-            } else {
-                CStackLayerPlayer& layer = slotLayerPlayer(v, g, k);
-                layer.setFMAmount(fm);
-                layer.setAMAmount(am);
-                layer.setModRatio(rate, rateMode);
-                layer.setAMShape(amShape);
-                layer.setFMShape(fmShape);
-            }
+            CStackLayerPlayer& layer = slotLayerPlayer(v, g, k);
+            layer.setFMAmount(fm);
+            layer.setAMAmount(am);
+            layer.setModRatio(rate, rateMode);
+            layer.setAMShape(amShape);
+            layer.setFMShape(fmShape);
         }
 }
 
