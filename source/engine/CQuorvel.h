@@ -313,6 +313,8 @@ public:
     // What the render left for the ticking displays at the end of its last block; any thread,
     // no lock.
     const DisplayReadouts& getDisplayReadouts() const { return displayReadouts_; }
+    // For a view to hold a reader of a readout while it reads it.
+    DisplayReadouts& getDisplayReadouts() { return displayReadouts_; }
     // Whether the host's audio thread renders the engine now, any thread: while it does, a
     // display reads the readouts instead of trying the engine's lock, which would make a block
     // find the engine held.

@@ -12,6 +12,7 @@
 #include "lib/Merra_HiddenMemo.h"
 #include "source/engine/oscillator/OscillatorDisplayValues.h"
 #include "source/engine/wavetable/ModWaveFunctions.h"
+#include "source/engine/ReadoutReaders.h"
 
 class COscillator;
 class CQuorvel;
@@ -303,6 +304,7 @@ private:
     float syncMirror_ = 0.0f;
     std::unique_ptr<Merra::CWaveRenderer> renderer_;
     CQuorvel* core_;
+    ReadoutReader voiceReader_;
     CTableManipulator* display_ = nullptr;
     float wave_[kPoints + 1] = {};
     std::atomic<bool> waveDirty_{true};

@@ -26,6 +26,7 @@ CSpectralBarEditor::CSpectralBarEditor(const CRect& size, CFrame* frame, CQuorve
       filter_(size_t(barCount)),
       voice_(size_t(barCount))
 {
+    voiceReader_ = core_ ? core_->getDisplayReadouts().watchOscillator(oscillator_) : ReadoutReader();
     layoutDisplay();
 }
 
@@ -92,6 +93,7 @@ void CSpectralBarEditor::refreshLevels()
 void CSpectralBarEditor::setOscillator(int32_t oscillator)
 {
     oscillator_ = std::clamp(oscillator, 0, 7);
+    voiceReader_ = core_ ? core_->getDisplayReadouts().watchOscillator(oscillator_) : ReadoutReader();
     refreshLevels();
     setDirty(true);
 }

@@ -64,6 +64,7 @@ CView* CWaveTable_SpectralEditor::newCopy() const
 void CWaveTable_SpectralEditor::setOscillator(int32_t oscillator)
 {
     oscillator_ = std::clamp(oscillator, 0, 7);
+    voiceReader_ = core_ ? core_->getDisplayReadouts().watchOscillator(oscillator_) : ReadoutReader();
     displayCopy_ = displayCopyOf(core_, oscillator_);
     readSpectra();
     setDirty(true);
