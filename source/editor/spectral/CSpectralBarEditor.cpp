@@ -10,6 +10,7 @@
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/spectral/SpectralRandom.h"
+#include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 
 namespace Merra {

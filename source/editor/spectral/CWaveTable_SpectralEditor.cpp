@@ -15,6 +15,7 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/spectral/SpectralRandom.h"
 #include "source/editor/spectral/SpectralViewDrawing.h"
+#include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 
 namespace Merra {
