@@ -73,7 +73,8 @@ class CQuorvel : public Ostra::IPluginBase,
                  public Merra::IMidiNotificationSender,
                  public CAudioPreviews,
                  public IVoiceModuleServices,
-                 public IOscillatorServices {
+                 public IOscillatorServices,
+                 private DisplayReadouts::FirstReaderListener {
 public:
     static constexpr int32_t kNumOutputPairs = 17;
     static constexpr int32_t kNumChannels = 2 * kNumOutputPairs;
@@ -500,6 +501,7 @@ private:
     void renderSilence(Ostra::IProcessContext* context, int32_t frames);
     // At a rendered block's end, under the processing lock: the voices' values the displays show.
     void publishDisplayValues();
+    void firstReaderCame() override;
     void handleTempo(float tempo);
     // One piece of a host block no longer than the largest announced block.
     void renderPiece(float** outputs, int32_t pairs, int32_t frames, const bool* enabled, double& songPosition,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CORE/Lock.h"
 #include "CORE/RegistryValues.h"
 #include "CORE/SoundStartSignal.h"
 #include "source/engine/CModuleDispatcher.h"
@@ -198,6 +199,19 @@ void CQuorvel::publishDisplayValues()
     }
     if (displayReadouts_.drumKitRead())
         displayReadouts_.publishDrumKit(readDrumKitDisplayValues(getDrumKitModule(), getDrumKitSequencer()));
+}
+
+void CQuorvel::firstReaderCame()
+{
+    // Beside a rendering host the next block brings the values; trying the lock then could make
+    // that block find the engine held.
+    if (!dispatcher_ || isHostRendering())
+        return;
+    Core::Threads::Lock* engine = getProcessingLock();
+    if (!Core::Threads::try_lock(*engine))
+        return;
+    publishDisplayValues();
+    Core::Threads::unlock(*engine);
 }
 
 void CQuorvel::getMeterLevels(int32_t channel, float* left, float* right)

@@ -15,11 +15,23 @@
 // and idle passes without the processing lock, so a display never makes a block find the engine
 // held. Published under the processing lock only: one writer at a time. The render fills a
 // readout only while a view holds a reader of it (`watch...`): a view reads nothing published
-// before it came, and gets the render's values from its next block.
+// before it came, and gets the render's values from its next block (while no block renders, at
+// once: see FirstReaderListener).
 class DisplayReadouts {
 public:
     static constexpr int32_t kOscillators = 8;
     static constexpr int32_t kEnvelopeLights = 4;
+
+    // Told on the reader's thread when a readout gets its first reader, so that its values can be
+    // there at once while no block renders.
+    class FirstReaderListener {
+    public:
+        virtual void firstReaderCame() = 0;
+
+    protected:
+        ~FirstReaderListener() = default;
+    };
+    void setFirstReaderListener(FirstReaderListener* listener) { firstReaderListener_ = listener; }
 
     // What the lights beside the amplifiers' and the filters' envelope dials glow with.
     struct EnvelopeLevels {
@@ -33,11 +45,11 @@ public:
 
     // A reader of each readout, held by the view for as long as it reads; an index out of range
     // gives a reader that holds nothing.
-    ReadoutReader watchEnvelopeLevels() { return ReadoutReader(envelopeLevelsReaders_); }
+    ReadoutReader watchEnvelopeLevels() { return watch(envelopeLevelsReaders_); }
     ReadoutReader watchOscillator(int32_t index) { return watch(oscillatorReaders_, index); }
     ReadoutReader watchEnvelopeSequencer(int32_t index) { return watch(envelopeSequencerReaders_, index); }
     ReadoutReader watchGranular(int32_t index) { return watch(granularReaders_, index); }
-    ReadoutReader watchDrumKit() { return ReadoutReader(drumKitReaders_); }
+    ReadoutReader watchDrumKit() { return watch(drumKitReaders_); }
 
     // Whether a view reads the readout now: the render leaves the others be.
     bool envelopeLevelsRead() const { return envelopeLevelsReaders_.anyReader(); }
@@ -103,9 +115,17 @@ public:
     bool readDrumKit(DrumKitDisplayValues& values) const { return readFrom(drumKit_, drumKitReaders_, values); }
 
 private:
-    static ReadoutReader watch(ReadoutReaders (&readers)[kOscillators], int32_t index)
+    ReadoutReader watch(ReadoutReaders (&readers)[kOscillators], int32_t index)
     {
-        return index >= 0 && index < kOscillators ? ReadoutReader(readers[index]) : ReadoutReader();
+        return index >= 0 && index < kOscillators ? watch(readers[index]) : ReadoutReader();
+    }
+    ReadoutReader watch(ReadoutReaders& readers)
+    {
+        const bool first = !readers.anyReader();
+        ReadoutReader reader(readers);
+        if (first && firstReaderListener_)
+            firstReaderListener_->firstReaderCame();
+        return reader;
     }
     static bool isRead(const ReadoutReaders (&readers)[kOscillators], int32_t index)
     {
@@ -129,6 +149,7 @@ private:
     ReadoutReaders envelopeSequencerReaders_[kOscillators];
     ReadoutReaders granularReaders_[kOscillators];
     ReadoutReaders drumKitReaders_;
+    FirstReaderListener* firstReaderListener_ = nullptr;
 
     Core::PublishedRecord<EnvelopeSequencerDisplayValues> envelopeSequencers_[kOscillators];
     Core::PublishedRecord<EnvelopeLevels> envelopeLevels_;

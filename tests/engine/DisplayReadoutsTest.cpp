@@ -1,6 +1,7 @@
 // The render's readouts for the editor's displays are filled only while a view reads them: a
-// block with no reader leaves them as they were, a reader gets the voices of the next block, and
-// a reader that comes later never takes what was published before it came for the present.
+// block with no reader leaves them as they were, a reader gets the voices of the next block (at
+// once while no block renders), and a reader that comes later never takes what was published
+// before it came for the present.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "engine/CoreProcessTestSupport.h"
+#include "CORE/Lock.h"
 #include "framework/MidiRecord.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/DisplayReadouts.h"
@@ -35,6 +37,16 @@ protected:
     {
         for (int32_t b = 0; b < count; ++b)
             host.process(core(), kReadoutBlock);
+    }
+    // A reader made while the engine is held, as it is beside a block: the values come with the
+    // next block, not from the reader's own thread.
+    template <typename Watch>
+    ReadoutReader watchWhileTheEngineIsHeld(Watch watch)
+    {
+        Core::Threads::lock(*core().getProcessingLock());
+        ReadoutReader reader = watch(readouts());
+        Core::Threads::unlock(*core().getProcessingLock());
+        return reader;
     }
     // Until the released note has died away, within a few seconds.
     void blocksUntilSilent()
@@ -69,10 +81,12 @@ TEST_F(DisplayReadoutsInTheRender, AReaderGetsTheVoicesOfTheNextBlockAndOnlyOfIt
 {
     key(0x90, 100);
     blocks(2);
-    const ReadoutReader voiceReader = readouts().watchOscillator(kReadOscillator);
-    const ReadoutReader levelReader = readouts().watchEnvelopeLevels();
-    const ReadoutReader stepReader = readouts().watchEnvelopeSequencer(kReadOscillator);
-    const ReadoutReader cursorReader = readouts().watchDrumKit();
+    const ReadoutReader voiceReader =
+        watchWhileTheEngineIsHeld([](DisplayReadouts& r) { return r.watchOscillator(kReadOscillator); });
+    const ReadoutReader levelReader = watchWhileTheEngineIsHeld([](DisplayReadouts& r) { return r.watchEnvelopeLevels(); });
+    const ReadoutReader stepReader =
+        watchWhileTheEngineIsHeld([](DisplayReadouts& r) { return r.watchEnvelopeSequencer(kReadOscillator); });
+    const ReadoutReader cursorReader = watchWhileTheEngineIsHeld([](DisplayReadouts& r) { return r.watchDrumKit(); });
     OscillatorDisplayValues voices;
     EXPECT_FALSE(readouts().readOscillator(kReadOscillator, voices)) << "nothing before the next block";
 
@@ -110,7 +124,8 @@ TEST_F(DisplayReadoutsInTheRender, AReaderThatComesLaterReadsNothingOfTheTimeBef
     key(0x80, 0);
     blocksUntilSilent();
 
-    const ReadoutReader later = readouts().watchOscillator(kReadOscillator);
+    const ReadoutReader later =
+        watchWhileTheEngineIsHeld([](DisplayReadouts& r) { return r.watchOscillator(kReadOscillator); });
     EXPECT_FALSE(readouts().readOscillator(kReadOscillator, voices)) << "the sounding voice is the past";
     blocks(1);
     ASSERT_TRUE(readouts().readOscillator(kReadOscillator, voices));
@@ -148,6 +163,21 @@ TEST_F(DisplayReadoutsInTheRender, EveryReaderAndCopyKeepsTheReadoutGoingUntilTh
     blocks(1);
     ASSERT_TRUE(readouts().readOscillator(kReadOscillator, voices)) << "the last publication stays for its readers";
     EXPECT_EQ(voices.blockCount, withOne) << "no reader: no publication";
+}
+
+TEST_F(DisplayReadoutsInTheRender, WhileNoBlockRendersAFirstReaderGetsTheValuesAtOnce)
+{
+    ASSERT_FALSE(core().isHostRendering()) << "no block yet";
+    const ReadoutReader voiceReader = readouts().watchOscillator(kReadOscillator);
+    OscillatorDisplayValues voices;
+    ASSERT_TRUE(readouts().readOscillator(kReadOscillator, voices));
+    EXPECT_EQ(voices.activeVoices, 0);
+    EXPECT_EQ(voices.newestVoice, -1);
+    const ReadoutReader levelReader = readouts().watchEnvelopeLevels();
+    DisplayReadouts::EnvelopeLevels levels;
+    ASSERT_TRUE(readouts().readEnvelopeLevels(levels));
+    EXPECT_EQ(levels.countedVoices, 0);
+    EXPECT_FALSE(readouts().readOscillator(kReadOscillator + 1, voices)) << "only what is read";
 }
 
 TEST(DisplayReadouts, AReaderOfAnOscillatorOutOfRangeHoldsNothing)
