@@ -499,7 +499,8 @@ private:
     void applyGlobalSettings();
     static void readGlobalTuningSettings();
     void renderSilence(Ostra::IProcessContext* context, int32_t frames);
-    // At a rendered block's end, under the processing lock: the voices' values the displays show.
+    // Under the processing lock, at a rendered block's end, at a load's voice reset and for a
+    // readout's first reader while nothing renders: the voices' values the displays read.
     void publishDisplayValues();
     void firstReaderCame() override;
     void handleTempo(float tempo);
