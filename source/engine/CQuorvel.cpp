@@ -184,6 +184,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     presetHolder_.reset(2);
     dispatcher_ = std::make_unique<CModuleDispatcher>(this);
     presetHolder_.reset(4);
+    displayReadouts_.setFirstReaderListener(this);
 
     presetHolder_.setVoiceLimit(64);
     dispatcher_->setVoiceLimit(64);
@@ -216,6 +217,7 @@ CQuorvel::~CQuorvel()
         editor_->close();
     // The map points at the editor's and the core's parameters.
     midiMap_.reset();
+    displayReadouts_.setFirstReaderListener(nullptr);
     dispatcher_.reset();
     CConfigStore::removeCore(this);
     CConfigStore::save();

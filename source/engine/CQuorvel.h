@@ -74,7 +74,8 @@ class CQuorvel : public Ostra::IPluginBase,
                  public Merra::IMidiNotificationSender,
                  public CAudioPreviews,
                  public IVoiceModuleServices,
-                 public IOscillatorServices {
+                 public IOscillatorServices,
+                 private DisplayReadouts::FirstReaderListener {
 public:
     static constexpr int32_t kNumOutputPairs = 17;
     static constexpr int32_t kNumChannels = 2 * kNumOutputPairs;
@@ -314,6 +315,8 @@ public:
     // What the render left for the ticking displays at the end of its last block; any thread,
     // no lock.
     const DisplayReadouts& getDisplayReadouts() const { return displayReadouts_; }
+    // For a view to hold a reader of a readout while it reads it.
+    DisplayReadouts& getDisplayReadouts() { return displayReadouts_; }
     // Whether the host's audio thread renders the engine now, any thread: while it does, a
     // display reads the readouts instead of trying the engine's lock, which would make a block
     // find the engine held.
@@ -501,8 +504,10 @@ private:
     void applyGlobalSettings();
     static void readGlobalTuningSettings();
     void renderSilence(Ostra::IProcessContext* context, int32_t frames);
-    // At a rendered block's end, under the processing lock: the voices' values the displays show.
+    // Under the processing lock, at a rendered block's end, at a load's voice reset and for a
+    // readout's first reader while nothing renders: the voices' values the displays read.
     void publishDisplayValues();
+    void firstReaderCame() override;
     void handleTempo(float tempo);
     // One piece of a host block no longer than the largest announced block.
     void renderPiece(float** outputs, int32_t pairs, int32_t frames, const bool* enabled, double& songPosition,

@@ -269,6 +269,7 @@ TEST_F(EditorDisplaysBesideTheRender, AScopeOfASilentOscillatorWithItsVariationO
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_GT(silentScope->getRenderCount(), rendersAtTheEdit) << "the scope took the edit";
     const int32_t rendersBefore = silentScope->getRenderCount();
+    const ReadoutReader reader = core.getDisplayReadouts().watchOscillator(silent);
 
     DisplayRenderMeasures m;
     renderBesideTheGui(core, m, Keys::kNone, [&] {

@@ -69,7 +69,10 @@ float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 }  // namespace
 
 COscScopeDisplay::COscScopeDisplay(const CRect& rect, Merra::CFrame* frame, CQuorvel* core, int32_t oscillator)
-    : CView(rect, frame), oscillator_(oscillator), core_(core)
+    : CView(rect, frame),
+      oscillator_(oscillator),
+      core_(core),
+      voiceReader_(core ? core->getDisplayReadouts().watchOscillator(oscillator) : ReadoutReader())
 {
     renderer_ = std::make_unique<Merra::CWaveRenderer>(int32_t(rect.getWidth()), Merra::CWaveRenderer::kOutline);
     menu_ = new Merra::CCustomOptionMenu(CRect(), frame, nullptr, nullptr, 0);

@@ -13,6 +13,7 @@
 #include "source/engine/oscillator/OscillatorDisplayValues.h"
 #include "source/engine/oscillator/ScopeLooks.h"
 #include "source/engine/wavetable/ModWaveFunctions.h"
+#include "source/engine/ReadoutReaders.h"
 
 class COscillator;
 class CQuorvel;
@@ -318,6 +319,7 @@ private:
     float syncMirror_ = 0.0f;
     std::unique_ptr<Merra::CWaveRenderer> renderer_;
     CQuorvel* core_;
+    ReadoutReader voiceReader_;
     CTableManipulator* display_ = nullptr;
     float wave_[kPoints + 1] = {};
     std::atomic<bool> waveDirty_{true};
