@@ -1,5 +1,6 @@
 #include "source/modmatrix/CModHandler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CORE/StringUtils.h"
@@ -36,6 +37,14 @@ int32_t indexByName(const Entries& entries, const char* name)
 }
 
 bool naturalBefore(const char* a, const char* b) { return Core::compare_natural_nocase(a, b) < 0; }
+
+// '|' separates a group's pages, so a '|' the user typed in a name must not become one.
+std::string groupLabelOf(const char* name)
+{
+    std::string label = name ? name : "";
+    std::replace(label.begin(), label.end(), '|', '/');
+    return label;
+}
 
 }  // namespace
 
@@ -122,7 +131,7 @@ void CModHandler::renameOscillatorGroups(const char* prefix, const char* suffix)
 {
     if (!prefix)
         return;
-    const std::string head = std::string(prefix) + (suffix ? suffix : "");
+    const std::string head = std::string(prefix) + groupLabelOf(suffix);
     const size_t prefixLength = std::strlen(prefix);
     for (std::vector<ModGroup>* groups : {&allTargetGroups_, &visibleTargetGroups_})
         for (ModGroup& group : *groups) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -219,6 +220,43 @@ TEST_F(CModHandlerGroups, RelabellingAgainGivesEveryGroupTheNameTheRuleMakes)
     EXPECT_GE(visibleTargetGroup("OSC 2|Samp"), 0) << "a name cut at the field stays cut";
     EXPECT_GE(visibleTargetGroup("OSC 2|Pitc"), 0);
     EXPECT_GE(visibleTargetGroup("OSC 1-Lead|General"), 0);
+
+TEST_F(CModHandlerGroups, ABarInTheOscillatorsNameStaysOutOfTheGroupPath)
+{
+    addTarget("A", "OSC 2|Sample");
+    matrix().updateStrengthTargets();
+    const auto oscillatorGroups = [this] {
+        std::vector<std::string> names;
+        for (const ModGroup& g : matrix().getAllTargetGroups())
+            if (g.name.rfind("OSC 2", 0) == 0)
+                names.push_back(g.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> pages = oscillatorGroups();
+    ASSERT_NE(std::find(pages.begin(), pages.end(), "OSC 2|Sample"), pages.end());
+    const struct {
+        std::string suffix;
+        std::string label;
+    } kRows[] = {
+        {"-a|b", "-a/b"},
+        {"-|lead|", "-/lead/"},
+        // Filling the field leaves no room for the page, and nothing grows on the next relabel.
+        {"-" + std::string(260, '|'), "-" + std::string(260, '/')},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.label.substr(0, 10));
+        std::vector<std::string> expected;
+        for (const std::string& page : pages)
+            expected.push_back(("OSC 2" + row.label + page.substr(5)).substr(0, ModGroup::kNameLength));
+        std::sort(expected.begin(), expected.end());
+        for (int32_t time = 0; time < 3; ++time) {
+            SCOPED_TRACE(time);
+            matrix().renameOscillatorGroups("OSC 2", row.suffix.c_str());
+            EXPECT_EQ(oscillatorGroups(), expected);
+        }
+        matrix().renameOscillatorGroups("OSC 2", "");
+    }
 }
 
 }  // namespace
