@@ -220,6 +220,7 @@ TEST_F(CModHandlerGroups, RelabellingAgainGivesEveryGroupTheNameTheRuleMakes)
     EXPECT_GE(visibleTargetGroup("OSC 2|Samp"), 0) << "a name cut at the field stays cut";
     EXPECT_GE(visibleTargetGroup("OSC 2|Pitc"), 0);
     EXPECT_GE(visibleTargetGroup("OSC 1-Lead|General"), 0);
+}
 
 TEST_F(CModHandlerGroups, ABarInTheOscillatorsNameStaysOutOfTheGroupPath)
 {
