@@ -213,8 +213,14 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
     case 28: {
         if (tableMode) {
             const bool on = isOn(globalParamValue(28));
-            for (int32_t row = 0; row < kNumVoices; ++row)
-                manipulator.setFilterSweep(row, on);
+            // The switch is the table's, not a voice's: only a change of it makes every row
+            // render again; a voice start renders its own row.
+            if (manipulator.filterSweepOn() != on) {
+                for (int32_t row = 0; row < kNumVoices; ++row)
+                    manipulator.setFilterSweep(row, on);
+            } else {
+                selection.forEach([&](int32_t v, bool) { manipulator.setFilterSweep(v, on); });
+            }
         }
         break;
     }
