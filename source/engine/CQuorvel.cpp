@@ -533,15 +533,11 @@ void CQuorvel::process(Ostra::IProcessContext* context)
 
     // Another thread holds the engine for a load or an edit: the audio thread does not wait for
     // it, the block fades out to silence instead and the next one it gets fades back in.
-    Core::Threads::Lock& processing = *getProcessingLock();
-    if (!Core::Threads::try_lock(processing)) {
+    const Core::Threads::ScopedTryLock processing(*getProcessingLock());
+    if (!processing.held()) {
         heldBlockFade_.writeHeldBlock(outputs, 2 * context->getNumOutputPairs(), frames);
         return;
     }
-    struct ProcessingUnlock {
-        Core::Threads::Lock& lock;
-        ~ProcessingUnlock() { Core::Threads::unlock(lock); }
-    } processingUnlock{processing};
     // Checked again under the lock: a load that marks the engine busy waits for the block that
     // holds the lock and then runs unlocked, so a block that took the lock after it must not render.
     if (isEngineBusy() || isLoading()) {
@@ -885,20 +881,17 @@ void CQuorvel::processMidi(Ostra::MidiList& events)
     }
     // The audio thread does not wait for another thread's hold: the keys wait for the next
     // block that renders. A full ring drops the rest.
-    Core::Threads::Lock& processing = *getProcessingLock();
-    if (!Core::Threads::try_lock(processing)) {
+    const Core::Threads::ScopedTryLock processing(*getProcessingLock());
+    if (!processing.held()) {
         for (size_t i = 0; i < count; ++i)
             if (!heldMidi_.push(records[i]))
                 break;
         return;
     }
-    {
-        const InstanceRandomBinding draws(randomGenerators_);
-        playHeldMidi();
-        for (size_t i = 0; i < count; ++i)
-            handleMidiEvent(records[i]);
-    }
-    Core::Threads::unlock(processing);
+    const InstanceRandomBinding draws(randomGenerators_);
+    playHeldMidi();
+    for (size_t i = 0; i < count; ++i)
+        handleMidiEvent(records[i]);
 }
 
 void CQuorvel::playHeldMidi()

@@ -207,11 +207,9 @@ void CQuorvel::firstReaderCame()
     // that block find the engine held.
     if (!dispatcher_ || isHostRendering())
         return;
-    Core::Threads::Lock* engine = getProcessingLock();
-    if (!Core::Threads::try_lock(*engine))
-        return;
-    publishDisplayValues();
-    Core::Threads::unlock(*engine);
+    const Core::Threads::ScopedTryLock engine(*getProcessingLock());
+    if (engine.held())
+        publishDisplayValues();
 }
 
 void CQuorvel::getMeterLevels(int32_t channel, float* left, float* right)
