@@ -107,7 +107,8 @@ bench: build
 		$(RELEASE_BUILD)/quorvel-editor-bench'
 
 # Times CI (.ci/run) on a fresh clone of HEAD with an empty compiler cache on two cores;
-# scripts/bench-ci [commit] [cores] measures another commit or other cores.
+# scripts/bench-ci [--warm] [commit] [cores] measures another commit or other cores, and with
+# --warm a second run with the cache the first one filled.
 bench-ci:
 	@scripts/bench-ci
 
