@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,6 +84,10 @@ Rendered renderInPlace(CTranceGateEngine& engine, int32_t frames, const RowEvent
 
 void expectSameBits(const std::vector<float>& fast, const std::vector<float>& full, const char* channel)
 {
+    // One comparison of the whole run first: an assertion per sample cost more than the render
+    // it checks. The loop names the first sample that differs.
+    if (fast.size() == full.size() && std::memcmp(fast.data(), full.data(), full.size() * sizeof(float)) == 0)
+        return;
     for (size_t i = 0; i < full.size(); ++i)
         ASSERT_EQ(std::bit_cast<uint32_t>(fast[i]), std::bit_cast<uint32_t>(full[i]))
             << channel << " sample " << i << ": " << fast[i] << " against " << full[i];

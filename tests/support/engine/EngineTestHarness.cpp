@@ -1,8 +1,9 @@
 #include "support/engine/EngineTestHarness.h"
 
 #include <algorithm>
-#include <set>
+#include <array>
 #include <sstream>
+#include <vector>
 
 
 namespace enginetest {
@@ -11,17 +12,48 @@ namespace {
 
 constexpr int32_t kDrumGenerator = 8;
 
-std::set<int32_t> positionsOf(const VoiceList& list, std::ostringstream& faults, const char* name,
-                              bool duplicatesAllowed)
+// The pool positions a list holds. A table of the pool's positions: a tree set cost most of
+// a long seeded run in the unoptimized test code. A position outside the pool, which only a
+// broken record holds, is kept aside so that it still counts as a distinct voice.
+class PositionSet {
+public:
+    bool insert(int32_t position)
+    {
+        if (contains(position))
+            return false;
+        if (inPool(position))
+            held_[size_t(position)] = true;
+        else
+            outside_.push_back(position);
+        ++size_;
+        return true;
+    }
+    bool contains(int32_t position) const
+    {
+        if (inPool(position))
+            return held_[size_t(position)];
+        return std::find(outside_.begin(), outside_.end(), position) != outside_.end();
+    }
+    size_t size() const { return size_; }
+
+private:
+    static bool inPool(int32_t position) { return position >= 0 && position < CVoicePool::kNumVoices; }
+
+    std::array<bool, CVoicePool::kNumVoices> held_{};
+    std::vector<int32_t> outside_;
+    size_t size_ = 0;
+};
+
+PositionSet positionsOf(const VoiceList& list, std::ostringstream& faults, const char* name, bool duplicatesAllowed)
 {
-    std::set<int32_t> positions;
+    PositionSet positions;
     for (uint64_t i = 0; i < list.count; ++i) {
         const voice_t* v = list.items[i];
         if (!v) {
             faults << name << " holds a null at " << i << "; ";
             continue;
         }
-        if (!positions.insert(v->poolPosition).second && !duplicatesAllowed)
+        if (!positions.insert(v->poolPosition) && !duplicatesAllowed)
             faults << name << " holds voice " << v->poolPosition << " twice; ";
     }
     if (list.items[list.count] != nullptr)
@@ -98,18 +130,18 @@ void EngineTestHarness::renderSubBlock(int32_t frames)
 std::string checkPoolInvariants(const CVoicePool& pool, bool strict)
 {
     std::ostringstream faults;
-    const std::set<int32_t> active = positionsOf(pool.getActiveList(), faults, "active list", false);
-    const std::set<int32_t> free = positionsOf(pool.getFreeList(), faults, "free list", false);
-    const std::set<int32_t> reserve = positionsOf(pool.getReserveList(), faults, "reserve list", !strict);
+    const PositionSet active = positionsOf(pool.getActiveList(), faults, "active list", false);
+    const PositionSet free = positionsOf(pool.getFreeList(), faults, "free list", false);
+    const PositionSet reserve = positionsOf(pool.getReserveList(), faults, "reserve list", !strict);
 
     if (pool.getReserveList().count != CVoicePool::kNumReserveVoices)
         faults << "reserve holds " << pool.getReserveList().count << " entries; ";
     if (strict && reserve.size() != CVoicePool::kNumReserveVoices)
         faults << "reserve holds " << reserve.size() << " distinct voices; ";
     for (int32_t p = 0; p < CVoicePool::kNumVoices; ++p) {
-        const bool inActive = active.count(p) != 0;
-        const bool inFree = free.count(p) != 0;
-        const bool inReserve = reserve.count(p) != 0;
+        const bool inActive = active.contains(p);
+        const bool inFree = free.contains(p);
+        const bool inReserve = reserve.contains(p);
         if (!inActive && !inFree && !inReserve)
             faults << "voice " << p << " is in no list; ";
         if (inFree && (inActive || inReserve))
@@ -120,7 +152,7 @@ std::string checkPoolInvariants(const CVoicePool& pool, bool strict)
             const voice_t* v = pool.getActiveList().items[i];
             if (!v)
                 continue;
-            const bool stolen = reserve.count(v->poolPosition) != 0;
+            const bool stolen = reserve.contains(v->poolPosition);
             if (stolen && v->fadeCountdown < 0 && !v->finished)
                 faults << "voice " << v->poolPosition << " is active and in reserve without fading; ";
             const int32_t g = v->drumVoice ? kDrumGenerator : v->generator;
@@ -132,7 +164,7 @@ std::string checkPoolInvariants(const CVoicePool& pool, bool strict)
     for (int32_t g = 0; g < CVoicePool::kNumGeneratorLists; ++g) {
         const VoiceList& list = pool.getGeneratorList(g);
         for (uint64_t i = 0; i < list.count; ++i)
-            if (!list.items[i] || active.count(list.items[i]->poolPosition) == 0)
+            if (!list.items[i] || !active.contains(list.items[i]->poolPosition))
                 faults << "generator list " << g << " holds a voice that is not active; ";
     }
     const int32_t limit = std::clamp(pool.getVoiceLimit(), 1, CVoicePool::kMaxEffectiveLimit);
