@@ -118,6 +118,7 @@ void CModHandler::freeRecords()
     visibleSourceGroups_.clear();
     allTargetGroups_.clear();
     visibleTargetGroups_.clear();
+    spareGroups_.clear();
     emptySource_ = nullptr;
     emptyTarget_ = nullptr;
 }

@@ -273,6 +273,8 @@ private:
     std::vector<ModGroup> visibleSourceGroups_;
     std::vector<ModGroup> allTargetGroups_;
     std::vector<ModGroup> visibleTargetGroups_;
+    // Groups a rebuild left out, kept with their storage for the next rebuild that shows more.
+    std::vector<ModGroup> spareGroups_;
     mod_slot_t slots_[kSlotRoom] = {};
     int32_t slotCount_ = 0;
     CQuorvel* core_;

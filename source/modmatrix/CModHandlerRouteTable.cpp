@@ -50,11 +50,42 @@ void sortGroupsByPlace(std::vector<ModGroup>& groups, Place (*placeOf)(const std
     stableInsertionSort(places, [&](const std::pair<Place, size_t>& a, const std::pair<Place, size_t>& b) {
         return goesBefore(a.first, b.first);
     });
-    std::vector<ModGroup> sorted;
-    sorted.reserve(groups.size());
-    for (const auto& [place, index] : places)
-        sorted.push_back(std::move(groups[index]));
-    groups = std::move(sorted);
+    // Moved into place by swaps: the groups keep the vector they are in. Position i takes the
+    // group first at places[i].second; one that an earlier swap moved is followed to where it went.
+    for (size_t i = 0; i < places.size(); ++i) {
+        size_t from = places[i].second;
+        while (from < i)
+            from = places[from].second;
+        std::swap(groups[i], groups[from]);
+    }
+}
+
+// The groups of all with their active members, in the order of all. Every refresh after a load
+// rebuilds them: the groups come from the last rebuild and the spares it left, so their names'
+// and members' storage is reused instead of allocated again for each.
+template <typename Entries>
+void refillVisibleGroups(std::vector<ModGroup>& visible, const std::vector<ModGroup>& all, const Entries& entries,
+                         std::vector<ModGroup>& spare)
+{
+    spare.reserve(spare.size() + visible.size() + 1);
+    for (ModGroup& group : visible)
+        spare.push_back(std::move(group));
+    visible.clear();
+    visible.reserve(all.size());
+    for (const ModGroup& group : all) {
+        if (spare.empty())
+            spare.emplace_back();
+        ModGroup& copy = spare.back();
+        copy.members.clear();
+        for (int32_t member : group.members)
+            if (member >= 0 && member < static_cast<int32_t>(entries.size()) && !entries[member]->inactive)
+                copy.members.push_back(member);
+        if (copy.members.empty())
+            continue;
+        copy.name = group.name;
+        visible.push_back(std::move(copy));
+        spare.pop_back();
+    }
 }
 
 }  // namespace
@@ -227,21 +258,9 @@ void CModHandler::updateStrengthTargets()
 
 void CModHandler::rebuildVisibleGroups()
 {
-    auto visible = [](const std::vector<ModGroup>& all, const auto& entries) {
-        std::vector<ModGroup> copies;
-        for (const ModGroup& group : all) {
-            ModGroup copy{group.name, {}};
-            for (int32_t member : group.members)
-                if (member >= 0 && member < static_cast<int32_t>(entries.size()) && !entries[member]->inactive)
-                    copy.members.push_back(member);
-            if (!copy.members.empty())
-                copies.push_back(std::move(copy));
-        }
-        return copies;
-    };
-    visibleSourceGroups_ = visible(allSourceGroups_, sources_);
+    refillVisibleGroups(visibleSourceGroups_, allSourceGroups_, sources_, spareGroups_);
     sortGroupsByPlace(visibleSourceGroups_, sourceGroupPlace, [](int a, int b) { return a < b; });
-    visibleTargetGroups_ = visible(allTargetGroups_, targets_);
+    refillVisibleGroups(visibleTargetGroups_, allTargetGroups_, targets_, spareGroups_);
     sortGroupsByPlace(visibleTargetGroups_, targetGroupPlace,
                       [](const TargetGroupPlace& a, const TargetGroupPlace& b) { return targetGroupGoesBefore(a, b); });
 }

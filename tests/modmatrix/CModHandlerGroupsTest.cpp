@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,3 +263,64 @@ TEST_F(CModHandlerGroups, ABarInTheOscillatorsNameStaysOutOfTheGroupPath)
 }
 
 }  // namespace
+
+// What the menus show: every visible group's name with the names of its members.
+std::vector<std::pair<std::string, std::vector<std::string>>> shownGroups(CModHandler& matrix)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> shown;
+    for (int32_t g = 0; g < matrix.getNumSourceGroups(); ++g) {
+        std::vector<std::string> members;
+        for (int32_t m = 0; m < matrix.getSourceGroupSize(g); ++m)
+            members.push_back(matrix.getGroupSourceDisplayName(g, m));
+        shown.emplace_back("source " + matrix.getSourceGroupByIndex(g)->name, members);
+    }
+    for (int32_t g = 0; g < matrix.getNumTargetGroups(); ++g) {
+        std::vector<std::string> members;
+        for (int32_t m = 0; m < matrix.getTargetGroupSize(g); ++m)
+            members.push_back(matrix.getGroupTargetDisplayName(g, m));
+        shown.emplace_back("target " + matrix.getTargetGroup(g)->name, members);
+    }
+    return shown;
+}
+
+// The visible groups are rebuilt in the storage of the groups an earlier rebuild showed or left
+// out: whatever went before, a set of active modules shows the same groups with the same members,
+// in the same order.
+TEST_F(CModHandlerGroups, EveryActiveSetShowsTheSameGroupsWhateverCameBefore)
+{
+    std::vector<std::unique_ptr<enginetest::TestModule>> modules;
+    for (int32_t k = 0; k < 4; ++k)
+        modules.push_back(std::make_unique<enginetest::TestModule>("LFO %i", kModuleLFO, k));
+    const char* sourceGroups[] = {"A group name too long for a short string", "Mike", "Zulu"};
+    const char* targetGroups[] = {"OSC 2|Sample", "OSC 1|General", "FILTER 1", "MASTER FILTER with a long name"};
+    for (int32_t k = 0; k < 4; ++k)
+        for (int32_t n = 0; n <= k; ++n) {
+            const std::string name = "M" + std::to_string(k) + " entry " + std::to_string(n);
+            addSource(("S " + name).c_str(), sourceGroups[(k + n) % 3], false, modules[k].get());
+            addTarget(("T " + name).c_str(), targetGroups[(k * 3 + n) % 4], false, modules[k].get());
+        }
+    auto activate = [&](uint32_t set) {
+        for (uint32_t k = 0; k < 4; ++k)
+            modules[k]->setActive((set >> k & 1) != 0);
+        matrix().refreshActiveFlags();
+        return shownGroups(matrix());
+    };
+    std::map<uint32_t, std::vector<std::pair<std::string, std::vector<std::string>>>> firstSeen;
+    // Every set after every other, both ways round.
+    for (uint32_t from = 0; from < 16; ++from)
+        for (uint32_t to = 0; to < 16; ++to) {
+            activate(from);
+            const auto shown = activate(to);
+            const auto [first, inserted] = firstSeen.emplace(to, shown);
+            EXPECT_EQ(shown, first->second) << "set " << to << " after " << from;
+        }
+    // All active: every entry in its group; none: no entry of the modules.
+    size_t shownEntries = 0;
+    for (const auto& [name, members] : firstSeen[15])
+        shownEntries += std::count_if(members.begin(), members.end(),
+                                      [](const std::string& member) { return member.find(" entry ") != std::string::npos; });
+    EXPECT_EQ(shownEntries, 2u * 10u);
+    for (const auto& [name, members] : firstSeen[0])
+        for (const std::string& member : members)
+            EXPECT_EQ(member.find(" entry "), std::string::npos) << name;
+}
