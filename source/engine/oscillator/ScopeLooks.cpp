@@ -65,15 +65,17 @@ void lookAtSource(COscillator& oscillator, COscillator& source, ScopeLookValues&
 
 }  // namespace scope_look
 
-using namespace scope_look;
+// Named in full: other oscillator units share a unity batch with this one and have row names of their own.
+using scope_look::lookAtDisplayRow;
+using scope_look::lookAtSource;
 
 double oscillatorVoicePitch(const COscillator& oscillator, int32_t voice)
 {
     const double pitch = 96.0 * oscillator.pitchModifierValues[voice] +
                          48.0 * (double(oscillator.transposeValuesA[voice]) + double(oscillator.transposeValuesB[voice]));
-    const double t = oscillator.modulatedParamValue(kParamTranspose, voice);
+    const double t = oscillator.modulatedParamValue(scope_look::kParamTranspose, voice);
     const double transpose = t > 0.0 ? std::trunc(t + 0.02) : std::trunc(t - 0.02);
-    return pitch + transpose + oscillator.modulatedParamValue(kParamFineTune, voice);
+    return pitch + transpose + oscillator.modulatedParamValue(scope_look::kParamFineTune, voice);
 }
 
 uint32_t ScopeLooks::ask(int32_t oscillator, int32_t source, CWaveTableProcessor* copy)
