@@ -247,6 +247,7 @@ void CModuleDispatcher::buildModules()
         tranceGates_[k] =
             std::make_unique<CTranceGateModule>(k, presets ? presets->tranceGateParams[k] : nullptr, core_);
         tranceGates_[k]->setTempo(tempo_);
+        tranceGates_[k]->countPostsIn(gatePosts_);
     }
 
     auto enrol = [this](auto* modules, int32_t count) {
@@ -467,6 +468,10 @@ void CModuleDispatcher::lockWorkerForVoices()
 
 void CModuleDispatcher::takePostedGatePatterns()
 {
+    // Mostly nothing was posted. A post counted after this exchange is taken now or by the
+    // next block.
+    if (gatePosts_.load(std::memory_order_relaxed) == 0 || gatePosts_.exchange(0, std::memory_order_acquire) == 0)
+        return;
     for (auto& gate : tranceGates_)
         if (gate) {
             gate->takePostedPattern();

@@ -577,6 +577,8 @@ private:
     std::unique_ptr<CShaperModule> shapers_[4];
     std::unique_ptr<CModEnvelope> modEnvelopes_[8];
     std::unique_ptr<CTranceGateModule> tranceGates_[8];
+    // Posts of the gates' editors since the last block took them (see takePostedGatePatterns).
+    std::atomic<uint32_t> gatePosts_{0};
     std::vector<mod_source_t*> staticSources_;
     float staticSourceValues_[2] = {};
     std::vector<mod_target_t*> createdTargets_;  // owned by the matrix once registered

@@ -171,6 +171,8 @@ void CQuorvel::publishDisplayValues()
 {
     // Only what some view reads: with the editor shut (or its pages elsewhere) an idle block
     // costs nothing here.
+    if (!displayReadouts_.anyReadoutRead())
+        return;
     if (displayReadouts_.envelopeLevelsRead()) {
         DisplayReadouts::EnvelopeLevels levels;
         for (int32_t i = 0; i < DisplayReadouts::kEnvelopeLights; ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "CORE/PublishedRecord.h"
@@ -31,6 +32,17 @@ public:
     protected:
         ~FirstReaderListener() = default;
     };
+    DisplayReadouts()
+    {
+        for (ReadoutReaders* readers : {&envelopeLevelsReaders_, &drumKitReaders_})
+            readers->alsoCountIn(readers_);
+        for (int32_t i = 0; i < kOscillators; ++i)
+            for (ReadoutReaders* readers : {&oscillatorReaders_[i], &envelopeSequencerReaders_[i], &granularReaders_[i]})
+                readers->alsoCountIn(readers_);
+    }
+    DisplayReadouts(const DisplayReadouts&) = delete;
+    DisplayReadouts& operator=(const DisplayReadouts&) = delete;
+
     void setFirstReaderListener(FirstReaderListener* listener) { firstReaderListener_ = listener; }
 
     // What the lights beside the amplifiers' and the filters' envelope dials glow with.
@@ -51,6 +63,8 @@ public:
     ReadoutReader watchGranular(int32_t index) { return watch(granularReaders_, index); }
     ReadoutReader watchDrumKit() { return watch(drumKitReaders_); }
 
+    // Whether a view reads any readout now: one load for a block with the editor shut.
+    bool anyReadoutRead() const { return readers_.load(std::memory_order_acquire) > 0; }
     // Whether a view reads the readout now: the render leaves the others be.
     bool envelopeLevelsRead() const { return envelopeLevelsReaders_.anyReader(); }
     bool oscillatorRead(int32_t index) const { return isRead(oscillatorReaders_, index); }
@@ -144,6 +158,7 @@ private:
         return readers.publishedForTheseReaders() && record.read(values);
     }
 
+    std::atomic<int32_t> readers_{0};  // of every readout
     ReadoutReaders envelopeLevelsReaders_;
     ReadoutReaders oscillatorReaders_[kOscillators];
     ReadoutReaders envelopeSequencerReaders_[kOscillators];

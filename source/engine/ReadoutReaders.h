@@ -10,12 +10,22 @@
 // Readers come and go on any thread without a lock; the render reads the counts without waiting.
 class ReadoutReaders {
 public:
+    // Readers of this readout count in total as well, which comes up before and goes down
+    // after this count, so that a render finding the total at none reads no readout's count.
+    void alsoCountIn(std::atomic<int32_t>& total) { total_ = &total; }
     void add()
     {
+        if (total_)
+            total_->fetch_add(1, std::memory_order_acq_rel);
         if (count_.fetch_add(1, std::memory_order_acq_rel) == 0)
             openings_.fetch_add(1, std::memory_order_acq_rel);
     }
-    void remove() { count_.fetch_sub(1, std::memory_order_acq_rel); }
+    void remove()
+    {
+        count_.fetch_sub(1, std::memory_order_acq_rel);
+        if (total_)
+            total_->fetch_sub(1, std::memory_order_acq_rel);
+    }
 
     bool anyReader() const { return count_.load(std::memory_order_acquire) > 0; }
 
@@ -34,6 +44,7 @@ private:
     std::atomic<int32_t> count_{0};
     std::atomic<uint32_t> openings_{0};
     std::atomic<uint32_t> publishedOpening_{0};
+    std::atomic<int32_t>* total_ = nullptr;
 };
 
 // A view's hold on one readout: while it lives the render publishes that readout. A copy holds

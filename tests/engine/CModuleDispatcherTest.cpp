@@ -27,6 +27,7 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/modmatrix/CMMX_LFO.h"
 #include "source/engine/routing/RouteTable.h"
+#include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 #include "support/engine/EngineTestHarness.h"
@@ -572,3 +573,39 @@ TEST_F(CModuleDispatcherTest, FilterBanksAreMadeForFiltersSwitchedOnOrRoutedByAn
 }
 
 }  // namespace
+
+TEST(CModuleDispatcherGatePosts, EachGatesPostIsTakenByTheNextTakeAfterTakesThatFoundNothing)
+{
+    // The render's take looks at one count of all gates' posts: a post on any gate, after takes
+    // that found nothing, must still reach that gate, and a take with nothing posted must leave
+    // what was written since alone.
+    EngineTestHarness engine;
+    CModuleDispatcher& dispatcher = engine.dispatcher();
+    for (const int32_t g : {0, 7}) {
+        SCOPED_TRACE(g);
+        CTranceGateModule& gate = *dispatcher.getTranceGateModule(g);
+        dispatcher.takePostedGatePatterns();
+        dispatcher.takePostedGatePatterns();
+
+        gate.postKeyRange(24 + g, 90 - g);
+        dispatcher.takePostedGatePatterns();
+        EXPECT_EQ(gate.getStartNote(), 24 + g);
+        EXPECT_EQ(gate.getEndNote(), 90 - g);
+
+        TranceGatePattern pattern;
+        for (int32_t i = 0; i < kTGMaxSteps; ++i)
+            pattern.left[i].level = pattern.right[i].level = float(i + g) / float(kTGMaxSteps + 8);
+        gate.postPattern(pattern);
+        EXPECT_NE(loadTranceGateStep(gate.getEngine().stepsLeft[3]).level, pattern.left[3].level);
+        dispatcher.takePostedGatePatterns();
+        EXPECT_EQ(loadTranceGateStep(gate.getEngine().stepsLeft[3]).level, pattern.left[3].level);
+
+        TranceGateStep written;
+        written.level = 0.875f;
+        storeTranceGateStep(gate.getEngine().stepsLeft[3], written);
+        gate.setKeyRange(10, 20);
+        dispatcher.takePostedGatePatterns();
+        EXPECT_EQ(loadTranceGateStep(gate.getEngine().stepsLeft[3]).level, 0.875f);
+        EXPECT_EQ(gate.getStartNote(), 10);
+    }
+}

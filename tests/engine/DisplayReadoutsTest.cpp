@@ -195,3 +195,38 @@ TEST(DisplayReadouts, AReaderOfAnOscillatorOutOfRangeHoldsNothing)
     EXPECT_FALSE(readouts->granularRead(1));
     EXPECT_FALSE(readouts->oscillatorRead(2)) << "each kind counts its own readers";
 }
+
+TEST(DisplayReadouts, AnyReadoutIsReadWhileAReaderOfAnyKindLives)
+{
+    // The render skips every readout at once while this says none is read, so a reader of each
+    // kind, its copies and the readers it was moved into must all count, and only them.
+    struct Kind {
+        const char* what;
+        ReadoutReader (*watch)(DisplayReadouts&);
+    };
+    const Kind kinds[] = {
+        {"envelope levels", [](DisplayReadouts& r) { return r.watchEnvelopeLevels(); }},
+        {"first oscillator", [](DisplayReadouts& r) { return r.watchOscillator(0); }},
+        {"last oscillator", [](DisplayReadouts& r) { return r.watchOscillator(DisplayReadouts::kOscillators - 1); }},
+        {"envelope sequencer", [](DisplayReadouts& r) { return r.watchEnvelopeSequencer(3); }},
+        {"granular", [](DisplayReadouts& r) { return r.watchGranular(DisplayReadouts::kOscillators - 1); }},
+        {"drum kit", [](DisplayReadouts& r) { return r.watchDrumKit(); }},
+    };
+    auto readouts = std::make_unique<DisplayReadouts>();
+    EXPECT_FALSE(readouts->anyReadoutRead());
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        {
+            ReadoutReader reader = kind.watch(*readouts);
+            EXPECT_TRUE(readouts->anyReadoutRead());
+            ReadoutReader copy(reader);
+            ReadoutReader moved(std::move(reader));
+            EXPECT_TRUE(readouts->anyReadoutRead());
+            copy = ReadoutReader();
+            EXPECT_TRUE(readouts->anyReadoutRead()) << "the moved reader still reads";
+        }
+        EXPECT_FALSE(readouts->anyReadoutRead());
+    }
+    EXPECT_FALSE(readouts->watchOscillator(DisplayReadouts::kOscillators).holds());
+    EXPECT_FALSE(readouts->anyReadoutRead()) << "a reader that holds nothing reads nothing";
+}

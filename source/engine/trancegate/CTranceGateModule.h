@@ -112,7 +112,14 @@ public:
     // ---- Accessors ---------------------------------------------------------------------------
     CTranceGateEngine& getEngine() { return engine_; }
     // Editor thread, while the host renders: the step table for the gate's next block.
-    void postPattern(const TranceGatePattern& pattern) { patternPost_.post(pattern); }
+    void postPattern(const TranceGatePattern& pattern)
+    {
+        patternPost_.post(pattern);
+        countPost();
+    }
+    // The owner's count of the posts of all its gates, told after each post is out, so that a
+    // block with nothing posted looks at one word instead of every gate.
+    void countPostsIn(std::atomic<uint32_t>& posts) { postCount_ = &posts; }
     // Under the processing lock: the table posted last, once, into the engine.
     void takePostedPattern() { patternPost_.takeInto(engine_); }
     const float* getGainLeft() const { return gainLeft_; }
@@ -133,7 +140,11 @@ public:
         endNote_ = endNote;
     }
     // Editor thread, while the host renders: the key range for the gate's next block.
-    void postKeyRange(int32_t startNote, int32_t endNote) { keyRangePost_.post(startNote, endNote); }
+    void postKeyRange(int32_t startNote, int32_t endNote)
+    {
+        keyRangePost_.post(startNote, endNote);
+        countPost();
+    }
     // Under the processing lock: the range posted last, once.
     void takePostedKeyRange()
     {
@@ -148,6 +159,11 @@ public:
     int64_t getSamplesSinceNoteOn() const { return samplesSinceNoteOn_; }
 
 private:
+    void countPost()
+    {
+        if (postCount_)
+            postCount_->fetch_add(1, std::memory_order_release);
+    }
     void armRelease(int32_t mode, int32_t delay);
     void applyRelease(int32_t n);
     void updateModSourceValue();
@@ -173,6 +189,7 @@ private:
     Core::RelaxedAtomic<int32_t> startNote_{0};
     Core::RelaxedAtomic<int32_t> endNote_{127};
     TranceGateKeyRangePost keyRangePost_;
+    std::atomic<uint32_t>* postCount_ = nullptr;
     std::atomic<int32_t> releaseMode_{kReleaseContinue};
     // Set by the editor's setReleaseMode, taken by the next process.
     std::atomic<bool> rearmRequest_{false};
