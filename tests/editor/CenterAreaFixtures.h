@@ -59,6 +59,8 @@ inline testsupport::RgbaImage drawOnCanvas(Merra::CFrame* frame, double zoom,
         paint(context);
         nvg::nvgEndFrame(nvg);
         const nvg::NVGcanvas canvas = nvg::nvgCanvas(nvg);
+        // Reserved at once: growing row by row copied the picture over and over.
+        image.pixels.reserve(size_t(image.width) * size_t(image.height) * 4);
         for (int y = 0; y < image.height; ++y) {
             const uint8_t* row = canvas.pixels + size_t(y) * size_t(canvas.stride);
             image.pixels.insert(image.pixels.end(), row, row + size_t(image.width) * 4);
