@@ -59,6 +59,8 @@ inline testsupport::RgbaImage drawOnCanvas(Merra::CFrame* frame, double zoom,
         paint(context);
         nvg::nvgEndFrame(nvg);
         const nvg::NVGcanvas canvas = nvg::nvgCanvas(nvg);
+        // Reserved at once: growing row by row copied the picture over and over.
+        image.pixels.reserve(size_t(image.width) * size_t(image.height) * 4);
         for (int y = 0; y < image.height; ++y) {
             const uint8_t* row = canvas.pixels + size_t(y) * size_t(canvas.stride);
             image.pixels.insert(image.pixels.end(), row, row + size_t(image.width) * 4);
@@ -77,8 +79,8 @@ inline testsupport::RgbaImage drawFrameOnCanvas(Merra::CFrame* frame, double zoo
     });
 }
 
-// The frame as the software context draws it, into pixels of the frame's size.
-inline testsupport::RgbaImage drawFrameOnSoftware(Merra::CFrame* frame)
+// What paint draws through the software context into pixels of the frame's size.
+inline testsupport::RgbaImage drawOnSoftware(Merra::CFrame* frame, const std::function<void(Merra::CDrawContext&)>& paint)
 {
     testsupport::RgbaImage image;
     image.width = int(frame->getViewSize().getWidth());
@@ -89,9 +91,17 @@ inline testsupport::RgbaImage drawFrameOnSoftware(Merra::CFrame* frame)
     Merra::CDrawContext_AGG context(nullptr, nullptr, nullptr);
     context.setRenderer(&renderer);
     context.setClipRect(Merra::CRect(0, 0, image.width, image.height));
-    frame->setDirty(true);
-    frame->draw(&context);
+    paint(context);
     return image;
+}
+
+// The frame as the software context draws it, into pixels of the frame's size.
+inline testsupport::RgbaImage drawFrameOnSoftware(Merra::CFrame* frame)
+{
+    return drawOnSoftware(frame, [frame](Merra::CDrawContext& context) {
+        frame->setDirty(true);
+        frame->draw(&context);
+    });
 }
 
 // With QUORVEL_TEST_PNG_DIR set, the frame at the zoom goes to "<dir>/<name>.png", to be looked at.

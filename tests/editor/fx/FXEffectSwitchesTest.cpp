@@ -117,12 +117,17 @@ class FXEffectSwitches : public FXPageTest {
 protected:
     static constexpr double kSoftware = 0.0;
     // A name cut by its box leaves ink up to the box's edges; a whole one stops short of both.
-    void expectWholeName(const testsupport::RgbaImage& image, int32_t bus, double zoom)
+    CRect nameBoxInFrame(int32_t bus)
     {
         CRect box = list(bus)->getRow(0).name;
         Merra::CPoint topLeft(box.left, box.top);
         list(bus)->localToFrame(topLeft);
         box.moveTo(topLeft);
+        return box;
+    }
+    void expectWholeName(const testsupport::RgbaImage& image, int32_t bus, double zoom)
+    {
+        const CRect box = nameBoxInFrame(bus);
         const std::pair<int, int> ink = nameInkColumns(image, box, zoom);
         ASSERT_GE(ink.first, 0) << "the slot shows its name";
         EXPECT_GT(ink.first, int(box.left * zoom) + 1) << "name cut at the left, zoom " << zoom;
@@ -141,17 +146,32 @@ protected:
         menu->choose(position, nullptr);
         fake->pump();
     }
-    // The frame drawn with every switch of the list in the state, the states put back after; at
-    // zoom 0 on the software context.
-    testsupport::RgbaImage drawWithSwitches(const std::vector<Merra::CCommonFXButton*>& switches, bool on, double zoom)
+    // What the checks read, in frame coordinates: the slot's name box and each switch with the
+    // caption band above it, with a margin for the rounding at half zoom.
+    CRect checkedArea(const std::vector<Merra::CCommonFXButton*>& switches, int32_t bus)
+    {
+        CRect area = nameBoxInFrame(bus);
+        for (Merra::CCommonFXButton* button : switches) {
+            CRect place = centerareatest::rectInFrame(button);
+            place.top -= 30;
+            area.unite(place);
+        }
+        return CRect(area.left - 4, area.top - 4, area.right + 4, area.bottom + 4);
+    }
+    // The checked area of the frame drawn with every switch of the list in the state, the states
+    // put back after; at zoom 0 on the software context. The area goes through the frame's paint
+    // of a changed area, as the window's next paint would draw it; the rest stays blank.
+    testsupport::RgbaImage drawWithSwitches(const std::vector<Merra::CCommonFXButton*>& switches, bool on, double zoom,
+                                            const CRect& area)
     {
         std::vector<float> kept;
         for (Merra::CCommonFXButton* button : switches) {
             kept.push_back(button->getValue());
             button->setValue(on ? 1.0f : 0.0f);
         }
-        testsupport::RgbaImage image = zoom == kSoftware ? centerareatest::drawFrameOnSoftware(frame())
-                                                         : centerareatest::drawFrameOnCanvas(frame(), zoom);
+        const auto paintArea = [this, &area](Merra::CDrawContext& context) { frame()->drawRect(&context, area); };
+        testsupport::RgbaImage image = zoom == kSoftware ? centerareatest::drawOnSoftware(frame(), paintArea)
+                                                         : centerareatest::drawOnCanvas(frame(), zoom, paintArea);
         for (size_t i = 0; i < switches.size(); ++i)
             switches[i]->setValue(kept[i]);
         return image;
@@ -173,10 +193,11 @@ TEST_F(FXEffectSwitches, EverySwitchOfEveryEffectWritesItsLabelInBothStatesAndTh
         std::vector<Merra::CCommonFXButton*> switches;
         collectSwitches(testsupport::fxEditorOf(fx().getEffect(1, 0)), switches);
         switchesOf[effect] = int(switches.size());
+        const CRect area = checkedArea(switches, 1);
         for (const double drawing : {1.0, 0.5, kSoftware}) {
             SCOPED_TRACE(drawing == kSoftware ? "software context" : "OpenGL context");
-            const testsupport::RgbaImage off = drawWithSwitches(switches, false, drawing);
-            const testsupport::RgbaImage on = drawWithSwitches(switches, true, drawing);
+            const testsupport::RgbaImage off = drawWithSwitches(switches, false, drawing, area);
+            const testsupport::RgbaImage on = drawWithSwitches(switches, true, drawing, area);
             const double zoom = drawing == kSoftware ? 1.0 : drawing;
             expectWholeName(off, 1, zoom);
             // Letters at zoom 1 leave dozens of ink pixels; half as high and wide, a quarter.

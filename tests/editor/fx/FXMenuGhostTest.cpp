@@ -56,15 +56,16 @@ Difference compare(const testsupport::RgbaImage& a, const testsupport::RgbaImage
     for (int cy = 0; cy + kCell <= std::min(a.height, b.height); cy += kCell)
         for (int cx = 0; cx + kCell <= std::min(a.width, b.width); cx += kCell) {
             int differing = 0;
-            for (int y = cy; y < cy + kCell; ++y)
-                for (int x = cx; x < cx + kCell; ++x) {
-                    const uint8_t* p = a.at(x, y);
-                    const uint8_t* q = b.at(x, y);
+            // A cell's row is contiguous: walked by pointer, as the test code is built unoptimised.
+            for (int y = cy; y < cy + kCell; ++y) {
+                const uint8_t* p = a.at(cx, y);
+                const uint8_t* q = b.at(cx, y);
+                for (int x = 0; x < kCell; ++x, p += 4, q += 4)
                     differing += std::abs(p[0] - q[0]) > kShade || std::abs(p[1] - q[1]) > kShade ||
                                          std::abs(p[2] - q[2]) > kShade
                                      ? 1
                                      : 0;
-                }
+            }
             d.pixels += differing;
             if (differing * 2 >= kCell * kCell && d.ghostCells++ == 0)
                 d.firstGhostCell = CRect(cx, cy, cx + kCell, cy + kCell);
