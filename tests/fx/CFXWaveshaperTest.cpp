@@ -277,14 +277,19 @@ TEST_F(CFXWaveshaperTest, CurvesRoundTripThroughTheChunk)
 
     // A load asks the display for the new curve; the GUI thread's next idle pass takes it once.
     editor->notify(nullptr, Notify::kOnEditorIdle);
-    const int32_t refreshes = editor->getCurveDisplay()->getRefreshCount();
+    // The start handle keeps what it was built from until the handles are taken again.
+    std::vector<Merra::EnvelopePointView>& handles = editor->getCurveDisplay()->getCurveEditor()->handles;
+    handles.at(0).level = -1.0f;
     load(chunk);
     EXPECT_TRUE(editor->isCurveRefreshPending());
-    EXPECT_EQ(editor->getCurveDisplay()->getRefreshCount(), refreshes) << "not on the loading thread";
+    EXPECT_EQ(handles.at(0).level, -1.0f) << "not on the loading thread";
     editor->notify(nullptr, Notify::kOnEditorIdle);
     editor->notify(nullptr, Notify::kOnEditorIdle);
-    EXPECT_EQ(editor->getCurveDisplay()->getRefreshCount() - refreshes, 1);
+    EXPECT_EQ(handles.at(0).level, 0.2f);
     EXPECT_FALSE(editor->isCurveRefreshPending());
+    handles.at(0).level = -1.0f;
+    editor->notify(nullptr, Notify::kOnEditorIdle);
+    EXPECT_EQ(handles.at(0).level, -1.0f) << "taken once";
 }
 
 TEST_F(CFXWaveshaperTest, AMissingNegativeCurveKeepsItsPoints)

@@ -412,7 +412,6 @@ void CFXWaveshaperEnvelopeDisplay::refresh()
 {
     if (!editor_)
         return;
-    ++refreshes_;
     editor_->syncFromEnvelope();
     editor_->setDirty(true);
 }

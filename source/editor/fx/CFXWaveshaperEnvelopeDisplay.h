@@ -97,8 +97,6 @@ public:
     float getFloor() const { return floor_; }
     float getSmoothing() const { return smoothing_; }
     bool hasPendingParameters() const { return pending_.load(std::memory_order_acquire); }
-    // For inspection: how often the handles were taken from the curve again.
-    int32_t getRefreshCount() const { return refreshes_; }
 
 private:
     void applyParameter(Ostra::ParameterProperty* parameter);
@@ -112,7 +110,6 @@ private:
     float floor_ = -100.0f;
     float smoothing_ = 0.0f;
     std::atomic<bool> pending_{false};
-    int32_t refreshes_ = 0;
 };
 
 }  // namespace Merra

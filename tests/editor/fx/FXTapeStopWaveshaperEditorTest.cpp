@@ -245,28 +245,40 @@ TEST_F(FXTapeStopWaveshaperTest, TheCurveDisplayTakesTheCurveAgainOnceAtTheNextI
     ASSERT_NE(editor, nullptr);
     idle();
     Merra::CFXWaveshaperEnvelopeDisplay* display = editor->getCurveDisplay();
-    const int32_t before = display->getRefreshCount();
+    libFX::CNPointEnvelope* curve = display->getCurve();
+    // The start handle keeps the level it was built from until the handles are taken again.
+    const auto shownStart = [display] { return display->getCurveEditor()->handles.at(0).level; };
+    const float before = curve->startLevel;
+    ASSERT_EQ(shownStart(), before);
 
     // A preset change: taken at the idle pass, once.
+    curve->startLevel = 0.25f;
     editor->notify(nullptr, Notify::PresetChanged);
-    EXPECT_EQ(display->getRefreshCount(), before);
+    EXPECT_EQ(shownStart(), before) << "not at the notification";
     idle();
     idle();
-    EXPECT_EQ(display->getRefreshCount(), before + 1);
+    EXPECT_EQ(shownStart(), 0.25f);
+    curve->startLevel = 0.5f;
+    idle();
+    EXPECT_EQ(shownStart(), 0.25f) << "an idle pass that nothing asked takes nothing";
 
     // A state load on a worker thread asks again; the display is reached on the GUI thread only.
     void* data = nullptr;
     int32_t size = 0;
     effect->getChunk(&data, &size);
     const std::vector<uint8_t> chunk(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    display->getCurveEditor()->handles.at(0).level = -1.0f;
     std::thread loader([&] { effect->setChunk(chunk.data(), int32_t(chunk.size())); });
     loader.join();
     EXPECT_TRUE(editor->isCurveRefreshPending());
-    EXPECT_EQ(display->getRefreshCount(), before + 1);
+    EXPECT_EQ(shownStart(), -1.0f) << "not on the loading thread";
     idle();
     idle();
-    EXPECT_EQ(display->getRefreshCount(), before + 2);
+    EXPECT_EQ(shownStart(), curve->startLevel);
     EXPECT_FALSE(editor->isCurveRefreshPending());
+    display->getCurveEditor()->handles.at(0).level = -1.0f;
+    idle();
+    EXPECT_EQ(shownStart(), -1.0f) << "taken once";
 }
 
 }  // namespace
