@@ -21,6 +21,7 @@
 #include "source/editor/trancegate/CTranceGateContainer.h"
 #include "source/editor/trancegate/CTranceGateDisplay.h"
 #include "source/editor/views/CMidiKeySelector.h"
+#include "source/editor/views/CMidiKeys.h"
 #include "source/editor/wtenv/CWavetableEnvelopeContainer.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/HeldBlockFade.h"
@@ -343,6 +344,41 @@ TEST_F(EditorDisplaysBesideTheRender, OnScreenKeysNeverMakeABlockFindTheEngineHe
 
     EXPECT_GT(presses, 100);
     expectTheRenderUndisturbed(m, "an on-screen key");
+}
+
+TEST_F(EditorDisplaysBesideTheRender, OnScreenKeyboardsMadeAndClosedNeverMakeABlockFindTheEngineHeld)
+{
+    // A keyboard made and closed on the GUI thread while the render's note paths tell the
+    // linked one of every chord: a window opened and closed, a skin switched.
+    Merra::CMidiKeys::CInfo info;
+    info.rect = Merra::CRect(0, 0, 600, 60);
+    info.core = &core;
+    info.heightOfOne = 60;
+    info.startKey = 24;
+    info.numKeys = 85;
+    DisplayRenderMeasures m;
+    int32_t keyboards = 0;
+    int32_t heldSeen = 0;
+    renderBesideTheGui(core, m, Keys::kChords, [&] {
+        Merra::CMidiKeys* keys = info.create();
+        EXPECT_EQ(core.getKeyboardDisplay(), keys);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int32_t note = 36; note < 36 + 12 + 7 * kDisplayChordVoices; ++note)
+            if (keys->isKeyOn(0, note))
+                ++heldSeen;
+        keys->forget();
+        EXPECT_EQ(core.getKeyboardDisplay(), nullptr);
+        ++keyboards;
+        open.windows.pump();
+    });
+    std::cout << "with " << keyboards << " on-screen keyboards made and closed, the audio thread: " << m.fadedBlocks
+              << " of " << m.blocks << " blocks faded, " << m.takesElsewhere
+              << " holds of the processing lock elsewhere, " << m.lockWaits << " lock waits, " << m.allocations
+              << " allocations\n";
+
+    EXPECT_GT(keyboards, 100);
+    EXPECT_GT(heldSeen, 0) << "the keyboards showed the chords the render played";
+    expectTheRenderUndisturbed(m, "a keyboard made or closed");
 }
 
 namespace {
