@@ -552,6 +552,7 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     applyPendingParameters();
     retriggerPendingGenerators();
     dispatcher_->takePostedGatePatterns();
+    dispatcher_->takePostedArpEdits();
     cpuTimer_.start();
     handleTempo(context->getTempo());
 

@@ -16,6 +16,7 @@
 #include "framework/MidiRecord.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CViewContainer.h"
+#include "source/editor/arp/CPatternArpDisplay.h"
 #include "source/editor/osc/COscScopeDisplay.h"
 #include "source/editor/panels/CEnvelopeStateLED.h"
 #include "source/editor/trancegate/CTranceGateContainer.h"
@@ -25,6 +26,8 @@
 #include "source/editor/wtenv/CWavetableEnvelopeContainer.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/HeldBlockFade.h"
+#include "source/engine/arpeggiator/CArpSequence.h"
+#include "source/engine/routing/RouteTable.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/wavetable/CEnvelopeSequencer.h"
@@ -476,4 +479,85 @@ TEST_F(EditorDisplaysBesideTheRender, TheWavetableEnvelopePageAndATranceGateDrag
         << "the gate plays the steps the display shows";
     frame.removeView(envelopePage, true);
     frame.removeView(gateDisplay, true);
+}
+
+namespace {
+
+// One step of an edit on the pattern display: a step's event moved in velocity and row on the
+// display's own copy, which is then handed over, as each move of a drag does.
+void editArpStep(Merra::CPatternArpDisplay& display, int32_t step, int32_t round)
+{
+    display.followSequence();
+    if (ArpPatternEvent* event = CArpSequence::findEventIn(*display.shownList(), float(step), true)) {
+        event->velocity = 0.1f + 0.1f * float(round % 8);
+        event->arp_octave = round % 3 - 1;
+        event->note = 12 * event->arp_octave;
+    }
+    display.handOverShownPattern();
+}
+
+// Whether the arpeggiator's pattern holds what the display shows, event by event.
+bool patternIsTheDisplays(const CArpSequence& sequence, const std::vector<ArpPatternEvent*>& shown)
+{
+    const CArpSequence::EventList& held = sequence.getEvents(0);
+    if (held.size() != shown.size())
+        return false;
+    for (size_t i = 0; i < held.size(); ++i)
+        if (held[i]->id != shown[i]->id || held[i]->velocity != shown[i]->velocity ||
+            held[i]->arp_octave != shown[i]->arp_octave || held[i]->length != shown[i]->length)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(EditorDisplaysBesideTheRender, ArpeggiatorPatternEditsNeverMakeABlockFindTheEngineHeld)
+{
+    // The chords play through arpeggiator 0, over a pattern with an event on every step.
+    route_t* route = findRouteEntry(kRouteArpeggiator, core.getPresetHolder()->oscRouteTable[0]);
+    ASSERT_NE(route, nullptr);
+    route->index = 0;
+    route->flag.on = 1;
+    core.getDispatcher()->rebuildRoutingTable();
+    Merra::CFrame frame(Merra::CRect(0, 0, 782, 400), nullptr, nullptr);
+    auto* panel = new Merra::CViewContainer(Merra::CRect(0, 0, 782, 400), &frame);
+    frame.addView(panel);
+    Merra::CPatternArpDisplay* display = Merra::createArpPatternDisplay(&frame, &core, 0, panel);
+    ASSERT_NE(display, nullptr);
+    CArpSequence& sequence = *display->getSequence();
+    display->refresh();
+    const int32_t steps = display->getStepCount();
+    ASSERT_GT(steps, 1);
+    for (int32_t step = 0; step < steps; ++step)
+        sequence.addEvent(0, double(step), 1.0, 0, 1.0f);
+    display->refresh();
+    ASSERT_EQ(display->shownList()->size(), size_t(steps));
+    display->computeLayout();
+    ASSERT_GT(display->stepPitch, 0.0f) << "the display is laid out";
+    ASSERT_GT(display->gridRect.getHeight(), 0.0);
+
+    DisplayRenderMeasures m;
+    int32_t drags = 0;
+    renderBesideTheGui(core, m, Keys::kChords, [&] {
+        for (int32_t move = 0; move < 6; ++move)
+            editArpStep(*display, drags % steps, drags + move);
+        ++drags;
+        open.windows.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    std::cout << "with " << drags << " six-step edits on an arpeggiator's pattern, the audio thread: " << m.fadedBlocks << " of "
+              << m.blocks << " blocks faded, " << m.takesElsewhere << " holds of the processing lock elsewhere, "
+              << m.lockWaits << " lock waits, " << m.allocations << " allocations\n";
+
+    EXPECT_GT(drags, 100);
+    expectTheRenderUndisturbed(m, "a pattern edit");
+    // The last drag reaches the arpeggiator with the next block.
+    enginetest::TrafficBlocks host(kDisplayBlock);
+    host.render(core);
+    EXPECT_TRUE(patternIsTheDisplays(sequence, *display->shownList())) << "the arpeggiator plays what the display shows";
+    bool moved = false;
+    for (const ArpPatternEvent* event : sequence.getEvents(0))
+        moved = moved || event->velocity < 0.9f || event->arp_octave != 0;
+    EXPECT_TRUE(moved) << "the drags reached the pattern";
+    frame.removeView(panel, true);
 }

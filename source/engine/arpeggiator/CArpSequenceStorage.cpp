@@ -82,10 +82,11 @@ int32_t storedEventCount(Core::CDataStore* store)
 
 }  // namespace
 
-void CArpSequence::snapshotPatterns(std::vector<ArpPatternEvent>& events,
-                                    std::array<size_t, kNumPatterns>& counts) const
+uint32_t CArpSequence::snapshotPatterns(std::vector<ArpPatternEvent>& events,
+                                        std::array<size_t, kNumPatterns>& counts) const
 {
     events.clear();
+    uint32_t version = 0;
     // An editor may remove and free an event as soon as the lock is let go: values are copied.
     underLockWithRoom(
         [&] {
@@ -96,12 +97,14 @@ void CArpSequence::snapshotPatterns(std::vector<ArpPatternEvent>& events,
         },
         [&](size_t n) { events.reserve(n); },
         [&] {
+            version = getListVersion();
             for (int32_t p = 0; p < kNumPatterns; ++p) {
                 counts[p] = patterns_[p].size();
                 for (const ArpPatternEvent* event : patterns_[p])
                     events.push_back(*event);
             }
         });
+    return version;
 }
 
 void CArpSequence::writePatterns(Core::CDataStore* store)

@@ -2,15 +2,19 @@
 // arpeggiator 0 starts one voice per painted step, transposed by the rows the display shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "ArpDisplayFixtures.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/engine/voices/CVoicePool.h"
+#include "support/engine/HostTrafficRig.h"
 #include "support/engine/PatternArpeggiatorRig.h"
 
 namespace arpdisplayplaybacktest {
@@ -70,6 +74,56 @@ TEST_F(ArpDisplayPlayback, APaintDragPlaysTheStepsAndRowsItDrew)
     for (int32_t step = 0; step < 4; ++step)
         EXPECT_EQ(keys[size_t(step)], 60 + shown[size_t(step)]) << "step " << step;
     EXPECT_EQ(keys[4], 60 + shown[0]);
+    engine.dispatcher().noteOff(60, 0, 0);
+}
+
+// While the host renders, an edit reaches the arpeggiator with the host's next block: the
+// voices that block and the later ones start follow it. Once nothing renders, an edit goes in
+// at once.
+TEST_F(ArpDisplayPlayback, AnEditWhileTheHostRendersPlaysFromTheNextBlockAndOtherwiseAtOnce)
+{
+    arpdisplaytest::routeOscillatorThroughArp(core());
+    ASSERT_FALSE(HasFatalFailure());
+    setParameter(Merra::CPatternArpDisplay::kParamPatternLength, 4);
+    for (int32_t step = 0; step < 4; ++step)
+        add({float(step), 1, 0, 0});
+    display->refresh();
+    engine.dispatcher().noteOn(60, 0.8f, 0, 0);
+
+    enginetest::TrafficBlocks host(256);
+    host.render(core());
+    ASSERT_TRUE(core().isHostRendering());
+    // A click on step 2's column two rows up moves its event there.
+    input(gui::RawInput::kButtonPress, cellInWindow(2, 2), 0, 1);
+    input(gui::RawInput::kButtonRelease, cellInWindow(2, 2), gui::kXButton1Mask, 1);
+    EXPECT_EQ(sequence().findEventAt(0, 2.0f, true)->note, 0) << "not before the host's next block";
+    EXPECT_EQ(CArpSequence::findEventIn(*display->shownList(), 2.0f, true)->note, 24) << "the display shows it";
+
+    // The host's blocks for four steps and a half at 1/16 and 120 BPM: the keys voices start.
+    std::vector<int32_t> keys;
+    std::set<uint64_t> seen;
+    for (int64_t done = 0; done < int64_t(4.5 * 5512.5); done += 256) {
+        host.render(core());
+        const VoiceList& active = engine.dispatcher().getVoicePool()->getActiveList();
+        for (uint64_t i = 0; i < active.count; ++i) {
+            const voice_t* voice = active.items[i];
+            if (voice->generator == 0 && seen.insert(voice->noteSerial).second)
+                keys.push_back(voice->key);
+        }
+    }
+    EXPECT_EQ(sequence().findEventAt(0, 2.0f, true)->note, 24);
+    ASSERT_GE(keys.size(), 4u);
+    // The steps after the first block, whatever step the first one played.
+    EXPECT_NE(std::find(keys.begin(), keys.end(), 84), keys.end()) << "step 2 plays two octaves up";
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), 60), int64_t(keys.size()) - 1) << "the other steps as they were";
+
+    // Nothing renders once three blocks' time has passed without one.
+    for (int32_t wait = 0; wait < 200 && core().isHostRendering(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(core().isHostRendering());
+    input(gui::RawInput::kButtonPress, cellInWindow(3, 1), 0, 1);
+    input(gui::RawInput::kButtonRelease, cellInWindow(3, 1), gui::kXButton1Mask, 1);
+    EXPECT_EQ(sequence().findEventAt(0, 3.0f, true)->note, 12) << "at once";
     engine.dispatcher().noteOff(60, 0, 0);
 }
 
