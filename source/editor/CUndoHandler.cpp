@@ -1314,6 +1314,18 @@ void CUndoHandler::applyArpPattern(const uint8_t* data, int32_t size, bool redo)
             prepared[p].push_back(restoredEvent(at));
     }
     CArpSequence& sequence = arp->getPattern();
+    if (core_->isHostRendering()) {
+        // All four lists go in with the next block, as one step: the engine is never held.
+        // The restored events keep their ids, so the notes of those still there play on.
+        sequence.postEdit((1u << kArpLists) - 1, prepared, sequence.getListVersion(), ArpEditKind::kReplacement);
+        for (CArpSequence::EventList& list : prepared) {
+            for (ArpPatternEvent* event : list)
+                event->destroy(true);
+            list.clear();
+        }
+        tell(Notify::ARPChanged);
+        return;
+    }
     // The processing lock is re-entrant: each change below holds it, the swap's old events are
     // freed after it.
     underProcessingLock(core_, [&] { sequence.releaseAll(); });

@@ -16,6 +16,7 @@
 #include "framework/MidiRecord.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CViewContainer.h"
+#include "source/editor/CUndoHandler.h"
 #include "source/editor/arp/CPatternArpDisplay.h"
 #include "source/editor/osc/COscScopeDisplay.h"
 #include "source/editor/panels/CEnvelopeStateLED.h"
@@ -31,6 +32,7 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/wavetable/CEnvelopeSequencer.h"
+#include "source/presets/CUndoManager.h"
 #include "support/AllocationCounter.h"
 #include "support/DisplayCanvas.h"
 #include "support/editor/OpenCoreEditor.h"
@@ -511,7 +513,7 @@ bool patternIsTheDisplays(const CArpSequence& sequence, const std::vector<ArpPat
 
 }  // namespace
 
-TEST_F(EditorDisplaysBesideTheRender, ArpeggiatorPatternEditsNeverMakeABlockFindTheEngineHeld)
+TEST_F(EditorDisplaysBesideTheRender, ArpeggiatorPatternEditsAndTheirUndoNeverMakeABlockFindTheEngineHeld)
 {
     // The chords play through arpeggiator 0, over a pattern with an event on every step.
     route_t* route = findRouteEntry(kRouteArpeggiator, core.getPresetHolder()->oscRouteTable[0]);
@@ -560,4 +562,66 @@ TEST_F(EditorDisplaysBesideTheRender, ArpeggiatorPatternEditsNeverMakeABlockFind
         moved = moved || event->velocity < 0.9f || event->arp_octave != 0;
     EXPECT_TRUE(moved) << "the drags reached the pattern";
     frame.removeView(panel, true);
+
+    // The drags' undo steps undone and redone, all of them at a time, beside the render: each
+    // puts the four lists back with the next block, whole.
+    struct Shown {
+        int64_t id;
+        float velocity;
+        int32_t octave;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shownPattern = [&sequence] {
+        std::vector<Shown> out;
+        for (const ArpPatternEvent* event : sequence.getEvents(0))
+            out.push_back({event->id, event->velocity, event->arp_octave});
+        return out;
+    };
+    // Steps recorded as the display records a press: the four lists before and after, from
+    // copies; each step moves one more event's velocity.
+    const std::vector<Shown> before = shownPattern();
+    CUndoManager& undo = *core.getUndoManager();
+    undo.clear();
+    CArpSequence::PatternLists copies;
+    sequence.copyPatterns(copies);
+    for (int32_t step = 0; step < 8; ++step) {
+        ArpPatternUndoRecord* record = core.getUndoHandler()->beginArpPatternEdit(0, copies);
+        ASSERT_NE(record, nullptr);
+        copies[0][size_t(step)]->velocity = 0.05f;
+        ASSERT_NE(core.getUndoHandler()->endArpPatternEdit(0, record, copies, "Arp. pattern edit"), nullptr);
+    }
+    for (CArpSequence::EventList& list : copies)
+        for (ArpPatternEvent* event : list)
+            event->destroy(true);
+    std::vector<Shown> edited = before;
+    for (int32_t step = 0; step < 8; ++step)
+        for (Shown& shown : edited)
+            if (shown.id == sequence.getEvents(0)[size_t(step)]->id)
+                shown.velocity = 0.05f;
+    const int32_t last = undo.getCurrentIndex();
+    ASSERT_EQ(last, 7);
+    DisplayRenderMeasures undone;
+    int32_t rounds = 0;
+    renderBesideTheGui(core, undone, Keys::kChords, [&] {
+        undo.undoToStep(0);
+        open.windows.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int32_t step = 0; step <= last; ++step)
+            undo.applyStep(step);
+        open.windows.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ++rounds;
+    });
+    std::cout << "with " << rounds << " rounds of undoing and redoing " << last + 1
+              << " pattern edits, the audio thread: " << undone.fadedBlocks << " of " << undone.blocks
+              << " blocks faded, " << undone.takesElsewhere << " holds of the processing lock elsewhere, "
+              << undone.lockWaits << " lock waits, " << undone.allocations << " allocations\n";
+    EXPECT_GT(rounds, 10);
+    expectTheRenderUndisturbed(undone, "an undo or redo");
+    host.render(core);
+    EXPECT_EQ(shownPattern(), edited) << "the last redo is what the arpeggiator holds after the next block";
+    undo.undoToStep(0);
+    EXPECT_EQ(shownPattern(), edited) << "not before the next block";
+    host.render(core);
+    EXPECT_EQ(shownPattern(), before) << "undoing every step gives the pattern back, whole, with the next block";
 }
