@@ -78,16 +78,21 @@ public:
         posted_.store(edit.release(), std::memory_order_release);
     }
 
-    bool hasPosted() const { return posted_.load(std::memory_order_acquire) != nullptr; }
+    // An edit waits, or the audio thread is putting one in: until both are over it may change
+    // the lists. Read in this order against the taker's, all sequentially consistent.
+    bool hasPosted() const { return posted_.load() != nullptr || taking_.load() != 0; }
 
     // The audio thread: the posted edit, unless the last one taken still waits to be freed
     // (the edit then goes in at a later block).
+    // Marks the take under way until endTake, which follows the exchange of the lists.
     ArpPatternEdit* takeOnAudioThread()
     {
+        taking_.store(1);
         if (retired_.load(std::memory_order_acquire))
             return nullptr;
-        return posted_.exchange(nullptr, std::memory_order_acq_rel);
+        return posted_.exchange(nullptr);
     }
+    void endTake() { taking_.store(0); }
 
     // Off the audio thread: the posted edit, whatever else waits.
     std::unique_ptr<ArpPatternEdit> take()
@@ -103,4 +108,5 @@ public:
 private:
     std::atomic<ArpPatternEdit*> posted_{nullptr};
     std::atomic<ArpPatternEdit*> retired_{nullptr};
+    std::atomic<int32_t> taking_{0};
 };

@@ -425,11 +425,11 @@ void CArpSequence::putEdit(uint32_t which, const PatternLists& edited, uint32_t 
 
 void CArpSequence::takePostedEdit()
 {
-    ArpPatternEdit* edit = editPost_.takeOnAudioThread();
-    if (!edit)
-        return;
-    exchangeForEdit(*edit);
-    editPost_.retire(edit);
+    if (ArpPatternEdit* edit = editPost_.takeOnAudioThread()) {
+        exchangeForEdit(*edit);
+        editPost_.retire(edit);
+    }
+    editPost_.endTake();
 }
 
 void CArpSequence::exchangeForEdit(ArpPatternEdit& edit)

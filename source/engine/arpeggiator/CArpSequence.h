@@ -113,8 +113,8 @@ public:
     // them; the version they were copied at. Under the processing lock.
     uint32_t copyPatterns(PatternLists& lists) const;
     // The same without the processing lock, for a caller that keeps loads out (the preset
-    // holder's lock) when no edit waits for a block (hasPostedEdit): nothing then changes the
-    // lists, and the render writes none of the values copied.
+    // holder's lock) when no edit waits for a block or goes in (hasPostedEdit): nothing then
+    // changes the lists, and the render writes none of the values copied.
     uint32_t copyPatternsAside(PatternLists& lists) const;
     bool hasPostedEdit() const { return editPost_.hasPosted(); }
     // The edited lists of the patterns whose bit is set in which, copied again, for the next
