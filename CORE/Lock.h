@@ -34,4 +34,24 @@ private:
     bool owns_;
 };
 
+// Tries a lock for one scope, for a thread that must not wait (the audio thread): held() says
+// whether it got it, and only then is it released at the scope's end.
+class ScopedTryLock {
+public:
+    explicit ScopedTryLock(Lock& lock) : lock_(lock), held_(try_lock(lock)) {}
+    ~ScopedTryLock()
+    {
+        if (held_)
+            unlock(lock_);
+    }
+    ScopedTryLock(const ScopedTryLock&) = delete;
+    ScopedTryLock& operator=(const ScopedTryLock&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    Lock& lock_;
+    bool held_;
+};
+
 }  // namespace Core::Threads

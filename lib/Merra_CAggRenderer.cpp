@@ -42,6 +42,12 @@ constexpr double kCurveScale = 0.125 / nvg::kFlatteningTolerance;
 using Order = agg::order_rgba;
 using Value = agg::int8u;
 
+}  // namespace
+
+// The renderer's members: named, since its parts are a type declared in the header and a member
+// of a type in the anonymous namespace would give it a second linkage in a combined unit.
+namespace agg_parts {
+
 inline Value addClamped(int d, int s)
 {
     return Value(std::min(255, d + s));
@@ -89,6 +95,13 @@ struct PremultipliedBlender {
         blendPremultiplied(op, p, r, g, b, alpha, cover);
     }
 };
+
+}  // namespace agg_parts
+
+using agg_parts::PlainBlender;
+using agg_parts::PremultipliedBlender;
+
+namespace {
 
 using PlainPixels = agg::pixfmt_custom_blend_rgba<PlainBlender, agg::rendering_buffer>;
 using PremultipliedPixels = agg::pixfmt_custom_blend_rgba<PremultipliedBlender, agg::rendering_buffer>;
@@ -213,6 +226,10 @@ private:
     double alpha_;
 };
 
+}  // namespace
+
+namespace agg_parts {
+
 struct Glyph {
     std::vector<uint8_t> coverage;
     int width = 0, rows = 0, left = 0, top = 0;
@@ -227,6 +244,13 @@ struct FaceEntry {
     std::unique_ptr<nvg::VectorFont> outlines;  // the glyphs as designed
     long charSize = -1;                     // 26.6, the size set on the face
 };
+
+}  // namespace agg_parts
+
+using agg_parts::FaceEntry;
+using agg_parts::Glyph;
+
+namespace {
 
 constexpr size_t kMaxFaces = 16;
 

@@ -184,6 +184,7 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     presetHolder_.reset(2);
     dispatcher_ = std::make_unique<CModuleDispatcher>(this);
     presetHolder_.reset(4);
+    displayReadouts_.setFirstReaderListener(this);
 
     presetHolder_.setVoiceLimit(64);
     dispatcher_->setVoiceLimit(64);
@@ -216,6 +217,7 @@ CQuorvel::~CQuorvel()
         editor_->close();
     // The map points at the editor's and the core's parameters.
     midiMap_.reset();
+    displayReadouts_.setFirstReaderListener(nullptr);
     dispatcher_.reset();
     CConfigStore::removeCore(this);
     CConfigStore::save();
@@ -531,15 +533,11 @@ void CQuorvel::process(Ostra::IProcessContext* context)
 
     // Another thread holds the engine for a load or an edit: the audio thread does not wait for
     // it, the block fades out to silence instead and the next one it gets fades back in.
-    Core::Threads::Lock& processing = *getProcessingLock();
-    if (!Core::Threads::try_lock(processing)) {
+    const Core::Threads::ScopedTryLock processing(*getProcessingLock());
+    if (!processing.held()) {
         heldBlockFade_.writeHeldBlock(outputs, 2 * context->getNumOutputPairs(), frames);
         return;
     }
-    struct ProcessingUnlock {
-        Core::Threads::Lock& lock;
-        ~ProcessingUnlock() { Core::Threads::unlock(lock); }
-    } processingUnlock{processing};
     // Checked again under the lock: a load that marks the engine busy waits for the block that
     // holds the lock and then runs unlocked, so a block that took the lock after it must not render.
     if (isEngineBusy() || isLoading()) {
@@ -584,6 +582,8 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     }
     heldBlockFade_.afterRenderedBlock(outputs, 2 * pairs, frames);
     publishDisplayValues();
+    if (scopeLooks_.anyAsked())
+        scopeLooks_.serve(*dispatcher_);
     if (editorOpen())
         dispatcher_->updateDisplayedVoiceCount();
     updateCpuMeter(engineFrames);
@@ -882,20 +882,17 @@ void CQuorvel::processMidi(Ostra::MidiList& events)
     }
     // The audio thread does not wait for another thread's hold: the keys wait for the next
     // block that renders. A full ring drops the rest.
-    Core::Threads::Lock& processing = *getProcessingLock();
-    if (!Core::Threads::try_lock(processing)) {
+    const Core::Threads::ScopedTryLock processing(*getProcessingLock());
+    if (!processing.held()) {
         for (size_t i = 0; i < count; ++i)
             if (!heldMidi_.push(records[i]))
                 break;
         return;
     }
-    {
-        const InstanceRandomBinding draws(randomGenerators_);
-        playHeldMidi();
-        for (size_t i = 0; i < count; ++i)
-            handleMidiEvent(records[i]);
-    }
-    Core::Threads::unlock(processing);
+    const InstanceRandomBinding draws(randomGenerators_);
+    playHeldMidi();
+    for (size_t i = 0; i < count; ++i)
+        handleMidiEvent(records[i]);
 }
 
 void CQuorvel::playHeldMidi()

@@ -25,6 +25,7 @@
 #include "source/engine/DisplayReadouts.h"
 #include "source/engine/HeldBlockFade.h"
 #include "source/engine/RenderActivity.h"
+#include "source/engine/oscillator/ScopeLooks.h"
 #include "source/modmatrix/CCustomLFOShape.h"
 #include "source/modmatrix/CMidiModSourceController.h"
 #include "source/engine/chords/CChordTracker.h"
@@ -74,7 +75,8 @@ class CQuorvel : public Ostra::IPluginBase,
                  public Merra::IMidiNotificationSender,
                  public CAudioPreviews,
                  public IVoiceModuleServices,
-                 public IOscillatorServices {
+                 public IOscillatorServices,
+                 private DisplayReadouts::FirstReaderListener {
 public:
     static constexpr int32_t kNumOutputPairs = 17;
     static constexpr int32_t kNumChannels = 2 * kNumOutputPairs;
@@ -316,10 +318,16 @@ public:
     // What the render left for the ticking displays at the end of its last block; any thread,
     // no lock.
     const DisplayReadouts& getDisplayReadouts() const { return displayReadouts_; }
+    // For a view to hold a reader of a readout while it reads it.
+    DisplayReadouts& getDisplayReadouts() { return displayReadouts_; }
     // Whether the host's audio thread renders the engine now, any thread: while it does, a
     // display reads the readouts instead of trying the engine's lock, which would make a block
     // find the engine held.
     bool isHostRendering() const { return renderActivity_.isRendering(); }
+
+    // The oscillator scopes' looks at the engine while the host renders: asked from their ticks,
+    // answered at the end of the next block rendered.
+    ScopeLooks& getScopeLooks() { return scopeLooks_; }
     // Left and right of a mixer meter channel; 0, 0 outside.
     void getMeterLevels(int32_t channel, float* left, float* right);
     // The output's highest peaks since the last call (left, right), which resets them.
@@ -499,8 +507,10 @@ private:
     void applyGlobalSettings();
     static void readGlobalTuningSettings();
     void renderSilence(Ostra::IProcessContext* context, int32_t frames);
-    // At a rendered block's end, under the processing lock: the voices' values the displays show.
+    // Under the processing lock, at a rendered block's end, at a load's voice reset and for a
+    // readout's first reader while nothing renders: the voices' values the displays read.
     void publishDisplayValues();
+    void firstReaderCame() override;
     void handleTempo(float tempo);
     // One piece of a host block no longer than the largest announced block.
     void renderPiece(float** outputs, int32_t pairs, int32_t frames, const bool* enabled, double& songPosition,
@@ -577,6 +587,7 @@ private:
     HeldBlockFade heldBlockFade_;
     RenderActivity renderActivity_;
     DisplayReadouts displayReadouts_;
+    ScopeLooks scopeLooks_;
     static_assert(HeldBlockFade::kMaxChannels == kNumChannels);
     double hostSampleRate_ = 44100.0;
     int32_t hostBlockSize_ = kDefaultBlockSize;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CORE/Lock.h"
 #include "CORE/RegistryValues.h"
 #include "CORE/SoundStartSignal.h"
 #include "source/engine/CModuleDispatcher.h"
@@ -168,31 +169,47 @@ static_assert(DisplayReadouts::kOscillators == CModuleDispatcher::kNumOscillator
 
 void CQuorvel::publishDisplayValues()
 {
-    DisplayReadouts::EnvelopeLevels levels;
-    for (int32_t i = 0; i < DisplayReadouts::kEnvelopeLights; ++i) {
-        levels.amplifier[i] = queryModuleDisplayValue(0, i);
-        levels.filter[i] = queryModuleDisplayValue(2, i);
+    // Only what some view reads: with the editor shut (or its pages elsewhere) an idle block
+    // costs nothing here.
+    if (displayReadouts_.envelopeLevelsRead()) {
+        DisplayReadouts::EnvelopeLevels levels;
+        for (int32_t i = 0; i < DisplayReadouts::kEnvelopeLights; ++i) {
+            levels.amplifier[i] = queryModuleDisplayValue(0, i);
+            levels.filter[i] = queryModuleDisplayValue(2, i);
+        }
+        levels.countedVoices = getActiveVoiceCount();
+        levels.soundStarts = Core::getSoundStartCount();
+        displayReadouts_.publishEnvelopeLevels(levels);
     }
-    levels.countedVoices = getActiveVoiceCount();
-    levels.soundStarts = Core::getSoundStartCount();
-    displayReadouts_.publishEnvelopeLevels(levels);
-    for (int32_t i = 0; i < DisplayReadouts::kOscillators; ++i)
-        if (COscillator* oscillator = dispatcher_->getOscillator(i))
-            displayReadouts_.publishOscillator(i, readOscillatorDisplayValues(*oscillator));
-    for (int32_t i = 0; i < DisplayReadouts::kOscillators; ++i)
-        if (COscillator* oscillator = dispatcher_->getOscillator(i))
-            displayReadouts_.publishEnvelopeSequencer(i, readEnvelopeSequencerDisplayValues(*oscillator));
-
-    // The grain views' and the drum-kit pages' values.
     for (int32_t i = 0; i < DisplayReadouts::kOscillators; ++i) {
         COscillator* oscillator = dispatcher_->getOscillator(i);
-        if (!oscillator || !displayReadouts_.wantsGranular(i, isGranularOscillator(*oscillator)))
+        if (!oscillator)
             continue;
-        GranularDisplayValues grains;
-        readGranularDisplayValues(*oscillator, grains);
-        displayReadouts_.publishGranular(i, grains);
+        if (displayReadouts_.oscillatorRead(i))
+            displayReadouts_.publishOscillator(i, readOscillatorDisplayValues(*oscillator));
+        if (displayReadouts_.envelopeSequencerRead(i))
+            displayReadouts_.publishEnvelopeSequencer(i, readEnvelopeSequencerDisplayValues(*oscillator));
+        // The grain views' values.
+        if (displayReadouts_.granularRead(i) &&
+            displayReadouts_.wantsGranular(i, isGranularOscillator(*oscillator))) {
+            GranularDisplayValues grains;
+            readGranularDisplayValues(*oscillator, grains);
+            displayReadouts_.publishGranular(i, grains);
+        }
     }
-    displayReadouts_.publishDrumKit(readDrumKitDisplayValues(getDrumKitModule(), getDrumKitSequencer()));
+    if (displayReadouts_.drumKitRead())
+        displayReadouts_.publishDrumKit(readDrumKitDisplayValues(getDrumKitModule(), getDrumKitSequencer()));
+}
+
+void CQuorvel::firstReaderCame()
+{
+    // Beside a rendering host the next block brings the values; trying the lock then could make
+    // that block find the engine held.
+    if (!dispatcher_ || isHostRendering())
+        return;
+    const Core::Threads::ScopedTryLock engine(*getProcessingLock());
+    if (engine.held())
+        publishDisplayValues();
 }
 
 void CQuorvel::getMeterLevels(int32_t channel, float* left, float* right)

@@ -1,11 +1,40 @@
 #include "source/modmatrix/CModHandler.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
+#include <functional>
 
 #include "CORE/Lock.h"
 #include "source/modmatrix/ModRelaxed.h"
+
+namespace {
+
+// What the slots hold of one kind (strength targets, shapes), sorted once: a load appends up to
+// 256 slots, and looking each candidate up in every slot made each append quadratic.
+template <typename T>
+class HeldBySlots {
+public:
+    template <typename HeldBy>
+    HeldBySlots(const mod_slot_t* slots, int32_t count, HeldBy heldBy)
+        : count_(std::clamp(count, 0, CModHandler::kSlotRoom))
+    {
+        for (int32_t i = 0; i < count_; ++i)
+            held_[static_cast<size_t>(i)] = heldBy(slots[i]);
+        std::sort(held_.begin(), held_.begin() + count_, std::less<const T*>());
+    }
+    bool holds(const T* item) const
+    {
+        return std::binary_search(held_.begin(), held_.begin() + count_, item, std::less<const T*>());
+    }
+
+private:
+    std::array<const T*, CModHandler::kSlotRoom> held_{};
+    int32_t count_;
+};
+
+}  // namespace
 
 // Slot edits run on the editor or preset thread, one at a time. Each frees the published table
 // under the handler lock before it changes a slot: routes reference the slots' lag factors and
@@ -54,15 +83,22 @@ void CModHandler::releaseTarget(mod_target_t* target)
 // ---------------------------------------------------------------------------------------------
 // New slots
 
+mod_target_t* CModHandler::firstFreeStrengthTarget() const
+{
+    const HeldBySlots<mod_target_t> held(slots_, slotCount_,
+                                         [](const mod_slot_t& slot) { return slot.strengthTarget; });
+    for (mod_target_t* target : strengthTargets_)
+        if (!held.holds(target))
+            return target;
+    return nullptr;
+}
+
 CModMatrixShapeEnv* CModHandler::firstFreeShape() const
 {
-    for (const auto& shape : shapes_) {
-        bool held = false;
-        for (int32_t i = 0; i < slotCount_ && !held; ++i)
-            held = slots_[i].shape == shape.get();
-        if (!held)
+    const HeldBySlots<CModMatrixShapeEnv> held(slots_, slotCount_, [](const mod_slot_t& slot) { return slot.shape; });
+    for (const auto& shape : shapes_)
+        if (!held.holds(shape.get()))
             return shape.get();
-    }
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "source/modmatrix/CModHandler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CORE/StringUtils.h"
@@ -36,6 +37,14 @@ int32_t indexByName(const Entries& entries, const char* name)
 }
 
 bool naturalBefore(const char* a, const char* b) { return Core::compare_natural_nocase(a, b) < 0; }
+
+// '|' separates a group's pages, so a '|' the user typed in a name must not become one.
+std::string groupLabelOf(const char* name)
+{
+    std::string label = name ? name : "";
+    std::replace(label.begin(), label.end(), '|', '/');
+    return label;
+}
 
 }  // namespace
 
@@ -122,13 +131,19 @@ void CModHandler::renameOscillatorGroups(const char* prefix, const char* suffix)
 {
     if (!prefix)
         return;
-    const std::string head = std::string(prefix) + (suffix ? suffix : "");
+    const std::string head = std::string(prefix) + groupLabelOf(suffix);
     const size_t prefixLength = std::strlen(prefix);
     for (std::vector<ModGroup>* groups : {&allTargetGroups_, &visibleTargetGroups_})
         for (ModGroup& group : *groups) {
             if (group.name.compare(0, prefixLength, prefix) != 0)
                 continue;
             const size_t bar = group.name.find('|');
+            // A group that carries the label already would get the same name back; a preset
+            // load labels every oscillator whether its name changed or not.
+            const size_t labelEnd = bar == std::string::npos ? group.name.size() : bar;
+            if (labelEnd == head.size() && group.name.compare(0, labelEnd, head) == 0 &&
+                group.name.size() <= ModGroup::kNameLength)
+                continue;
             const std::string rest = bar == std::string::npos ? std::string() : group.name.substr(bar);
             group.name = (head + rest).substr(0, ModGroup::kNameLength);
         }

@@ -246,18 +246,6 @@ void CModHandler::rebuildVisibleGroups()
                       [](const TargetGroupPlace& a, const TargetGroupPlace& b) { return targetGroupGoesBefore(a, b); });
 }
 
-mod_target_t* CModHandler::firstFreeStrengthTarget() const
-{
-    for (mod_target_t* target : strengthTargets_) {
-        bool held = false;
-        for (int32_t i = 0; i < slotCount_ && !held; ++i)
-            held = slots_[i].strengthTarget == target;
-        if (!held)
-            return target;
-    }
-    return nullptr;
-}
-
 int32_t CModHandler::assignSlotFromRecord(const mod_slot_description_t& description)
 {
     if (listsReleased_ || slotCount_ >= kNumSlots)

@@ -147,8 +147,10 @@ void CModHandler::readStoredSlot(Core::CDataStore* store, int32_t i)
         return;
     CModMatrixShapeEnv* shape = slots_[n].shape;
     store->set_folder("%s/mmx_slot_%i_shape", kFolder, i);
-    if (!loadNPointEnvelope(shape, store, false))
+    // A shape that reads has its points updated and its table drawn by the read.
+    if (!loadNPointEnvelope(shape, store, false)) {
         shape->resetToLinear();
-    shape->updateAllPoints();
+        shape->updateAllPoints();
+    }
     store->set_folder(kFolder);
 }

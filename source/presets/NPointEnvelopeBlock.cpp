@@ -109,12 +109,14 @@ bool loadNPointEnvelope(libFX::CNPointEnvelope* envelope, Core::CDataStore* stor
     envelope->appendPoints(points.data(), count);
     envelope->startLevel = start;
     envelope->updateAllPoints();
+    // The mode and loop points are set on the updated points and update them again; without
+    // them a second update would only redo the first (and render a table envelope's table again).
     if (modeKeys) {
         envelope->setMode(mode);
         envelope->setLoopStartPoint(loopStart);
         envelope->setLoopEndPoint(loopEnd);
         envelope->setModeOption(releaseIndex);
+        envelope->updateAllPoints();
     }
-    envelope->updateAllPoints();
     return true;
 }

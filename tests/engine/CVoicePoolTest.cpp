@@ -376,6 +376,27 @@ TEST(CVoicePool, AVoiceFadingFromAStealIsNotStolenAgain)
     EXPECT_EQ(voices[2]->poolPosition, 65);
 }
 
+TEST(CVoicePool, APositionSetAnswersAsItsListDoes)
+{
+    // Pool positions run from 0 to 79; the set keeps a bit for each of 0 to 127 and walks the
+    // list for any other a caller may have written.
+    const std::vector<std::vector<int32_t>> lists = {
+        {}, {0}, {79, 3, 64}, range(0, 79), {127, 128, 200, -1, 5},
+    };
+    for (const std::vector<int32_t>& held : lists) {
+        std::vector<voice_t> voices(held.size());
+        VoiceList list;
+        for (size_t i = 0; i < held.size(); ++i) {
+            voices[i].poolPosition = held[i];
+            list.append(&voices[i]);
+        }
+        const VoicePositionSet set(list);
+        for (int32_t position = -3; position <= 260; ++position)
+            EXPECT_EQ(set.contains(position), list.containsPosition(position))
+                << "position " << position << " in a list of " << held.size();
+    }
+}
+
 TEST(CVoicePool, WithOnlyStolenVoicesActiveAFreeVoiceTakesTheReservePlace)
 {
     EngineTestHarness engine;

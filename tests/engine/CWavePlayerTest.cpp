@@ -96,6 +96,64 @@ TEST(CWavePlayerTest, ModulatorRatioForEveryRateMode)
     EXPECT_EQ(fmAmountCurve(0.5f), 10.0f);
 }
 
+TEST(CWavePlayerTest, ModulatorSettingsStoreWhatTheFiveSettersStore)
+{
+    struct Case {
+        float fm;
+        float am;
+        float rate;
+        int32_t rateMode;
+        int32_t amShape;
+        int32_t fmShape;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.0f, 0, kModShapeSine, kModShapeSine},
+        {0.5f, 0.0f, 0.3f, 1, kModShapeTri, kModShapeSquare},
+        {0.0f, 0.7f, 1.0f, 2, kModShapeCustom1, kModShapeRampUp},
+        {1.0f, 1.0f, 0.25f, 4, kModShapeCustom2, kModShapeCustom3},
+        {0.2f, 0.4f, 0.6f, 7, kModShapeNoiseSmooth, kModShapeCustom1},
+        // Out of range: the shape functions clamp, the stored indexes stay as given.
+        {0.3f, 0.1f, 0.5f, 9, 40, -3},
+    };
+    const Table customA = seededTable(1);
+    const Table customB = seededTable(2);
+    const Table customC = seededTable(3);
+    const float* const custom[3] = {customA.data(), customB.data(), customC.data()};
+    for (const Case& c : cases) {
+        BoundPlayer one;
+        BoundPlayer bulk;
+        for (BoundPlayer* p : {&one, &bulk}) {
+            p->player.setCustomShapes(custom);
+            // Earlier custom tables on both, which only a custom shape replaces.
+            p->player.setAMShape(kModShapeCustom3);
+            p->player.setFMShape(kModShapeCustom2);
+        }
+        one.player.setFMAmount(c.fm);
+        one.player.setAMAmount(c.am);
+        one.player.setModRatio(c.rate, c.rateMode);
+        one.player.setAMShape(c.amShape);
+        one.player.setFMShape(c.fmShape);
+        bulk.player.setModulator(
+            CWavePlayer::modulatorSettings(c.fm, c.am, c.rate, c.rateMode, c.amShape, c.fmShape));
+
+        const WavePlayerState& a = *one.state;
+        const WavePlayerState& b = *bulk.state;
+        SCOPED_TRACE(testing::Message() << "fm " << c.fm << " am " << c.am << " rate mode " << c.rateMode
+                                        << " shapes " << c.amShape << "/" << c.fmShape);
+        EXPECT_EQ(b.fmAmount, a.fmAmount);
+        EXPECT_EQ(b.amAmount, a.amAmount);
+        EXPECT_EQ(b.fmAmOn, a.fmAmOn);
+        EXPECT_EQ(b.modRate, a.modRate);
+        EXPECT_EQ(b.amShape, a.amShape);
+        EXPECT_EQ(b.fmShape, a.fmShape);
+        EXPECT_EQ(b.amFunction, a.amFunction);
+        EXPECT_EQ(b.fmFunction, a.fmFunction);
+        EXPECT_EQ(b.modulator.unipolarTable, a.modulator.unipolarTable);
+        EXPECT_EQ(b.modulator.bipolarTable, a.modulator.bipolarTable);
+        EXPECT_EQ(b.modulator.tableLength, a.modulator.tableLength);
+    }
+}
+
 TEST(CWavePlayerTest, AnUnboundPlayerIgnoresEverySetter)
 {
     CWavePlayer player;
@@ -118,6 +176,7 @@ TEST(CWavePlayerTest, AnUnboundPlayerIgnoresEverySetter)
     player.setModRatio(0.5f, 1);
     player.setFMAmount(1.0f);
     player.setAMAmount(1.0f);
+    player.setModulator(CWavePlayer::modulatorSettings(1.0f, 1.0f, 0.5f, 1, kModShapeCustom1, kModShapeCustom1));
     player.setVibratoSource(nullptr);
     player.loadWave(table.data(), false);
     player.loadWave(table.data(), true);

@@ -116,3 +116,26 @@ TEST(VoiceStartParameters, NewVoiceTakesItsFmAmSettingsAsFromEachRowOnItsOwn)
         EXPECT_EQ(started, eachRowOnItsOwn(oscillator, second));
     }
 }
+
+// What a voice's previous note left in the oscillator's modulation rows is cleared once its next
+// note has started, the rows a matrix route writes at the note's start included.
+TEST(VoiceStartParameters, ANoteStartLeavesTheVoicesModulationRowsCleared)
+{
+    enginetest::EngineTestHarness engine;
+    COscillator& oscillator = engine.oscillator(0);
+    for (ParamModRecord& record : oscillator.paramMods)
+        for (int32_t v = 0; v < ParamModRecord::kVoices; ++v) {
+            record.valuesA[v] = 0.25f;
+            record.valuesB[v] = -0.5f;
+        }
+    engine.dispatcher().noteOn(60, 1.0f, 0, 0);
+    voice_t* voice = voicestarttest::newestVoice(engine, 0);
+    ASSERT_NE(voice, nullptr);
+    const int32_t v = voice->poolPosition;
+    int32_t uncleared = 0;
+    for (const ParamModRecord& record : oscillator.paramMods)
+        uncleared += (record.valuesA[v] != 0.0f) + (record.valuesB[v] != 0.0f);
+    EXPECT_EQ(uncleared, 0);
+    const int32_t other = v == 0 ? 1 : 0;
+    EXPECT_EQ(oscillator.paramMods[0].valuesA[other], 0.25f) << "another voice keeps its rows";
+}

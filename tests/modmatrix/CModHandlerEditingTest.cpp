@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -348,6 +349,49 @@ TEST_F(CModHandlerEditing, RemovingAMiddleSlotMovesTheLaterOnesWithTheirStrength
         matrix().addRoute(s, targets[0], 0);
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(slot(i).shape, matrix().getShape(i)) << i;
+}
+
+TEST_F(CModHandlerEditing, AfterRemovalsEachNewSlotTakesTheFirstStrengthTargetAndShapeNoSlotHolds)
+{
+    mod_source_t* s = addSource("S");
+    // Which strength target and shape (by index) each slot holds, as removals move them.
+    std::vector<int32_t> held;
+    auto append = [&] {
+        std::vector<bool> taken(256, false);
+        for (int32_t index : held)
+            taken[static_cast<size_t>(index)] = true;
+        const int32_t expected = static_cast<int32_t>(std::find(taken.begin(), taken.end(), false) - taken.begin());
+        matrix().setSlotSource(count(), sourceIndex(s));
+        held.push_back(expected);
+        ASSERT_EQ(count(), static_cast<int32_t>(held.size()));
+        EXPECT_EQ(slot(count() - 1).strengthTarget, matrix().getStrengthTarget(expected));
+        EXPECT_EQ(slot(count() - 1).shape, matrix().getShape(expected));
+    };
+    for (int32_t i = 0; i < 40; ++i)
+        append();
+    // Removals leave the holdings out of order; the appends after each fill the gaps again.
+    const std::vector<std::vector<int32_t>> removals = {
+        {17}, {0, 38}, {30, 20, 10, 0}, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}, {39, 1, 22}, std::vector<int32_t>(39, 0),
+    };
+    for (const std::vector<int32_t>& removal : removals) {
+        SCOPED_TRACE(removal.size());
+        for (int32_t index : removal) {
+            matrix().removeSlot(index, true);
+            held.erase(held.begin() + index);
+        }
+        while (count() < 40)
+            append();
+        for (int32_t i = 0; i < count(); ++i) {
+            ASSERT_EQ(slot(i).strengthTarget, matrix().getStrengthTarget(held[static_cast<size_t>(i)])) << i;
+            ASSERT_EQ(slot(i).shape, matrix().getShape(held[static_cast<size_t>(i)])) << i;
+        }
+    }
+    // Filled to the last slot, no two share one.
+    while (count() < 256)
+        append();
+    std::vector<int32_t> sorted = held;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
 }
 
 TEST_F(CModHandlerEditing, RemovingTheLastSlotLeavesAnAllZeroRecord)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ModMatrixTestSupport.h"
@@ -158,6 +160,104 @@ TEST_F(CModHandlerGroups, OscillatorGroupsCarryTheOscillatorsName)
     matrix().renameOscillatorGroups("OSC 2", ("-" + std::string(300, 'n')).c_str());
     for (const ModGroup& g : matrix().getAllTargetGroups())
         EXPECT_LE(g.name.size(), 255u);
+}
+
+// Every group's name after a relabel as the rule makes it: the label, then what followed the
+// first bar, cut to the field.
+std::vector<std::string> relabelled(const std::vector<std::string>& names, const std::string& prefix,
+                                    const std::string& suffix)
+{
+    std::vector<std::string> expected;
+    for (const std::string& name : names) {
+        if (name.compare(0, prefix.size(), prefix) != 0) {
+            expected.push_back(name);
+            continue;
+        }
+        const size_t bar = name.find('|');
+        const std::string rest = bar == std::string::npos ? std::string() : name.substr(bar);
+        expected.push_back((prefix + suffix + rest).substr(0, ModGroup::kNameLength));
+    }
+    return expected;
+}
+
+std::vector<std::string> namesOf(const std::vector<ModGroup>& groups)
+{
+    std::vector<std::string> names;
+    for (const ModGroup& group : groups)
+        names.push_back(group.name);
+    return names;
+}
+
+TEST_F(CModHandlerGroups, RelabellingAgainGivesEveryGroupTheNameTheRuleMakes)
+{
+    addTarget("A", "OSC 2|Sample");
+    addTarget("B", "OSC 2");
+    addTarget("C", "OSC 1|General");
+    addTarget("D", "OSC 2|Pitch|Fine");
+    matrix().updateStrengthTargets();
+    const std::string fits(254 - std::string("OSC 2|Sample").size(), 'f');
+    // In a load's order: the same label again, a changed one, one that fills the field of one
+    // group and overfills another's, one past both.
+    const std::vector<std::pair<std::string, std::string>> labels = {
+        {"OSC 2", ""},          {"OSC 2", ""},          {"OSC 2", "-Lead"},           {"OSC 2", "-Lead"},
+        {"OSC 1", "-Lead"},     {"OSC 2", "-" + fits},  {"OSC 2", "-" + fits},        {"OSC 2", "-" + fits + "xy"},
+        {"OSC 2", "-" + fits + "xy"}, {"OSC 2", "-Lead"}, {"OSC 2", ""},
+    };
+    for (const auto& [prefix, suffix] : labels) {
+        SCOPED_TRACE(prefix + suffix);
+        const std::vector<std::string> all = relabelled(namesOf(matrix().getAllTargetGroups()), prefix, suffix);
+        std::vector<std::string> visible;
+        for (int32_t g = 0; g < matrix().getNumTargetGroups(); ++g)
+            visible.push_back(matrix().getTargetGroup(g)->name);
+        visible = relabelled(visible, prefix, suffix);
+        matrix().renameOscillatorGroups(prefix.c_str(), suffix.c_str());
+        EXPECT_EQ(namesOf(matrix().getAllTargetGroups()), all);
+        std::vector<std::string> shown;
+        for (int32_t g = 0; g < matrix().getNumTargetGroups(); ++g)
+            shown.push_back(matrix().getTargetGroup(g)->name);
+        EXPECT_EQ(shown, visible);
+    }
+    EXPECT_GE(visibleTargetGroup("OSC 2|Samp"), 0) << "a name cut at the field stays cut";
+    EXPECT_GE(visibleTargetGroup("OSC 2|Pitc"), 0);
+    EXPECT_GE(visibleTargetGroup("OSC 1-Lead|General"), 0);
+}
+
+TEST_F(CModHandlerGroups, ABarInTheOscillatorsNameStaysOutOfTheGroupPath)
+{
+    addTarget("A", "OSC 2|Sample");
+    matrix().updateStrengthTargets();
+    const auto oscillatorGroups = [this] {
+        std::vector<std::string> names;
+        for (const ModGroup& g : matrix().getAllTargetGroups())
+            if (g.name.rfind("OSC 2", 0) == 0)
+                names.push_back(g.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> pages = oscillatorGroups();
+    ASSERT_NE(std::find(pages.begin(), pages.end(), "OSC 2|Sample"), pages.end());
+    const struct {
+        std::string suffix;
+        std::string label;
+    } kRows[] = {
+        {"-a|b", "-a/b"},
+        {"-|lead|", "-/lead/"},
+        // Filling the field leaves no room for the page, and nothing grows on the next relabel.
+        {"-" + std::string(260, '|'), "-" + std::string(260, '/')},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.label.substr(0, 10));
+        std::vector<std::string> expected;
+        for (const std::string& page : pages)
+            expected.push_back(("OSC 2" + row.label + page.substr(5)).substr(0, ModGroup::kNameLength));
+        std::sort(expected.begin(), expected.end());
+        for (int32_t time = 0; time < 3; ++time) {
+            SCOPED_TRACE(time);
+            matrix().renameOscillatorGroups("OSC 2", row.suffix.c_str());
+            EXPECT_EQ(oscillatorGroups(), expected);
+        }
+        matrix().renameOscillatorGroups("OSC 2", "");
+    }
 }
 
 }  // namespace

@@ -320,4 +320,47 @@ TEST_F(CModHandlerStoredForm, TenThousandStoredSlotsAndDamagedEntriesLoadSafely)
     matrix().processBlock(64);
 }
 
+// A slot's shape comes out of a read as the same points drawn afresh would make it, whether the
+// read finds the shape or falls back to the straight line.
+TEST_F(CModHandlerStoredForm, ReadShapesDrawTheTablesOfTheirPoints)
+{
+    registerRecords(*this);
+    Core::CDataStore store;
+    store.set_folder("mod matrix");
+    putInt(store, "num_slots", 3);
+    store.set_folder("mod matrix/mmx_slot_0_shape");
+    putInt(store, "num_points", 2);
+    putFloat(store, "start_level", 0.1f);
+    putFloat(store, "point_0_time", 0.375f);
+    putFloat(store, "point_0_level", 0.8f);
+    putFloat(store, "point_0_curve", 3.0f);
+    putFloat(store, "point_1_time", 0.625f);
+    putFloat(store, "point_1_level", 0.5f);
+    store.set_folder("mod matrix/mmx_slot_1_shape");
+    putInt(store, "num_points", 0);
+    store.set_folder("mod matrix");
+    matrix().readStoredForm(&store);
+    ASSERT_EQ(matrix().getNumSlots(), 3);
+
+    std::vector<float> drawnTable(CModMatrixShapeEnv::kTableSize, 0.0f);
+    CModMatrixShapeEnv drawn;
+    drawn.setTable(drawnTable.data());
+    drawn.clearPoints();
+    drawn.startLevel = 0.1f;
+    drawn.insertPoint(-1, libFX::NPoint{0, 0.375, 0.8f, 3.0f, 0});
+    drawn.insertPoint(-1, libFX::NPoint{1, 0.625, 0.5f, 0.0f, 0});
+    drawn.updateAllPoints();
+    std::vector<float> lineTable(CModMatrixShapeEnv::kTableSize, 0.0f);
+    CModMatrixShapeEnv line;
+    line.setTable(lineTable.data());
+    line.resetToLinear();
+    line.updateAllPoints();
+    const std::vector<float>* expected[] = {&drawnTable, &lineTable, &lineTable};
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const float* table = matrix().getSlot(i)->shape->getTable();
+        EXPECT_EQ(std::memcmp(table, expected[i]->data(), expected[i]->size() * sizeof(float)), 0);
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -601,6 +602,29 @@ TEST_F(CQuorvelPresetTreeTest, TheStoredMacroNamesShowOnEachMacrosSourceAndTarge
         ASSERT_NE(source, nullptr);
         EXPECT_STREQ(source->displayName, shown[i]);
     }
+}
+
+TEST_F(CQuorvelPresetTreeTest, AnOscillatorNameWithABarGivesTheSameGroupsAtEveryLoad)
+{
+    FakeModules fake;
+    presets().setModuleSet(&fake);
+    presets().setOscName(1, "a|b");
+    const std::vector<uint8_t> tree = smallTree({{"version_string", "1.4.2"}});
+    for (int32_t time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        ASSERT_TRUE(load(presets(), tree));
+        std::vector<std::string> names;
+        for (const ModGroup& g : engine.matrix().getAllTargetGroups())
+            if (g.name.rfind("OSC 2", 0) == 0)
+                names.push_back(g.name);
+        EXPECT_NE(std::find(names.begin(), names.end(), "OSC 2-a/b|Send FX"), names.end());
+        for (const std::string& name : names) {
+            EXPECT_EQ(name.rfind("OSC 2-a/b", 0), 0u) << name;
+            EXPECT_LE(std::count(name.begin(), name.end(), '|'), 1) << name;
+        }
+    }
+    EXPECT_EQ(presets().oscName[1], "a|b") << "the oscillator's own name stays as typed";
+    presets().setModuleSet(nullptr);
 }
 
 TEST_F(CQuorvelPresetTreeTest, MissingKeysGiveTheDefaults)

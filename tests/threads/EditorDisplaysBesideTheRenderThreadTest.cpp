@@ -26,6 +26,7 @@
 #include "source/editor/views/CMidiKeys.h"
 #include "source/editor/wtenv/CWavetableEnvelopeContainer.h"
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/CoreNotifications.h"
 #include "source/engine/HeldBlockFade.h"
 #include "source/engine/arpeggiator/CArpSequence.h"
 #include "source/engine/routing/RouteTable.h"
@@ -61,6 +62,18 @@ void collectTickingDisplays(Merra::CView* view, TickingDisplays& found)
     if (auto* container = dynamic_cast<Merra::CViewContainer*>(view))
         for (int32_t i = 0; i < container->getNbViews(); ++i)
             collectTickingDisplays(container->getView(i), found);
+}
+
+// The open page's scope of the oscillator, or null.
+COscScopeDisplay* shownScopeOf(Merra::CFrame* frame, int32_t oscillator)
+{
+    TickingDisplays displays;
+    if (frame)
+        collectTickingDisplays(frame, displays);
+    for (COscScopeDisplay* scope : displays.scopes)
+        if (scope->getOscillatorIndex() == oscillator)
+            return scope;
+    return nullptr;
 }
 
 // A new chord at the block's start, the last one's keys released in the same list, so that the
@@ -103,6 +116,7 @@ struct DisplayRenderMeasures {
     int64_t processingWaits = -1;
     int64_t workerWaits = -1;
     int64_t takesElsewhere = -1;
+    int64_t workerTakesElsewhere = -1;
     long allocations = -1;
 };
 
@@ -129,7 +143,7 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
     for (int32_t b = 0; b < kDisplayBlocksPerSecond / 4; ++b)
         host.render(core);
     const testsupport::LockWaitCounter waits;
-    const testsupport::LockTakeCounter otherHolds(core.getProcessingLock());
+    const testsupport::LockTakeCounter otherHolds(core.getProcessingLock(), core.getDispatcher()->getWorkerLock());
     {
         testsupport::AllocationCounter allocations(testsupport::AllocationCounter::Threads::kThisOne);
         auto due = Clock::now();
@@ -151,6 +165,7 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
         m.allocations = allocations.count();
     }
     m.takesElsewhere = otherHolds.count();
+    m.workerTakesElsewhere = otherHolds.countOfSecond();
     m.lockWaits = waits.count();
     m.processingWaits = waits.countOn(core.getProcessingLock());
     m.workerWaits = waits.countOn(core.getDispatcher()->getWorkerLock());
@@ -243,15 +258,8 @@ TEST_F(EditorDisplaysBesideTheRender, TickingDisplaysNeverMakeABlockFindTheEngin
 
 TEST_F(EditorDisplaysBesideTheRender, AScopeOfASilentOscillatorWithItsVariationOnNeverMakesABlockFindTheEngineHeld)
 {
-    Merra::CFrame* frame = open.editor->getFrame();
-    ASSERT_NE(frame, nullptr);
-    TickingDisplays displays;
-    collectTickingDisplays(frame, displays);
     // No key is played: the first oscillator's scope shows its display row.
-    COscScopeDisplay* silentScope = nullptr;
-    for (COscScopeDisplay* scope : displays.scopes)
-        if (scope->getOscillatorIndex() == 0)
-            silentScope = scope;
+    COscScopeDisplay* silentScope = shownScopeOf(open.editor->getFrame(), 0);
     ASSERT_NE(silentScope, nullptr) << "the open page shows the first oscillator's scope";
     const int32_t silent = 0;
     // The spectral variation of a silent oscillator moves on with every block rendered.
@@ -267,6 +275,7 @@ TEST_F(EditorDisplaysBesideTheRender, AScopeOfASilentOscillatorWithItsVariationO
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_GT(silentScope->getRenderCount(), rendersAtTheEdit) << "the scope took the edit";
     const int32_t rendersBefore = silentScope->getRenderCount();
+    const ReadoutReader reader = core.getDisplayReadouts().watchOscillator(silent);
 
     DisplayRenderMeasures m;
     renderBesideTheGui(core, m, Keys::kNone, [&] {
@@ -286,6 +295,73 @@ TEST_F(EditorDisplaysBesideTheRender, AScopeOfASilentOscillatorWithItsVariationO
     EXPECT_EQ(published.newestVoice, -1) << "the scope's oscillator stayed silent";
     EXPECT_GT(silentScope->getRenderCount(), rendersBefore + 10) << "the scope followed the variation";
     expectTheRenderUndisturbed(m, "the scope");
+}
+
+// The scope's looks at the engine after its edits and messages: the display row's table source,
+// its copy of the oscillator's cycle and another oscillator as its FM source, with the
+// oscillators silent and sounding.
+TEST_F(EditorDisplaysBesideTheRender, AScopesEditsAndMessagesNeverHoldTheEngineWhileTheHostRenders)
+{
+    COscScopeDisplay* scope = shownScopeOf(open.editor->getFrame(), 0);
+    ASSERT_NE(scope, nullptr) << "the open page shows the first oscillator's scope";
+    constexpr int32_t kOscillatorKind = 3;
+    auto parameter = [&](int32_t number) { return core.getModuleParameter(kOscillatorKind, 0, number); };
+    auto setPlain = [&](int32_t number, double plain) {
+        parameter(number)->setNormalized(parameter(number)->toNormalized(plain), 4);
+    };
+    ASSERT_NE(core.getOscillator(1), nullptr);
+    // The display row renders from a copy of the table processor; the cycle is modulated by the
+    // second oscillator.
+    {
+        // As a source switch makes it: while the engine is not rendering.
+        Core::Threads::ScopedLock engine(core.getProcessingLock());
+        core.getOscillator(0)->setWaveSourceKind(1);
+    }
+    setPlain(32, 0.0);
+    setPlain(31, 0.6);
+    setPlain(33, double(COscScopeDisplay::kFirstOscillatorShape + 1));
+    ASSERT_EQ(int32_t(parameter(33)->fromNormalized(parameter(33)->getNormalized()) + 0.02),
+              COscScopeDisplay::kFirstOscillatorShape + 1);
+
+    const char* const messages[] = {Notify::OscSampleChanged, Notify::OSCSpectrumChanged, Notify::PresetChanged,
+                                    Notify::OscFreeformChanged};
+    struct RunCase {
+        const char* name;
+        Keys played;
+    } const runs[] = {{"silent", Keys::kNone}, {"sounding", Keys::kChords}};
+    for (const RunCase& run : runs) {
+        SCOPED_TRACE(run.name);
+        const int32_t rendersBefore = scope->getRenderCount();
+        int32_t edits = 0;
+        DisplayRenderMeasures m;
+        renderBesideTheGui(core, m, run.played, [&] {
+            // An edit of a watched knob or a message, in turn.
+            if (edits % 2 == 0) {
+                setPlain(131, (edits / 2) % 2 == 0 ? 0.3 : 0.7);
+                scope->updateFromParameter(parameter(131));
+            } else {
+                scope->notify(nullptr, messages[(edits / 2) % 4]);
+            }
+            ++edits;
+            open.windows.pump();
+            open.editor->idle();
+            // About one edit for each look the scope's tick can take.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+        open.windows.pump();
+        const int32_t renders = scope->getRenderCount() - rendersBefore;
+        std::cout << "with " << edits << " edits and messages on a " << run.name
+                  << " oscillator's scope, the audio thread: " << m.fadedBlocks << " of " << m.blocks
+                  << " blocks faded, " << m.takesElsewhere << " holds of the processing lock and "
+                  << m.workerTakesElsewhere << " of the worker lock elsewhere, " << m.lockWaits
+                  << " lock waits, " << m.allocations << " allocations; " << renders << " scope renders\n";
+
+        EXPECT_GT(renders, edits / 4) << "the scope took the edits";
+        EXPECT_EQ(m.workerTakesElsewhere, 0) << "the scope held the worker while the host rendered";
+        expectTheRenderUndisturbed(m, "the scope");
+    }
+    setPlain(33, 0.0);
+    setPlain(31, 0.0);
 }
 
 TEST_F(EditorDisplaysBesideTheRender, KeyRangeEditsOnATranceGateTabNeverMakeABlockFindTheEngineHeld)

@@ -302,6 +302,8 @@ TEST(SamplePagesBesideTheRender, TheGranularPageFollowsTheGrainsWithoutHoldingTh
         else
             released = true;
     };
+    // The test's own look at the voices below.
+    const ReadoutReader voiceReader = core.getDisplayReadouts().watchOscillator(0);
     PageRenderCounts counts;
     std::atomic<bool> rendered{false};
     std::thread audio([&] {

@@ -171,6 +171,8 @@ TEST(SampleReadouts, TheRenderLeavesTheGrainsAndCursorsOfItsLastBlock)
         core.getOscillator(0)->setGeneratorMode(2);
     }
     core.getDrumKitModule()->setSlotSample(0, enginetest::sineDrumSample(0.3f, 22050));
+    const ReadoutReader grainReader = core.getDisplayReadouts().watchGranular(0);
+    const ReadoutReader cursorReader = core.getDisplayReadouts().watchDrumKit();
 
     Ostra::MidiList keys{enginetest::midi(0, 0x90, 60, 100)};
     core.processMidi(keys);

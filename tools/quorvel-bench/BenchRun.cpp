@@ -37,6 +37,7 @@ struct Message {
     double medianBlockSeconds;
     double blockP999Seconds;
     double slowestBlockSeconds;
+    double slowestBlockAtSeconds;
     char error[256];
 };
 
@@ -47,11 +48,14 @@ double processCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// The median, the 99.9th percentile and the largest of the block times; sorts them.
-void blockTimeFigures(std::vector<double>& times, Message& message)
+// The median, the 99.9th percentile and the largest of the block times, and where in the
+// passage the slowest block starts (times[i] is the block after the first i + 1); sorts them.
+void blockTimeFigures(std::vector<double>& times, double blockSeconds, Message& message)
 {
     if (times.empty())
         return;
+    const auto slowest = std::max_element(times.begin(), times.end());
+    message.slowestBlockAtSeconds = double(slowest - times.begin() + 1) * blockSeconds;
     std::sort(times.begin(), times.end());
     const auto at = [&](double fraction) { return times[size_t(fraction * double(times.size() - 1) + 0.5)]; };
     message.medianBlockSeconds = at(0.5);
@@ -120,7 +124,7 @@ Message renderHere(const RunSettings& settings, int reportFd, bool& sent)
         (output.writeWallSeconds() - writeWallBefore);
     message.onlyReadKiB = std::max(message.onlyReadKiB, zeroPageMappedKiB());
     message.audioSeconds = double(passage.lengthFrames() - settings.blockSize) / settings.sampleRate;
-    blockTimeFigures(blockTimes, message);
+    blockTimeFigures(blockTimes, double(settings.blockSize) / settings.sampleRate, message);
     host.stop();
     if (!output.finish()) {
         std::snprintf(message.error, sizeof(message.error), "cannot write '%s'", settings.outputPath.c_str());
@@ -268,6 +272,7 @@ RunFigures runInChild(const RunSettings& settings)
     figures.medianBlockSeconds = message.medianBlockSeconds;
     figures.blockP999Seconds = message.blockP999Seconds;
     figures.slowestBlockSeconds = message.slowestBlockSeconds;
+    figures.slowestBlockAtSeconds = message.slowestBlockAtSeconds;
     return figures;
 }
 

@@ -22,6 +22,7 @@ struct RunFigures {
     double medianBlockSeconds = 0.0;
     double blockP999Seconds = 0.0;
     double slowestBlockSeconds = 0.0;
+    double slowestBlockAtSeconds = 0.0;  // where in the passage the slowest block starts
     // With a standard output of the run's own: the lines that reached it ("note on at: ..."
     // of the arpeggiator's keys) and the count of the "... N trace lines dropped" lines.
     int64_t tracedKeys = -1;

@@ -56,6 +56,7 @@ struct Repetition {
     double medianBlock = 0.0;
     double blockP999 = 0.0;
     double slowestBlock = 0.0;
+    double slowestBlockAt = 0.0;
 };
 std::map<std::pair<std::string, int32_t>, std::vector<Repetition>> repetitions;
 
@@ -108,7 +109,8 @@ void renderPassage(benchmark::State& state, const Module& module, int32_t voices
         state.counters["block_p999_us"] = figures.blockP999Seconds * 1e6;
         state.counters["block_max_us"] = figures.slowestBlockSeconds * 1e6;
         repetitions[{module.label, voices}].push_back(
-            {figures.renderCpuSeconds, figures.medianBlockSeconds, figures.blockP999Seconds, figures.slowestBlockSeconds});
+            {figures.renderCpuSeconds, figures.medianBlockSeconds, figures.blockP999Seconds, figures.slowestBlockSeconds,
+             figures.slowestBlockAtSeconds});
         Best& best = results[{module.label, voices}];
         if (!best.ok || figures.renderCpuSeconds < best.cpu) {
             best.cpu = figures.renderCpuSeconds;
@@ -171,13 +173,15 @@ void printScatter(const std::vector<Module>& modules)
             const auto it = repetitions.find({module.label, voices});
             if (it == repetitions.end() || it->second.empty())
                 continue;
-            std::printf("\n%s, %d voices: CPU s, block median / 99.9 %% / slowest (us, wall), slowest / median\n",
+            std::printf("\n%s, %d voices: CPU s, block median / 99.9 %% / slowest (us, wall), slowest / median, "
+                        "slowest block's start (s into the passage)\n",
                         module.label.c_str(), voices);
             double lowest = it->second.front().cpu;
             double highest = lowest;
             for (const Repetition& run : it->second) {
-                std::printf("  %8.3f  %8.1f %8.1f %8.1f  %6.2f\n", run.cpu, run.medianBlock * 1e6, run.blockP999 * 1e6,
-                            run.slowestBlock * 1e6, run.medianBlock > 0.0 ? run.slowestBlock / run.medianBlock : 0.0);
+                std::printf("  %8.3f  %8.1f %8.1f %8.1f  %6.2f  %7.3f\n", run.cpu, run.medianBlock * 1e6,
+                            run.blockP999 * 1e6, run.slowestBlock * 1e6,
+                            run.medianBlock > 0.0 ? run.slowestBlock / run.medianBlock : 0.0, run.slowestBlockAt);
                 lowest = std::min(lowest, run.cpu);
                 highest = std::max(highest, run.cpu);
             }

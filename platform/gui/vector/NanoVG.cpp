@@ -93,7 +93,12 @@ NVGcolor premultiplied(NVGcolor c)
     return {c.r * c.a, c.g * c.a, c.b * c.a, c.a};
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
+// The context's members: named, since the context is declared in the header and a member of
+// a type in the anonymous namespace would give it a second linkage in a combined unit.
+namespace context_parts {
 
 struct Scissor {
     float xform[6];
@@ -187,7 +192,9 @@ struct PathContour {
     bool closed;
 };
 
-}  // namespace
+}  // namespace context_parts
+
+using namespace context_parts;
 
 struct NVGcontext {
     bool gl2 = false;

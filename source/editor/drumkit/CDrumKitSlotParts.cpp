@@ -26,7 +26,10 @@ bool drumPreviewOnSelect();
 // ---- Sample view ---------------------------------------------------------------------------
 
 CDrumKitSampleView::CDrumKitSampleView(const CRect& size, CQuorvel* core, int32_t slot)
-    : CView(size), core_(core), slot_(slot)
+    : CView(size),
+      core_(core),
+      slot_(slot),
+      cursorReader_(core ? core->getDisplayReadouts().watchDrumKit() : ReadoutReader())
 {
     CSkinFile* skin = getSkinFile();
     renderer_ = std::make_unique<CWaveRenderer>(int32_t(std::max(1.0, size.getWidth())),

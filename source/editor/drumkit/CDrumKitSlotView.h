@@ -16,6 +16,7 @@
 #include "lib/Merra_HiddenMemo.h"
 #include "source/editor/drumkit/CDrumFileSaver.h"
 #include "source/editor/widgets/CBitmapShadowDial.h"
+#include "source/engine/ReadoutReaders.h"
 
 class CQuorvel;
 class IDrumKitSequencerTriggerCallback;
@@ -85,6 +86,7 @@ private:
 
     CQuorvel* core_;
     int32_t slot_;
+    ReadoutReader cursorReader_;
     std::unique_ptr<CWaveRenderer> renderer_;
     std::atomic<int32_t> length_{0};
     // Fractions of the sample length; negative for none. Written by the tick, read by drawing.

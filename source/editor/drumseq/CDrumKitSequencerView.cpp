@@ -52,7 +52,7 @@ CColor blend(const CColor& from, const CColor& to, float t)
 }  // namespace
 
 CDrumKitSequencerView::CDrumKitSequencerView(const CRect& size, CFrame* frame, CQuorvel* core)
-    : CView(size, frame), core_(core)
+    : CView(size, frame), core_(core), playReader_(core ? core->getDisplayReadouts().watchDrumKit() : ReadoutReader())
 {
     readSkin();
     const double w = size.getWidth();
@@ -72,6 +72,7 @@ CDrumKitSequencerView::CDrumKitSequencerView(const CRect& size, CFrame* frame, C
 CDrumKitSequencerView::CDrumKitSequencerView(const CDrumKitSequencerView& other)
     : CView(other),
       core_(other.core_),
+      playReader_(other.playReader_),
       editMode_(other.editMode_),
       rememberedVelocityX_(other.rememberedVelocityX_),
       cells_(other.cells_),

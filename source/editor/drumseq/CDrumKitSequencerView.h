@@ -13,6 +13,7 @@
 
 #include "lib/Merra_CColor.h"
 #include "lib/Merra_CView.h"
+#include "source/engine/ReadoutReaders.h"
 
 class CQuorvel;
 struct DrumSeqEvent;
@@ -208,6 +209,7 @@ private:
     static double plainValue(Ostra::IPluginParameter* parameter);
 
     CQuorvel* core_;
+    ReadoutReader playReader_;
     int32_t editMode_ = kSelectMode;
     float rememberedVelocityX_ = -1000.0f;
     EventCell* targetCell_ = nullptr;

@@ -42,7 +42,10 @@ View* findGranularPart(const CViewContainer* container)
 
 CGranularEnvelopeContainer::CGranularEnvelopeContainer(const CRect& size, CFrame* frame, CQuorvel* core_,
                                                        int32_t oscIndex_)
-    : CViewContainer(size, frame, nullptr), oscIndex(oscIndex_), core(core_)
+    : CViewContainer(size, frame, nullptr),
+      oscIndex(oscIndex_),
+      core(core_),
+      voiceReader(core ? core->getDisplayReadouts().watchOscillator(oscIndex) : ReadoutReader())
 {
     setTransparency(true);
     CSkinFile* skin = getSkinFile();
@@ -82,6 +85,7 @@ CGranularEnvelopeContainer::CGranularEnvelopeContainer(const CGranularEnvelopeCo
       CTimerObject(other),
       oscIndex(other.oscIndex),
       core(other.core),
+      voiceReader(other.voiceReader),
       display(findGranularPart<CGranularEnvelopeDisplay>(this)),
       optionBar(findGranularPart<CGranularEnvelopeOptionBar>(this))
 {
@@ -126,6 +130,7 @@ void CGranularEnvelopeContainer::bind()
 void CGranularEnvelopeContainer::setOscillator(int32_t index)
 {
     oscIndex = index;
+    voiceReader = core ? core->getDisplayReadouts().watchOscillator(oscIndex) : ReadoutReader();
     bind();
 }
 

@@ -7,6 +7,7 @@
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_HiddenMemo.h"
 #include "lib/Merra_CViewContainer.h"
+#include "source/engine/ReadoutReaders.h"
 
 class CQuorvel;
 
@@ -59,6 +60,7 @@ private:
 
     int32_t oscIndex;
     CQuorvel* core;
+    ReadoutReader voiceReader;
     CGranularEnvelopeDisplay* display = nullptr;
     CGranularEnvelopeOptionBar* optionBar = nullptr;
     // The frame while attached, for the timer thread: the view's own pointer is the GUI's.

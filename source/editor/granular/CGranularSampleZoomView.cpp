@@ -99,7 +99,9 @@ bool holdsAudio(const std::string& path)
 }  // namespace
 
 CGranularSampleZoomView::CGranularSampleZoomView(const CRect& size, CFrame* frame, CQuorvel* core)
-    : CModResponderViewTemplate(size, frame, nullptr, 0, nullptr), core_(core)
+    : CModResponderViewTemplate(size, frame, nullptr, 0, nullptr),
+      core_(core),
+      grainReader_(core ? core->getDisplayReadouts().watchGranular(oscIndex) : ReadoutReader())
 {
     setFrame(frame);
     zoom.fill(1.0f);
@@ -125,6 +127,7 @@ CGranularSampleZoomView::CGranularSampleZoomView(const CGranularSampleZoomView& 
       grainColor(other.grainColor),
       core_(other.core_),
       oscIndex(other.oscIndex),
+      grainReader_(other.grainReader_),
       previousOscIndex(other.previousOscIndex),
       positionParameter(other.positionParameter),
       grainSizeParameter(other.grainSizeParameter),
@@ -173,6 +176,7 @@ void CGranularSampleZoomView::setOscillator(int32_t index)
     listenTo(false);
     previousOscIndex = oscIndex;
     oscIndex = std::clamp(index, 0, kOscillators - 1);
+    grainReader_ = core_ ? core_->getDisplayReadouts().watchGranular(oscIndex) : ReadoutReader();
     const auto parameterOf = [this](int32_t number) {
         return core_ ? core_->getModuleParameter(kParamKindOscillator, oscIndex, number) : nullptr;
     };

@@ -15,6 +15,7 @@
 #include "source/editor/widgets/CModResponderViewTemplate.h"
 #include "source/editor/widgets/IModDragNDropResponderMulti.h"
 #include "source/engine/oscillator/GranularDisplayValues.h"
+#include "source/engine/ReadoutReaders.h"
 
 class CQuorvel;
 
@@ -138,6 +139,7 @@ private:
 
     CQuorvel* core_ = nullptr;
     int32_t oscIndex = 0;
+    ReadoutReader grainReader_;
     int32_t previousOscIndex = 0;
     Ostra::IPluginParameter* positionParameter = nullptr;
     Ostra::IPluginParameter* grainSizeParameter = nullptr;

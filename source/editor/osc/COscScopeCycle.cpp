@@ -23,8 +23,6 @@ constexpr const char* kPoolOwner = "OSC_DISPLAY";
 constexpr int32_t kSampleKey = 60;
 constexpr int32_t kParamVolume = 0;
 constexpr int32_t kParamGain = 1;
-constexpr int32_t kParamTranspose = 3;
-constexpr int32_t kParamFineTune = 4;
 constexpr int32_t kParamGranularRangeStart = 158;
 constexpr int32_t kParamGranularRangeEnd = 159;
 constexpr double kEngineRate = 44100.0;
@@ -35,16 +33,6 @@ void nextNoiseSegment(ModWaveState& state)
 {
     state.level += state.slope;
     state.slope = float((double(crtRand() % 16000) - kRandomScale) / kRandomScale) - state.level;
-}
-
-// The semitones a voice of the oscillator sounds at, relative to its note.
-double voicePitch(COscillator* osc, int32_t voice)
-{
-    const double pitch = 96.0 * osc->pitchModifierValues[voice] +
-                         48.0 * (double(osc->transposeValuesA[voice]) + double(osc->transposeValuesB[voice]));
-    const double t = osc->modulatedParamValue(kParamTranspose, voice);
-    const double transpose = t > 0.0 ? std::trunc(t + 0.02) : std::trunc(t - 0.02);
-    return pitch + transpose + osc->modulatedParamValue(kParamFineTune, voice);
 }
 
 }  // namespace
@@ -209,7 +197,7 @@ void COscScopeDisplay::snapshotSource(COscillator* source)
     shot.sourceVoice = std::clamp(newest, int32_t(0), int32_t(CTableManipulator::kRows - 1));
     shot.sourceMode = source->generatorMode;
     const int32_t voice = shot.sourceVoice;
-    shot.ratio = std::pow(2.0, (voicePitch(source, voice) - voicePitch(osc_, voice)) / 12.0);
+    shot.ratio = std::pow(2.0, (oscillatorVoicePitch(*source, voice) - oscillatorVoicePitch(*osc_, voice)) / 12.0);
     shot.level = double(source->modulatedParamValue(kParamVolume, voice)) *
                  std::pow(10.0, 0.05 * double(source->modulatedParamValue(kParamGain, voice)));
     if (shot.sourceMode == 0) {

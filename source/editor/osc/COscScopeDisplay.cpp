@@ -69,7 +69,10 @@ float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 }  // namespace
 
 COscScopeDisplay::COscScopeDisplay(const CRect& rect, Merra::CFrame* frame, CQuorvel* core, int32_t oscillator)
-    : CView(rect, frame), oscillator_(oscillator), core_(core)
+    : CView(rect, frame),
+      oscillator_(oscillator),
+      core_(core),
+      voiceReader_(core ? core->getDisplayReadouts().watchOscillator(oscillator) : ReadoutReader())
 {
     renderer_ = std::make_unique<Merra::CWaveRenderer>(int32_t(rect.getWidth()), Merra::CWaveRenderer::kOutline);
     menu_ = new Merra::CCustomOptionMenu(CRect(), frame, nullptr, nullptr, 0);
@@ -85,8 +88,12 @@ COscScopeDisplay::COscScopeDisplay(const CRect& rect, Merra::CFrame* frame, CQuo
     CQuorvelEditor* editor = editorOfFrame(frame);
     display_ = editor ? editor->getTableManipulator(oscillator_) : nullptr;
     displaySource_ = std::make_unique<CBasicWaveForm>();
-    if (display_ && core_)
+    if (display_ && core_) {
         processor_ = std::make_unique<CWaveTableProcessor>(core_, oscillator_);
+        // The one the render fills with the oscillator's settings while the host renders.
+        lookProcessor_ = std::make_unique<CWaveTableProcessor>(core_, oscillator_);
+    }
+    look_ = std::make_unique<ScopeLookValues>();
     if (display_ && osc_) {
         {
             Core::Threads::ScopedLock engine(core_->getProcessingLock());
@@ -116,6 +123,11 @@ COscScopeDisplay::COscScopeDisplay(const CRect& rect, Merra::CFrame* frame, CQuo
 COscScopeDisplay::~COscScopeDisplay()
 {
     unregisterTimer(this);
+    if (lookAsked_ != 0 && core_) {
+        // The render may be filling the copy: it does so only while holding the engine.
+        Core::Threads::ScopedLock engine(core_->getProcessingLock());
+        core_->getScopeLooks().forgetCopy(oscillator_);
+    }
     releaseSnapshotSample();
     if (display_ && (display_->source == displaySource_.get() || display_->source == processor_.get()))
         display_->setSource(nullptr);
@@ -204,6 +216,11 @@ void COscScopeDisplay::updateWave()
 {
     if (presetLoading_ || !osc_ || !core_)
         return;
+    // While the host renders, the tick's look goes through the render instead of holding it.
+    if (core_->isHostRendering()) {
+        markWaveDirty();
+        return;
+    }
     // The tick's order: the oscillator's lock, the frame's, and the engine's only while the
     // snapshot is taken. The tick reads the snapshot under the first two, and the renderer and
     // the cycle change only under the frame's lock, which the painting holds.
@@ -241,6 +258,8 @@ void COscScopeDisplay::takeSnapshot()
         return;
     snapshot_.newest = osc_->getNewestVoiceOrNone();
     snapshot_.manipulatorMode = osc_->manipulatorMode;
+    // This look is newer than the render's answer to an ask still awaited.
+    lookOverTaken_ = lookAsked_ != 0;
     // A busy worker asks for the copy again.
     copyWanted_ = false;
     copyPresetWave();
@@ -259,6 +278,8 @@ bool COscScopeDisplay::takeSnapshotOf(const OscillatorDisplayValues& sounding)
     // rendering; everything else of a sounding voice the render published.
     const int32_t shape = wholeNumber(modulatedValue(kFMShape));
     const bool oscillatorSource = shape >= kFirstOscillatorShape;
+    if (core_->isHostRendering())
+        return takeRenderedSnapshotOf(sounding, oscillatorSource ? shape - kFirstOscillatorShape : -1);
     Core::Threads::Lock* engine = core_->getProcessingLock();
     if (oscillatorSource && !Core::Threads::try_lock(*engine))
         return false;
@@ -279,6 +300,26 @@ bool COscScopeDisplay::takeSnapshotOf(const OscillatorDisplayValues& sounding)
         snapshotSource(core_->getOscillator(shape - kFirstOscillatorShape));
         Core::Threads::unlock(*engine);
     }
+    return true;
+}
+
+bool COscScopeDisplay::takeRenderedSnapshotOf(const OscillatorDisplayValues& sounding, int32_t source)
+{
+    // The cycle's copy and an FM source oscillator come from the render's look, taken at the
+    // end of a block; the rest the render published.
+    const bool look = source >= 0 || copyWanted_.load() || lookAsked_ != 0;
+    if (look && !awaitRenderedLook(source, false))
+        return false;
+    if (!look) {
+        // As under the lock: the copy follows only an edit or a message while a voice sounds.
+        copyStale_ = true;
+        releaseSnapshotSample();
+        snapshot_.source = nullptr;
+    }
+    snapshot_.newest = sounding.newestVoice;
+    snapshot_.manipulatorMode = sounding.manipulatorMode;
+    if (generatorMode() == 0)
+        snapshotSoundingRow(sounding);
     return true;
 }
 
@@ -307,25 +348,118 @@ void COscScopeDisplay::copyPresetWave()
         markWaveDirty();
         return;
     }
-    copyStale_ = false;
     const CQuorvelPresetWaveform& wave = osc_->presetWave;
-    if (displaySource_ && wave.buffer && wave.length > 0) {
-        const bool resized = displaySource_->length != wave.length;
-        if (resized) {
-            float* copy = Core::vec_alloc(wave.length);
-            if (copy)
-                displaySource_->setBuffer(copy, wave.length);
-        }
-        if (displaySource_->length == wave.length &&
-            (resized || !std::equal(wave.buffer, wave.buffer + wave.length, displaySource_->buffer))) {
-            std::copy(wave.buffer, wave.buffer + wave.length, displaySource_->buffer);
-            displaySource_->transpose = wave.transpose;
-            if (display_)
-                display_->invalidateAllRows();
-        }
-    }
+    copyWave(wave.buffer, wave.length, wave.transpose);
     if (worker)
         Core::Threads::unlock(*worker);
+}
+
+void COscScopeDisplay::copyWave(const float* buffer, int32_t length, float transpose)
+{
+    copyStale_ = false;
+    if (!displaySource_ || !buffer || length <= 0)
+        return;
+    const bool resized = displaySource_->length != length;
+    if (resized) {
+        float* copy = Core::vec_alloc(length);
+        if (copy)
+            displaySource_->setBuffer(copy, length);
+    }
+    if (displaySource_->length == length &&
+        (resized || !std::equal(buffer, buffer + length, displaySource_->buffer))) {
+        std::copy(buffer, buffer + length, displaySource_->buffer);
+        displaySource_->transpose = transpose;
+        if (display_)
+            display_->invalidateAllRows();
+    }
+}
+
+int32_t COscScopeDisplay::fmSourceOscillator() const
+{
+    const int32_t shape = wholeNumber(modulatedValue(kFMShape));
+    return shape >= kFirstOscillatorShape ? shape - kFirstOscillatorShape : -1;
+}
+
+bool COscScopeDisplay::awaitRenderedLook(int32_t source, bool row)
+{
+    ScopeLooks& looks = core_->getScopeLooks();
+    if (lookAsked_ == 0) {
+        // Edits from here on ask again once this answer is in.
+        copyWanted_ = false;
+        lookForRow_ = row;
+        CWaveTableProcessor* copy = row ? lookProcessor_.get() : nullptr;
+        if (copy) {
+            // The tables it held go here, not on the audio thread when the render's copy drops
+            // them; and what the copy of a spectral view needs is made here too.
+            copy->tableData.reset();
+            copy->reversedData.reset();
+            copy->prepareSpectralView();
+        }
+        lookAsked_ = looks.ask(oscillator_, source, copy);
+        waveDirty_ = true;
+        return false;
+    }
+    ScopeLookValues& look = *look_;
+    if (!looks.read(oscillator_, look) || look.answered != lookAsked_)
+        return false;
+    lookAsked_ = 0;
+    if (lookOverTaken_) {
+        lookOverTaken_ = false;
+        return false;
+    }
+    // An answer to an ask for something else than is wanted now goes; the next tick asks again.
+    if (look.source != source || lookForRow_ != row || (row && look.tableSource && !look.copied)) {
+        waveDirty_ = true;
+        copyWanted_ = true;
+        return false;
+    }
+    if (look.waveLength > 0)
+        copyWave(look.wave, look.waveLength, look.waveTranspose);
+    if (row)
+        applyLookedRow(look);
+    applyLookedSource(look);
+    return true;
+}
+
+void COscScopeDisplay::applyLookedRow(const ScopeLookValues& look)
+{
+    snapshot_.filterSweep = look.filterSweep;
+    snapshot_.manipulatorMode = look.manipulatorMode;
+    snapshot_.tableSource = look.tableSource && display_ && processor_;
+    if (!snapshot_.tableSource)
+        return;
+    // The filled copy becomes the one the display row renders from.
+    std::swap(processor_, lookProcessor_);
+    processor_->setNormalize(look.normalize);
+    processor_->setVoicePosition(0, look.displayPosition);
+    if (display_->source == lookProcessor_.get())
+        display_->setSource(processor_.get());
+}
+
+void COscScopeDisplay::applyLookedSource(const ScopeLookValues& look)
+{
+    releaseSnapshotSample();
+    snapshot_.source = nullptr;
+    if (look.source < 0)
+        return;
+    if (look.sourceMode == 1 || look.sourceMode == 2) {
+        // A sample source's reader holds the sample, which only the pool hands out: it is read
+        // off the source oscillator while the engine is free, as before.
+        Core::Threads::Lock* engine = core_->getProcessingLock();
+        if (!Core::Threads::try_lock(*engine))
+            return;
+        snapshotSource(core_->getOscillator(look.source));
+        Core::Threads::unlock(*engine);
+        return;
+    }
+    engine_snapshot_t& shot = snapshot_;
+    shot.source = core_->getOscillator(look.source);
+    shot.sourceMode = look.sourceMode;
+    shot.sourceVoice = look.sourceVoice;
+    shot.sourceSilent = look.sourceSilent;
+    shot.ratio = look.ratio;
+    shot.level = look.level;
+    shot.sampleOffset = 0;
 }
 
 void COscScopeDisplay::snapshotDisplayRow()
@@ -756,7 +890,7 @@ void COscScopeDisplay::onTimer(int32_t /*elapsedMs*/)
             followSoundingVoice(published);
         else if (rendered && stillWithoutVoice(published))
             restUntilSoundStarts(published.soundStarts);
-        else if (known && core_->isHostRendering() && !copyWanted_.load() && !copyStale_)
+        else if (known && core_->isHostRendering())
             followSilentReadout(published, soundStarts);
         else
             followSilentOscillator(soundStarts);
@@ -887,6 +1021,9 @@ void COscScopeDisplay::followSilentReadout(const OscillatorDisplayValues& silent
         if (advanceSilentVariation(silent) || moved)
             waveDirty_ = true;
     }
+    // An edit or a message asks for a look at the engine, which the render takes.
+    if ((copyWanted_.load() || copyStale_ || lookAsked_ != 0) && !awaitRenderedLook(fmSourceOscillator(), true))
+        return;
     const bool dirty = waveDirty_.exchange(false);
     if (dirty) {
         takeReadoutSnapshot(silent);

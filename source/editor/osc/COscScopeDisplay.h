@@ -11,7 +11,9 @@
 #include "lib/Merra_GuiHandOver.h"
 #include "lib/Merra_HiddenMemo.h"
 #include "source/engine/oscillator/OscillatorDisplayValues.h"
+#include "source/engine/oscillator/ScopeLooks.h"
 #include "source/engine/wavetable/ModWaveFunctions.h"
+#include "source/engine/ReadoutReaders.h"
 
 class COscillator;
 class CQuorvel;
@@ -227,6 +229,17 @@ private:
     // The caller holds the engine's processing lock.
     void takeSnapshot();
     void copyPresetWave();
+    void copyWave(const float* buffer, int32_t length, float transpose);
+    // While the host renders, the look at the engine after an edit or a message is the render's:
+    // asked at one tick, its answer taken at a later one. True once the answer is here; false
+    // while it is awaited. source: the FM source oscillator or -1; row: the display row's table
+    // settings are wanted too.
+    bool awaitRenderedLook(int32_t source, bool row);
+    // From the render's answer: the display row's table source, the cycle's copy, the FM source.
+    void applyLookedRow(const ScopeLookValues& look);
+    void applyLookedSource(const ScopeLookValues& look);
+    // The FM source oscillator the shape selects, or -1.
+    int32_t fmSourceOscillator() const;
     // The FM source's voice, pitch ratio, level and sample for renderOscillatorCycle.
     void snapshotSource(COscillator* source);
     // The display row's table source and spectral variation; moves a silent voice's variation on
@@ -260,6 +273,9 @@ private:
     // oscillator FM source needs the engine's lock and it is busy.
     bool takeSnapshotOf(const OscillatorDisplayValues& sounding);
     void snapshotSoundingRow(const OscillatorDisplayValues& sounding);
+    // takeSnapshotOf while the host renders: no engine lock; false while the render's look is
+    // awaited. source: the FM source oscillator or -1.
+    bool takeRenderedSnapshotOf(const OscillatorDisplayValues& sounding, int32_t source);
     // Under the engine's lock.
     voice_variation_t liveVariation(int32_t newest) const;
     static voice_variation_t publishedVariation(const OscillatorDisplayValues& sounding);
@@ -303,6 +319,7 @@ private:
     float syncMirror_ = 0.0f;
     std::unique_ptr<Merra::CWaveRenderer> renderer_;
     CQuorvel* core_;
+    ReadoutReader voiceReader_;
     CTableManipulator* display_ = nullptr;
     float wave_[kPoints + 1] = {};
     std::atomic<bool> waveDirty_{true};
@@ -357,6 +374,14 @@ private:
     uint64_t variationBlock_ = 0;
     int32_t lastRowRenders_ = -1;
     bool lastRowPending_ = false;
+    // The ask the render has not answered yet (0: none), and the processor copy it fills with
+    // the oscillator's table settings, the render's until the answer.
+    uint32_t lookAsked_ = 0;
+    bool lookForRow_ = false;
+    // A look under the engine's locks came after the ask: its answer is only the copy back.
+    bool lookOverTaken_ = false;
+    std::unique_ptr<CWaveTableProcessor> lookProcessor_;
+    std::unique_ptr<ScopeLookValues> look_;
     // Reopens the name field after a refused name, once the field's edit has ended.
     std::unique_ptr<Merra::GuiHandOver> reopen_;
 };

@@ -27,6 +27,7 @@ COscVoiceLimitControl::COscVoiceLimitControl(const CRect& rect, CFrame* frame, C
     : CCustomOptionMenu(rect, frame, nullptr, nullptr, 0),
       core_(core),
       oscillator_(oscillator),
+      voicesReader_(core ? core->getDisplayReadouts().watchOscillator(oscillator) : ReadoutReader()),
       handOver_(std::make_unique<GuiHandOver>())
 {
     for (const entry_t& limit : kLimits)

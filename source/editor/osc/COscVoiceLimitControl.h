@@ -8,6 +8,7 @@
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "lib/Merra_CControl.h"
 #include "lib/Merra_CTimerObject.h"
+#include "source/engine/ReadoutReaders.h"
 
 class CQuorvel;
 
@@ -59,6 +60,7 @@ private:
 
     CQuorvel* core_;
     int32_t oscillator_;
+    ReadoutReader voicesReader_;
     // Written by the tick and the GUI thread, read by draw: only copied under the lock.
     mutable std::mutex textLock_;
     char text_[kTextSize] = {};

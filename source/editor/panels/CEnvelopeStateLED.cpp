@@ -17,6 +17,7 @@ CEnvelopeStateLED::CEnvelopeStateLED(const CRect& size, int32_t moduleType, int3
       moduleType_(moduleType),
       moduleIndex_(moduleIndex),
       core_(core),
+      levelsReader_(core ? core->getDisplayReadouts().watchEnvelopeLevels() : ReadoutReader()),
       handOver_(std::make_unique<GuiHandOver>())
 {
     registerTimer(this, kPollIntervalMs, true);
@@ -29,6 +30,7 @@ CEnvelopeStateLED::CEnvelopeStateLED(const CEnvelopeStateLED& other)
       moduleIndex_(other.moduleIndex_),
       level_(other.getLevel()),
       core_(other.core_),
+      levelsReader_(core_ ? core_->getDisplayReadouts().watchEnvelopeLevels() : ReadoutReader()),
       bitmap_(other.bitmap_),
       handOver_(std::make_unique<GuiHandOver>())
 {

@@ -7,6 +7,7 @@
 #include "lib/Merra_CTimerObject.h"
 #include "lib/Merra_CView.h"
 #include "lib/Merra_HiddenMemo.h"
+#include "source/engine/ReadoutReaders.h"
 
 class CQuorvel;
 
@@ -65,6 +66,8 @@ private:
     int32_t moduleIndex_;
     std::atomic<float> level_{0.0f};
     CQuorvel* core_;
+    // The render publishes the levels while a light is there to read them.
+    ReadoutReader levelsReader_;
     CBitmap* bitmap_ = nullptr;
     std::unique_ptr<GuiHandOver> handOver_;
     // The frame while attached, for the timer thread: the view's own pointer is the GUI's.

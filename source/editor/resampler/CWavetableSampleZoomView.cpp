@@ -94,6 +94,7 @@ CFrame* frameOf(CViewContainer* parent)
 CWavetableSampleZoomView::CWavetableSampleZoomView(const CRect& size, CViewContainer* parent, CQuorvel* core)
     : CModResponderViewTemplate(size, frameOf(parent)), core_(core)
 {
+    voiceReader_ = core_ ? core_->getDisplayReadouts().watchOscillator(osc()) : ReadoutReader();
     zoom_.fill(1.0f);
     scroll_.fill(0.0f);
     renderer_ = std::make_unique<CSampleRenderer>();
@@ -120,6 +121,7 @@ CWavetableSampleZoomView::CWavetableSampleZoomView(const CWavetableSampleZoomVie
       envelopeFillColor(other.envelopeFillColor),
       envelopeLineColor(other.envelopeLineColor),
       core_(other.core_),
+      voiceReader_(other.voiceReader_),
       oscIndex_(other.oscIndex_),
       previousOscIndex_(other.previousOscIndex_),
       renderer_(std::make_unique<CSampleRenderer>(*other.renderer_)),
@@ -188,6 +190,7 @@ void CWavetableSampleZoomView::selectOscillator(int32_t index)
     CFrameLock lock(getFrame());
     previousOscIndex_ = oscIndex_;
     oscIndex_ = std::clamp(index, 0, kOscillators - 1);
+    voiceReader_ = core_ ? core_->getDisplayReadouts().watchOscillator(oscIndex_) : ReadoutReader();
     positionParameter_ = core_ ? core_->getModuleParameter(kParamKindOscillator, oscIndex_, kPositionIndex) : nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "source/editor/sample/CSampleRenderer.h"
 #include "source/editor/widgets/CModResponderViewTemplate.h"
 #include "source/editor/widgets/IModDragNDropResponderMulti.h"
+#include "source/engine/ReadoutReaders.h"
 
 class COscillator;
 class CQuorvel;
@@ -174,6 +175,8 @@ private:
     void applyScroll(float value);
 
     CQuorvel* core_ = nullptr;
+    // Of the oscillator shown.
+    ReadoutReader voiceReader_;
     int32_t oscIndex_ = 0;
     int32_t previousOscIndex_ = 0;
     std::unique_ptr<CSampleRenderer> renderer_;

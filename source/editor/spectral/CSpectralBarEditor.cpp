@@ -10,6 +10,7 @@
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/spectral/SpectralRandom.h"
+#include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 
 namespace Merra {
@@ -26,6 +27,7 @@ CSpectralBarEditor::CSpectralBarEditor(const CRect& size, CFrame* frame, CQuorve
       filter_(size_t(barCount)),
       voice_(size_t(barCount))
 {
+    voiceReader_ = core_ ? core_->getDisplayReadouts().watchOscillator(oscillator_) : ReadoutReader();
     layoutDisplay();
 }
 
@@ -92,6 +94,7 @@ void CSpectralBarEditor::refreshLevels()
 void CSpectralBarEditor::setOscillator(int32_t oscillator)
 {
     oscillator_ = std::clamp(oscillator, 0, 7);
+    voiceReader_ = core_ ? core_->getDisplayReadouts().watchOscillator(oscillator_) : ReadoutReader();
     refreshLevels();
     setDirty(true);
 }

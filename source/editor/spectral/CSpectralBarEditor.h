@@ -7,6 +7,7 @@
 #include "lib/Merra_CColor.h"
 #include "lib/Merra_CView.h"
 #include "source/editor/spectral/CSpectrumUndo.h"
+#include "source/engine/ReadoutReaders.h"
 
 class CQuorvel;
 
@@ -79,6 +80,8 @@ protected:
     void drawEditGuides(CDrawContext* context);
 
     CQuorvel* core_;
+    // The newest voice of the oscillator shown.
+    ReadoutReader voiceReader_;
     int32_t oscillator_ = 0;
     int32_t voiceRow_ = 0;
     double labelStrip_;

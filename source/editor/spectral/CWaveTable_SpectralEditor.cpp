@@ -15,6 +15,7 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/editor/spectral/SpectralRandom.h"
 #include "source/editor/spectral/SpectralViewDrawing.h"
+#include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
 
 namespace Merra {
@@ -64,6 +65,7 @@ CView* CWaveTable_SpectralEditor::newCopy() const
 void CWaveTable_SpectralEditor::setOscillator(int32_t oscillator)
 {
     oscillator_ = std::clamp(oscillator, 0, 7);
+    voiceReader_ = core_ ? core_->getDisplayReadouts().watchOscillator(oscillator_) : ReadoutReader();
     displayCopy_ = displayCopyOf(core_, oscillator_);
     readSpectra();
     setDirty(true);

@@ -5,6 +5,7 @@
 
 #include "lib/Merra_CView.h"
 #include "source/editor/spectral/CSpectrumUndo.h"
+#include "source/engine/ReadoutReaders.h"
 
 class CQuorvel;
 class CTableManipulator;
@@ -63,6 +64,8 @@ private:
     double curveHeight(const float* values, int32_t column) const;
 
     CQuorvel* core_;
+    // The newest voice of the oscillator shown.
+    ReadoutReader voiceReader_;
     int32_t oscillator_ = 0;
     CRect display_;
     float gains_[spectral::kFilterSize];

@@ -76,6 +76,7 @@ CRect snappedRect(const CRect& r)
 CEnvelopeSequencerView::CEnvelopeSequencerView(const CRect& rect, CFrame* frame, CQuorvel* core_)
     : CView(rect, frame), core(core_)
 {
+    stepReader = core ? core->getDisplayReadouts().watchEnvelopeSequencer(oscIndex) : ReadoutReader();
     buildMenus(frame);
     multiDragger.init(CValueDragger::kVertical);
     multiDragger.setSteps(true, kMultiSteps);
@@ -101,6 +102,7 @@ CEnvelopeSequencerView::CEnvelopeSequencerView(const CEnvelopeSequencerView& oth
       stepRow(other.stepRow),
       core(other.core),
       oscIndex(other.oscIndex),
+      stepReader(other.stepReader),
       sequencer(other.sequencer),
       numSteps(other.numSteps),
       patternHeight(other.patternHeight),
@@ -181,6 +183,7 @@ void CEnvelopeSequencerView::refresh(int32_t oscillatorIndex)
 {
     unbindParameters();
     oscIndex = std::clamp(oscillatorIndex, 0, 7);
+    stepReader = core ? core->getDisplayReadouts().watchEnvelopeSequencer(oscIndex) : ReadoutReader();
     COscillator* oscillator = core ? core->getOscillator(oscIndex) : nullptr;
     sequencer = oscillator ? oscillator->envSequencer.get() : nullptr;
     bindParameters();

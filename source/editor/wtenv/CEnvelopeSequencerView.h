@@ -8,6 +8,7 @@
 #include "lib/Merra_CValueDragger.h"
 #include "lib/Merra_CView.h"
 #include "source/engine/wavetable/CEnvelopeSequencer.h"
+#include "source/engine/ReadoutReaders.h"
 
 class CQuorvel;
 class CQuorvelParam;
@@ -122,6 +123,7 @@ private:
     CRect innerRect, modRow, stepRow;
     CQuorvel* core;
     int32_t oscIndex = 0;
+    ReadoutReader stepReader;
     CEnvelopeSequencer* sequencer = nullptr;
     int32_t numSteps = 1;
     int32_t patternHeight = 0;

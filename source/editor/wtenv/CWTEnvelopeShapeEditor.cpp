@@ -89,6 +89,7 @@ void CWTEnvelopeShapeEditor::bindOscillator(int32_t oscillatorIndex)
 {
     unbindParameters();
     oscIndex = std::clamp(oscillatorIndex, 0, 7);
+    flipReader = core ? core->getDisplayReadouts().watchOscillator(oscIndex) : ReadoutReader();
     auto find = [this](int32_t index) {
         return core ? core->getModuleParam(kParamKindOscillator, oscIndex, index) : nullptr;
     };

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "source/editor/modmatrix/CCustomLFOShapeEditor.h"
+#include "source/engine/ReadoutReaders.h"
 
 class CQuorvel;
 class CQuorvelParam;
@@ -78,6 +79,7 @@ private:
     bool publishedFlip(float& flip) const;
 
     int32_t oscIndex = 0;
+    ReadoutReader flipReader;
     int32_t speedSyncMode = 0;
     int32_t syncDivision = 0;
     CQuorvelParam* speedSyncParameter = nullptr;

@@ -86,6 +86,7 @@ CWavetableEnvelopeContainer::CWavetableEnvelopeContainer(const CRect& rect, CFra
     layoutAnimation.init();
     setTransparency(true);
     oscIndex = std::clamp(oscillatorIndex, 0, 7);
+    positionReader = core ? core->getDisplayReadouts().watchEnvelopeSequencer(oscIndex) : ReadoutReader();
     buildOptionBar();
 
     visibleRows = computeRows();
@@ -117,6 +118,7 @@ CWavetableEnvelopeContainer::CWavetableEnvelopeContainer(const CWavetableEnvelop
       layoutAnimation(other.layoutAnimation),
       oscIndex(other.oscIndex.load(std::memory_order_relaxed)),
       core(other.core),
+      positionReader(other.positionReader),
       startRect(other.startRect),
       patternHeight(other.patternHeight),
       visibleRows(other.visibleRows),
@@ -250,6 +252,7 @@ void CWavetableEnvelopeContainer::refreshCentreSnap()
 void CWavetableEnvelopeContainer::setOscillator(int32_t index)
 {
     oscIndex = std::clamp(index, 0, 7);
+    positionReader = core ? core->getDisplayReadouts().watchEnvelopeSequencer(oscIndex) : ReadoutReader();
     CEnvelopeSequencer* seq = sequencer();
     if (shapeEditor) {
         shapeEditor->setEnvelope(seq ? &seq->shape : nullptr);

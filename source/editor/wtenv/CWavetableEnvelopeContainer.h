@@ -9,6 +9,7 @@
 #include "lib/Merra_HiddenMemo.h"
 #include "lib/Merra_CViewContainer.h"
 #include "source/engine/wavetable/EnvelopeSequencerDisplayValues.h"
+#include "source/engine/ReadoutReaders.h"
 
 class CQuorvel;
 class CEnvelopeSequencer;
@@ -98,6 +99,7 @@ private:
     // The position timer's thread reads it; a page's switch writes it on the GUI thread.
     std::atomic<int32_t> oscIndex{0};
     CQuorvel* core;
+    ReadoutReader positionReader;
     CCustomOptionMenu* modeMenu = nullptr;
     CCustomOptionMenu* triggerMenu = nullptr;
     CWTEnvelopeOnOffControl* centreSnapSwitch = nullptr;

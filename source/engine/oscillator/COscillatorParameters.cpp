@@ -213,8 +213,14 @@ void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t c
     case 28: {
         if (tableMode) {
             const bool on = isOn(globalParamValue(28));
-            for (int32_t row = 0; row < kNumVoices; ++row)
-                manipulator.setFilterSweep(row, on);
+            // The switch is the table's, not a voice's: only a change of it makes every row
+            // render again; a voice start renders its own row.
+            if (manipulator.filterSweepOn() != on) {
+                for (int32_t row = 0; row < kNumVoices; ++row)
+                    manipulator.setFilterSweep(row, on);
+            } else {
+                selection.forEach([&](int32_t v, bool) { manipulator.setFilterSweep(v, on); });
+            }
         }
         break;
     }
@@ -604,23 +610,23 @@ void COscillator::applyVoiceFmAm(int32_t v)
         }
     }
 
+    if (generatorMode == kTableGenerator) {
+        // The same settings for all 35 players of the voice: worked out once.
+        const CWavePlayer::ModulatorSettings settings =
+            CWavePlayer::modulatorSettings(fm, am, rate, rateMode, amShape, fmShape);
+        for (int32_t g = 0; g < kGroups; ++g)
+            for (int32_t k = 0; k < kSlotsPerGroup; ++k)
+                slotWavePlayer(v, g, k).setModulator(settings);
+        return;
+    }
     for (int32_t g = 0; g < kGroups; ++g)
         for (int32_t k = 0; k < kSlotsPerGroup; ++k) {
-            if (generatorMode == kTableGenerator) {
-                CWavePlayer& player = slotWavePlayer(v, g, k);
-                player.setFMAmount(fm);
-                player.setAMAmount(am);
-                player.setModRatio(rate, rateMode);
-                player.setAMShape(amShape);
-                player.setFMShape(fmShape);
-            } else {
-                CStackLayerPlayer& layer = slotLayerPlayer(v, g, k);
-                layer.setFMAmount(fm);
-                layer.setAMAmount(am);
-                layer.setModRatio(rate, rateMode);
-                layer.setAMShape(amShape);
-                layer.setFMShape(fmShape);
-            }
+            CStackLayerPlayer& layer = slotLayerPlayer(v, g, k);
+            layer.setFMAmount(fm);
+            layer.setAMAmount(am);
+            layer.setModRatio(rate, rateMode);
+            layer.setAMShape(amShape);
+            layer.setFMShape(fmShape);
         }
 }
 

@@ -157,10 +157,11 @@ voice_t* CVoicePool::chooseVictim(const VoiceList& scope) const
     // A voice still fading from an earlier steal is in the reserve already; stealing it again
     // would put it there twice and let two notes share it later. It is taken only when the
     // scope holds nothing else.
+    const VoicePositionSet stolen(reserveList_);
     bool skipStolen = false;
     for (uint64_t i = 0; i < scope.count && !skipStolen; ++i)
-        skipStolen = !reserveList_.containsPosition(scope.items[i]->poolPosition);
-    auto eligible = [&](const voice_t* v) { return !skipStolen || !reserveList_.containsPosition(v->poolPosition); };
+        skipStolen = !stolen.contains(scope.items[i]->poolPosition);
+    auto eligible = [&](const voice_t* v) { return !skipStolen || !stolen.contains(v->poolPosition); };
 
     voice_t* candidates[VoiceList::kCapacity];
     uint64_t numCandidates = 0;

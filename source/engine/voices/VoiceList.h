@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <cstring>
 
@@ -69,4 +70,33 @@ struct VoiceList {
                 return true;
         return false;
     }
+};
+
+// The pool positions a list holds, taken once, for many questions in a row: a voice steal asks
+// it for every voice in its scope, where containsPosition would walk the list each time.
+class VoicePositionSet {
+public:
+    explicit VoicePositionSet(const VoiceList& list) : list_(list)
+    {
+        for (uint64_t i = 0; i < list.count; ++i) {
+            const int32_t position = list.items[i]->poolPosition;
+            if (position >= 0 && position < int32_t(kPositions))
+                positions_.set(size_t(position));
+            else
+                outsideHeld_ = true;
+        }
+    }
+
+    bool contains(int32_t position) const
+    {
+        if (position >= 0 && position < int32_t(kPositions))
+            return positions_.test(size_t(position));
+        return outsideHeld_ && list_.containsPosition(position);
+    }
+
+private:
+    static constexpr uint64_t kPositions = 128;
+    const VoiceList& list_;
+    std::bitset<kPositions> positions_;
+    bool outsideHeld_ = false;
 };

@@ -299,6 +299,25 @@ void CWavePlayer::setAMAmount(float x)
     refreshFmAmOn(*state);
 }
 
+CWavePlayer::ModulatorSettings CWavePlayer::modulatorSettings(float fm, float am, float rate, int32_t rateMode,
+                                                              int32_t amShape, int32_t fmShape)
+{
+    return {fmAmountCurve(fm), am, computeModRatio(rate, rateMode), amShape, fmShape, getAMShapeFunction(amShape),
+            getFMShapeFunction(fmShape)};
+}
+
+void CWavePlayer::setModulator(const ModulatorSettings& settings)
+{
+    if (!state)
+        return;
+    state->fmAmount = settings.fmAmount;
+    state->amAmount = settings.amAmount;
+    refreshFmAmOn(*state);
+    state->modRate = settings.modRate;
+    assignAMShape(*state, customShapes, settings.amShape, settings.amFunction);
+    assignFMShape(*state, customShapes, settings.fmShape, settings.fmFunction);
+}
+
 void CWavePlayer::setOversampling(int32_t value)
 {
     oversampling = value;

@@ -119,6 +119,20 @@ public:
     void setModRatio(float value, int32_t rateMode);
     void setFMAmount(float x);
     void setAMAmount(float x);
+    // The FM/AM modulator's amounts, ratio and shapes worked out once for the players of a voice.
+    struct ModulatorSettings {
+        float fmAmount;  // the FM depth after its curve
+        float amAmount;
+        float modRate;
+        int32_t amShape;
+        int32_t fmShape;
+        ModWaveFunc amFunction;
+        ModWaveFunc fmFunction;
+    };
+    // What setFMAmount, setAMAmount, setModRatio, setAMShape and setFMShape store, in that order.
+    static ModulatorSettings modulatorSettings(float fm, float am, float rate, int32_t rateMode, int32_t amShape,
+                                               int32_t fmShape);
+    void setModulator(const ModulatorSettings& settings);
     void setMode(uint8_t value) { mode = value; }
     void setOversampling(int32_t value);
     void setDownsampler(VoiceDownsampler* decimator) { downsampler = decimator; }

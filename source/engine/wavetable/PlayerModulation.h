@@ -35,11 +35,12 @@ void assignVibratoShape(State& state, const float* const* customShapes, int32_t 
     }
 }
 
+// function: the index's FM shape function, when the caller has it already.
 template <class State>
-void assignFMShape(State& state, const float* const* customShapes, int32_t index)
+void assignFMShape(State& state, const float* const* customShapes, int32_t index, ModWaveFunc function)
 {
     state.fmShape = index;
-    state.fmFunction = getFMShapeFunction(index);
+    state.fmFunction = function;
     if (isCustomModShape(index)) {
         state.modulator.bipolarTable = customShapes[index - kModShapeCustom1];
         state.modulator.tableLength = kCustomShapeLength;
@@ -47,14 +48,26 @@ void assignFMShape(State& state, const float* const* customShapes, int32_t index
 }
 
 template <class State>
-void assignAMShape(State& state, const float* const* customShapes, int32_t index)
+void assignAMShape(State& state, const float* const* customShapes, int32_t index, ModWaveFunc function)
 {
     state.amShape = index;
-    state.amFunction = getAMShapeFunction(index);
+    state.amFunction = function;
     if (isCustomModShape(index)) {
         state.modulator.unipolarTable = customShapes[index - kModShapeCustom1];
         state.modulator.tableLength = kCustomShapeLength;
     }
+}
+
+template <class State>
+void assignFMShape(State& state, const float* const* customShapes, int32_t index)
+{
+    assignFMShape(state, customShapes, index, getFMShapeFunction(index));
+}
+
+template <class State>
+void assignAMShape(State& state, const float* const* customShapes, int32_t index)
+{
+    assignAMShape(state, customShapes, index, getAMShapeFunction(index));
 }
 
 template <class State>

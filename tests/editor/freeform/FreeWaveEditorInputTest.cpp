@@ -206,8 +206,6 @@ TEST_F(FreeWaveEditorInputTest, TheDisplayShowsTheReRenderedRowAndTheEditorItsSp
     EXPECT_LT(int(beside.red) + beside.green + beside.blue, int(line.red) + line.green + line.blue);
 }
 
-}  // namespace
-
 TEST_F(FreeWaveEditorInputTest, AnIdlePassWithTheRowUnchangedTakesNoEngineLockAndAChangedRowIsReloaded)
 {
     frame()->notify(nullptr, Notify::kOnEditorIdle);
@@ -242,3 +240,5 @@ TEST_F(FreeWaveEditorInputTest, AnIdlePassWithTheRowUnchangedTakesNoEngineLockAn
     EXPECT_GT(display->getBuffer()[2], 0.5f);
     EXPECT_LT(display->getBuffer()[display->getBufferLength() - 3], -0.5f);
 }
+
+}  // namespace

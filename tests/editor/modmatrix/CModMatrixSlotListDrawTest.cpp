@@ -294,8 +294,6 @@ TEST_F(CModMatrixSlotListDrawTest, TheShapeBoxShowsTheCurveAndTheOpenEditorsGlyp
     list()->recalculateLayout(false);
 }
 
-}  // namespace
-
 TEST_F(CModMatrixSlotListDrawTest, ASourceRowShowsHowManySlotsItsGroupHolds)
 {
     // The number beside a source counts the routes it feeds; it is no place in the list, so two
@@ -309,3 +307,5 @@ TEST_F(CModMatrixSlotListDrawTest, ASourceRowShowsHowManySlotsItsGroupHolds)
     list()->recalculateLayout(false);
     EXPECT_NE(drawRow(3)->find("#2"), nullptr) << "a second route of velocity";
 }
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -411,6 +412,9 @@ TEST_F(COscScopeDisplayTest, WithNoVoiceTheSpectralVariationMovesOnByTheBlocksRe
     // Without strength nothing of it shows, so the blocks move nothing.
     osc->variationStrength = 0.0;
     s->updateFromParameter(parameter(30));
+    // While the host renders, the edit's look at the engine is taken by the next block.
+    s->onTimer(15);
+    blocks.process(core(), 256);
     s->onTimer(15);
     renders = s->getRenderCount();
     for (int b = 0; b < 4; ++b)
@@ -677,6 +681,113 @@ TEST_F(OscScopeShapeMenuTest, ARightClickInTableModeOffersTheShapeFoldersAndTheC
     gui::installTextFieldMaker(nullptr);
     EXPECT_TRUE(std::filesystem::exists(location.expansions() / "Mine.qvxp" / "shapes" / "W2.wt"));
     EXPECT_EQ(log->count(Notify::ExpansionsChanged), changed + 1);
+}
+
+
+namespace {
+
+bool samePixels(const displaytest::Canvas& a, const displaytest::Canvas& b, const CRect& r)
+{
+    for (int y = int(r.top); y < int(r.bottom); ++y)
+        for (int x = int(r.left); x < int(r.right); ++x) {
+            const CColor p = a.at(x, y), q = b.at(x, y);
+            if (p.red != q.red || p.green != q.green || p.blue != q.blue || p.alpha != q.alpha)
+                return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+// While the host renders, the scope's look at the engine after an edit or a message is taken by
+// the render at a block's end; with nothing rendering the scope looks under the engine's locks.
+// After each kind of edit both draw the same pixels, and the edit does show.
+TEST_F(COscScopeDisplayTest, AfterEachKindOfEditTheScopeDrawsWhileTheHostRendersWhatItDrawsWithoutIt)
+{
+    COscScopeDisplay* s = scope();
+    ASSERT_NE(s, nullptr);
+    // Only the ticks below.
+    Merra::CTimerObject::unregisterTimer(s);
+    COscillator* source = core().getOscillator(2);
+    ASSERT_NE(source, nullptr);
+    enginetest::HostBlocks blocks{256};
+    auto quiet = [&] {
+        for (int wait = 0; wait < 100 && core().isHostRendering(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(core().isHostRendering());
+    };
+    auto setPlain = [&](int32_t number, double plain) {
+        Ostra::IPluginParameter* p = parameter(number);
+        p->setNormalized(p->toNormalized(plain), 4);
+    };
+    struct EditCase {
+        const char* name;
+        int32_t told;  // the parameter the scope is told of, or -1 for the sample message
+        std::function<void()> edit;
+    } const cases[] = {
+        {"a basic shape chosen", -1, [&] { osc->setBasicShape(2); }},
+        {"a resampled table", -1,
+         [&] {
+             osc->setWaveSourceKind(2);
+             Core::CDataStore store;
+             storeScopeTwoWaveTable(store);
+             osc->tableProcessor->readResamplerData(store);
+             osc->tableProcessor->setNumWaves(2);
+         }},
+        {"the table position moved", 131, [&] { setPlain(131, 1.0); }},
+        {"the basic shape again", -1, [&] { osc->setWaveSourceKind(0); osc->setBasicShape(3); }},
+        {"another oscillator as the FM source", 33,
+         [&] {
+             source->setBasicShape(2);
+             setPlain(32, 0.0);
+             setPlain(31, 0.7);
+             setPlain(33, double(COscScopeDisplay::kFirstOscillatorShape + 2));
+         }},
+        {"the FM source's shape changed", -1, [&] { source->setBasicShape(1); }},
+    };
+    auto tell = [&](const EditCase& c) {
+        if (c.told >= 0)
+            s->updateFromParameter(parameter(c.told));
+        else
+            s->notify(nullptr, Notify::OscSampleChanged);
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        quiet();
+        tell(c);
+        s->onTimer(15);
+        ASSERT_FALSE(s->isWaveDirty());
+        auto before = drawScope();
+
+        // The edit while the host renders: a knob move reaches the engine with the next block.
+        blocks.process(core(), 256);
+        ASSERT_TRUE(core().isHostRendering());
+        c.edit();
+        blocks.process(core(), 256);
+        tell(c);
+        const int32_t renders = s->getRenderCount();
+        for (int b = 0; b < 6; ++b) {
+            s->onTimer(15);
+            blocks.process(core(), 256);
+        }
+        s->onTimer(15);
+        EXPECT_GT(s->getRenderCount(), renders);
+        EXPECT_FALSE(s->isWaveDirty());
+        auto rendering = drawScope();
+
+        // The same state looked at under the engine's locks, with nothing rendering.
+        quiet();
+        tell(c);
+        s->onTimer(15);
+        EXPECT_FALSE(s->isWaveDirty());
+        auto locked = drawScope();
+
+        const CRect r = s->getViewSize();
+        EXPECT_FALSE(samePixels(*before, *locked, r)) << "the edit shows";
+        EXPECT_TRUE(samePixels(*rendering, *locked, r)) << "both looks draw the same";
+    }
+    setPlain(33, 0.0);
+    setPlain(31, 0.0);
 }
 
 }  // namespace oscscopetest

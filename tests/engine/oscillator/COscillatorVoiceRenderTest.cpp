@@ -417,6 +417,30 @@ TEST_F(OscillatorVoiceRender, DcBlockerTakesAConstantToZero)
     osc.setGeneratorMode(0);
 }
 
+// The filter sweep switch belongs to the table, not to a voice: a voice start that applies its
+// rows leaves the rows of the voices already sounding as they were rendered, while a move of the
+// switch itself makes every row render again.
+TEST_F(OscillatorVoiceRender, AVoiceStartLeavesTheOtherVoicesRowsRenderedUnlessTheSweepSwitchMoves)
+{
+    voice_t* sounding = rig.startVoice(0, 60);
+    ASSERT_NE(sounding, nullptr);
+    rig.renderLeft(sounding, 2);
+    voice_t* starting = rig.startVoice(0, 67);
+    ASSERT_NE(starting, nullptr);
+    osc.manipulator.renderRow(sounding->poolPosition);
+    ASSERT_FALSE(osc.manipulator.isRowDirty(sounding->poolPosition));
+
+    voice_t* const started[] = {starting};
+    for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
+        osc.applyParameter(row, started, 1);
+    EXPECT_FALSE(osc.manipulator.isRowDirty(sounding->poolPosition));
+
+    const bool wasOn = osc.manipulator.filterSweepOn();
+    rig.setParameter(0, 28, wasOn ? 0.0f : 1.0f);
+    EXPECT_NE(osc.manipulator.filterSweepOn(), wasOn);
+    EXPECT_TRUE(osc.manipulator.isRowDirty(sounding->poolPosition));
+}
+
 TEST(OscillatorFmLink, SourceOscillatorFrequencyModulatesTheCarrier)
 {
     auto render = [](float amount) {

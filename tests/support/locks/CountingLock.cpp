@@ -18,11 +18,17 @@ std::atomic<int64_t> waitsPerLock[kTrackedLocks];
 // The lock whose takes on unwatched threads are counted, and the count.
 std::atomic<const Core::Threads::Lock*> takenLock{nullptr};
 std::atomic<int64_t> takesElsewhere{0};
+std::atomic<const Core::Threads::Lock*> secondTakenLock{nullptr};
+std::atomic<int64_t> secondTakesElsewhere{0};
 
 void countTake(const Core::Threads::Lock* lock)
 {
-    if (!watched && takenLock.load(std::memory_order_relaxed) == lock)
+    if (watched)
+        return;
+    if (takenLock.load(std::memory_order_relaxed) == lock)
         takesElsewhere.fetch_add(1, std::memory_order_relaxed);
+    else if (secondTakenLock.load(std::memory_order_relaxed) == lock)
+        secondTakesElsewhere.fetch_add(1, std::memory_order_relaxed);
 }
 
 void countWait(const Core::Threads::Lock* lock)
@@ -120,14 +126,22 @@ int64_t LockWaitCounter::countOn(const Core::Threads::Lock* lock) const
     return 0;
 }
 
-LockTakeCounter::LockTakeCounter(const Core::Threads::Lock* lock)
+LockTakeCounter::LockTakeCounter(const Core::Threads::Lock* lock, const Core::Threads::Lock* second)
 {
     takesElsewhere = 0;
+    secondTakesElsewhere = 0;
     takenLock = lock;
+    secondTakenLock = second;
 }
 
-LockTakeCounter::~LockTakeCounter() { takenLock = nullptr; }
+LockTakeCounter::~LockTakeCounter()
+{
+    takenLock = nullptr;
+    secondTakenLock = nullptr;
+}
 
 int64_t LockTakeCounter::count() const { return takesElsewhere.load(); }
+
+int64_t LockTakeCounter::countOfSecond() const { return secondTakesElsewhere.load(); }
 
 }  // namespace testsupport

@@ -23,16 +23,19 @@ public:
     int64_t countOn(const Core::Threads::Lock* lock) const;
 };
 
-// Counts, while it lives, how often threads that no LockWaitCounter watches take the lock (a
-// wait or a successful try): the holds that a watched audio thread may meet. One at a time.
+// Counts, while it lives, how often threads that no LockWaitCounter watches take the lock, and
+// a second one if given (a wait or a successful try): the holds that a watched audio thread may
+// meet. One counter at a time.
 class LockTakeCounter {
 public:
-    explicit LockTakeCounter(const Core::Threads::Lock* lock);
+    explicit LockTakeCounter(const Core::Threads::Lock* lock, const Core::Threads::Lock* second = nullptr);
     ~LockTakeCounter();
     LockTakeCounter(const LockTakeCounter&) = delete;
     LockTakeCounter& operator=(const LockTakeCounter&) = delete;
 
+    // The first lock's takes.
     int64_t count() const;
+    int64_t countOfSecond() const;
 };
 
 }  // namespace testsupport
