@@ -16,19 +16,18 @@ public:
     ArpEditedPatterns& operator=(const ArpEditedPatterns&) = delete;
     ~ArpEditedPatterns() { clear(); }
 
-    // Copies the lists again when the sequence's changed since the last copy or hand-over;
-    // true when it did (every event kept of the old copies is gone). Under loadLock, which
-    // keeps loads out, the copy needs the processing lock only while an edit waits for a block;
-    // without forEdit it is then left to a later call.
-    bool follow(const CArpSequence& sequence, Core::Threads::Lock* loadLock, bool forEdit)
+    // Copies the lists again, as they will be once the edits posted for the next block are in,
+    // when the sequence's changed since the last copy or hand-over; true when it did (every
+    // event kept of the old copies is gone). Under loadLock, which keeps loads out, the copy
+    // needs no processing lock; without one it takes that.
+    bool follow(const CArpSequence& sequence, Core::Threads::Lock* loadLock)
     {
-        if (!isBehind(sequence) || (!forEdit && sequence.hasPostedEdit()))
+        if (!isBehind(sequence))
             return false;
         clear();
         sequence_ = &sequence;
         Core::Threads::ScopedLock loads(loadLock);
-        version_ = loadLock && !sequence.hasPostedEdit() ? sequence.copyPatternsAside(lists_)
-                                                          : sequence.copyPatterns(lists_);
+        version_ = loadLock ? sequence.copyPatternsAside(lists_) : sequence.copyPatterns(lists_);
         return true;
     }
 
@@ -45,7 +44,7 @@ public:
     const CArpSequence::PatternLists& lists() const { return lists_; }
 
     // The pattern's list as edited, to the sequence: posted for the next block while the host
-    // renders, else put in at once.
+    // renders, else put in at once when the engine is free.
     void handOver(CArpSequence& sequence, int32_t pattern, bool hostRenders) const
     {
         if (sequence_ != &sequence || !isPattern(pattern))

@@ -209,10 +209,10 @@ std::vector<ArpPatternEvent*>* CPatternArpDisplay::shownList() const
     return getSequence() ? &edited_.list(shownPattern) : nullptr;
 }
 
-void CPatternArpDisplay::followSequence(bool forEdit)
+void CPatternArpDisplay::followSequence()
 {
     CArpSequence* sequence = getSequence();
-    if (sequence && edited_.follow(*sequence, core ? &core->getPresetHolder()->lock : nullptr, forEdit))
+    if (sequence && edited_.follow(*sequence, core ? &core->getPresetHolder()->lock : nullptr))
         dropKeptEvents();
 }
 
@@ -233,7 +233,7 @@ void CPatternArpDisplay::refresh()
     speedIndex = arp->getSpeedIndex();
     for (ArpStepMemory& memory : stepMemory)
         memory = ArpStepMemory();
-    followSequence(false);
+    followSequence();
     for (const ArpPatternEvent* event : *shownList()) {
         ArpStepMemory& memory = stepMemory[std::clamp(int32_t(event->ppq + 0.02f), 0, kNumSteps - 1)];
         memory.valid = true;
@@ -386,7 +386,7 @@ void CPatternArpDisplay::updateCurrentTick()
         return;
     // A load or undo that went in with a block since: its lists are shown.
     if (CArpSequence* sequence = getSequence(); sequence && edited_.isBehind(*sequence)) {
-        followSequence(false);
+        followSequence();
         setDirty();
     }
     currentTick = -1.0;
@@ -498,7 +498,7 @@ void CPatternArpDisplay::snapshotEvents()
     drawnSources_.clear();
     if (!arp)
         return;
-    followSequence(false);
+    followSequence();
     for (const ArpPatternEvent* event : *shownList()) {
         drawnEvents_.push_back(*event);
         drawnSources_.push_back(event);

@@ -127,11 +127,10 @@ public:
     // The display's copy of the shown pattern; none without an arpeggiator.
     std::vector<ArpPatternEvent*>* shownList() const;
     // The copies taken again if the arpeggiator's lists changed since (the kept events
-    // dropped then). Without forEdit (a refresh, an idle pass) not while an edit still waits
-    // for the next block, since the copy would then hold the engine.
-    void followSequence(bool forEdit = true);
+    // dropped then), as they will be once the edits posted for the next block are in.
+    void followSequence();
     // The shown pattern's copy to the arpeggiator: for its next block while the host renders,
-    // else at once.
+    // else at once when the engine is free.
     void handOverShownPattern();
     Core::Threads::Lock* getProcessingLock() const;
     // Whether the event is one of the shown list's now; the pointer is only compared.

@@ -21,9 +21,8 @@ struct ArpPatternEdit {
 
     // Bit p: lists[p] replaces pattern p.
     uint32_t which = 0;
-    // The lists' version the edit was made from: a load that replaced them since makes it stale.
-    uint32_t basedOn = 0;
-    ArpEditKind kind = ArpEditKind::kEdit;
+    // The count of changes put in directly (a load) when it was posted: one since makes it stale.
+    uint32_t directCount = 0;
     std::array<std::vector<ArpPatternEvent*>, kPatterns> lists;
 
     ArpPatternEdit() = default;
@@ -47,7 +46,7 @@ struct ArpPatternEdit {
     }
 };
 
-// One poster at a time (the editor's thread) and takers that hold the processing lock (the
+// One poster at a time (posters hold the sequence's stage mutex) and takers that hold the processing lock (the
 // render at a block's start, a load). Taken edits come back in the retired slot; the poster, a
 // load or the owner's end frees them, the audio thread never does.
 class ArpPatternPost {
@@ -61,20 +60,14 @@ public:
         freeRetired();
     }
 
-    // An edit not taken yet is merged under the new one (its other patterns kept) when both
-    // were made from the same lists; a stale one is dropped. An editor's edit made while a
-    // replacement waits was made on copies from before it: the replacement stays instead.
+    // An edit not taken yet is merged under the new one (its other patterns kept), which came
+    // later; a stale one is dropped.
     void post(std::unique_ptr<ArpPatternEdit> edit)
     {
         freeRetired();
         std::unique_ptr<ArpPatternEdit> older(posted_.exchange(nullptr, std::memory_order_acq_rel));
-        if (older && older->basedOn == edit->basedOn) {
-            if (older->kind == ArpEditKind::kReplacement && edit->kind == ArpEditKind::kEdit) {
-                posted_.store(older.release(), std::memory_order_release);
-                return;
-            }
+        if (older && older->directCount == edit->directCount)
             edit->takeOthersFrom(*older);
-        }
         posted_.store(edit.release(), std::memory_order_release);
     }
 

@@ -235,7 +235,7 @@ ArpPatternEvent* CArpSequence::addEvent(int32_t pattern, double ppq, double leng
                           copy.assign(list.begin(), list.end());
                           insertSorted(copy, event.get());
                           list.swap(copy);
-                          listVersion_.fetch_add(1, std::memory_order_acq_rel);
+                          changedDirectly();
                           setShuffle(getShuffle());
                           result = event.release();
                       });
@@ -269,7 +269,7 @@ void CArpSequence::replacePatterns(PatternLists& prepared, uint32_t which)
             posted->which &= ~which;
             exchangeForEdit(*posted);
         }
-        listVersion_.fetch_add(1, std::memory_order_acq_rel);
+        changedDirectly();
         for (int32_t p = 0; p < kNumPatterns; ++p)
             if ((which >> p) & 1u) {
                 endListEvents(patterns_[p]);
@@ -296,7 +296,7 @@ void CArpSequence::removeEvent(int32_t pattern, ArpPatternEvent* event)
     if (found != list.end()) {
         endEvent(event);
         list.erase(found);
-        listVersion_.fetch_add(1, std::memory_order_acq_rel);
+        changedDirectly();
     }
     sortEvents(list);
 }
@@ -316,7 +316,7 @@ void CArpSequence::clearEventsUnlocked(int32_t pattern)
     for (ArpPatternEvent* event : list)
         event->destroy(true);
     list.clear();
-    listVersion_.fetch_add(1, std::memory_order_acq_rel);
+    changedDirectly();
 }
 
 void CArpSequence::endListEvents(const EventList& list)
@@ -384,42 +384,72 @@ uint32_t CArpSequence::copyPatterns(PatternLists& lists) const
 
 uint32_t CArpSequence::copyPatternsAside(PatternLists& lists) const
 {
+    const std::lock_guard<std::mutex> posters(stage_.mutex());
     const uint32_t version = getListVersion();
     for (int32_t p = 0; p < kNumPatterns; ++p)
-        copyEventValues(patterns_[p], lists[p]);
+        copyEventValues(listAsItWillBe(p), lists[p]);
     return version;
 }
 
-std::unique_ptr<ArpPatternEdit> CArpSequence::makeEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn,
-                                                       ArpEditKind kind)
+const CArpSequence::EventList& CArpSequence::listAsItWillBe(int32_t pattern) const
 {
+    const EventList* staged = stage_.find(pattern, directChanges_.load(std::memory_order_acquire));
+    return staged ? *staged : patterns_[pattern];
+}
+
+void CArpSequence::changedDirectly() const
+{
+    directChanges_.fetch_add(1, std::memory_order_acq_rel);
+    listVersion_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::unique_ptr<ArpPatternEdit> CArpSequence::stageEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn,
+                                                        ArpEditKind kind)
+{
+    if (kind == ArpEditKind::kEdit && basedOn != getListVersion())
+        return nullptr;
     auto edit = std::make_unique<ArpPatternEdit>();
-    edit->kind = kind;
     edit->which = which & ((1u << kNumPatterns) - 1u);
-    edit->basedOn = basedOn;
+    edit->directCount = directChanges_.load(std::memory_order_acquire);
+    PatternLists staged;
     for (int32_t p = 0; p < kNumPatterns; ++p)
-        if ((edit->which >> p) & 1u)
+        if ((edit->which >> p) & 1u) {
             copyEventValues(edited[p], edit->lists[p]);
+            copyEventValues(edited[p], staged[p]);
+        }
+    stage_.stage(edit->which, staged, edit->directCount);
+    // Editors copy the replacement from the stage from now on, before a block takes it.
+    if (kind == ArpEditKind::kReplacement)
+        listVersion_.fetch_add(1, std::memory_order_acq_rel);
     return edit;
 }
 
 void CArpSequence::postEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn, ArpEditKind kind)
 {
-    editPost_.post(makeEdit(which, edited, basedOn, kind));
+    const std::lock_guard<std::mutex> posters(stage_.mutex());
+    if (std::unique_ptr<ArpPatternEdit> edit = stageEdit(which, edited, basedOn, kind))
+        editPost_.post(std::move(edit));
 }
 
 void CArpSequence::putEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn)
 {
-    std::unique_ptr<ArpPatternEdit> edit = makeEdit(which, edited, basedOn, ArpEditKind::kEdit);
-    std::unique_ptr<ArpPatternEdit> posted;
-    {
-        Core::Threads::ScopedLock guard(processingLock());
-        posted = editPost_.take();
-        if (posted)
-            exchangeForEdit(*posted);
-        exchangeForEdit(*edit);
+    const std::lock_guard<std::mutex> posters(stage_.mutex());
+    std::unique_ptr<ArpPatternEdit> edit = stageEdit(which, edited, basedOn, ArpEditKind::kEdit);
+    if (!edit)
+        return;
+    Core::Threads::Lock* processing = processingLock();
+    if (processing && !Core::Threads::try_lock(*processing)) {
+        // Held by a block or a load: the next block or load puts it in.
+        editPost_.post(std::move(edit));
+        return;
     }
-    // The old lists go here, outside the lock.
+    std::unique_ptr<ArpPatternEdit> posted = editPost_.take();
+    if (posted)
+        exchangeForEdit(*posted);
+    exchangeForEdit(*edit);
+    if (processing)
+        Core::Threads::unlock(*processing);
+    // The old lists go with the edits, outside the lock.
     editPost_.freeRetired();
 }
 
@@ -434,7 +464,7 @@ void CArpSequence::takePostedEdit()
 
 void CArpSequence::exchangeForEdit(ArpPatternEdit& edit)
 {
-    if (edit.basedOn != getListVersion())
+    if (edit.directCount != directChanges_.load(std::memory_order_acquire))
         return;
     for (int32_t p = 0; p < kNumPatterns; ++p) {
         if (!((edit.which >> p) & 1u))
@@ -453,7 +483,5 @@ void CArpSequence::exchangeForEdit(ArpPatternEdit& edit)
             }
         held.swap(edited);
     }
-    if (edit.kind == ArpEditKind::kReplacement)
-        listVersion_.fetch_add(1, std::memory_order_acq_rel);
     setShuffle(getShuffle());
 }

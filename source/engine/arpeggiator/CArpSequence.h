@@ -9,6 +9,7 @@
 #include "CORE/Lock.h"
 #include "source/engine/arpeggiator/ArpPatternEvent.h"
 #include "source/engine/arpeggiator/ArpPatternPost.h"
+#include "source/engine/arpeggiator/ArpPatternStage.h"
 #include "source/engine/arpeggiator/IArpPlaybackListener.h"
 
 namespace Core {
@@ -84,7 +85,7 @@ public:
         Core::Threads::ScopedLock guard(processingLock());
         if (event)
             change(*event);
-        listVersion_.fetch_add(1, std::memory_order_acq_rel);
+        changedDirectly();
     }
     // The same for a list no other thread sees yet (a load's prepared lists).
     static ArpPatternEvent* addPreparedEvent(EventList& list, double ppq, double length, int32_t note, float velocity);
@@ -107,23 +108,27 @@ public:
     void setStrumScale(float scale) { strumScale_.store(scale, std::memory_order_relaxed); }
 
     // ---- Patterns edited aside (the editor's thread) ----------------------------------------
-    // The lists' version: moved on by every change of a list but an edit put in.
+    // The lists' version as editors see it: moved on by every change of a list but an
+    // editor's edit, a posted replacement as soon as it is posted.
     uint32_t getListVersion() const { return listVersion_.load(std::memory_order_acquire); }
-    // The four patterns' events copied, values only (the same ids), into lists, which then own
-    // them; the version they were copied at. Under the processing lock.
+    // The four patterns' events as they will be once the edits posted are in, copied, values
+    // only (the same ids), into lists, which then own them; the version they were copied at.
+    // Under the processing lock.
     uint32_t copyPatterns(PatternLists& lists) const;
     // The same without the processing lock, for a caller that keeps loads out (the preset
-    // holder's lock) when no edit waits for a block or goes in (hasPostedEdit): nothing then
-    // changes the lists, and the render writes none of the values copied.
+    // holder's lock): the render exchanges only lists of posted edits, which are copied from
+    // the stage, and writes none of the values copied.
     uint32_t copyPatternsAside(PatternLists& lists) const;
     bool hasPostedEdit() const { return editPost_.hasPosted(); }
     // The edited lists of the patterns whose bit is set in which, copied again, for the next
     // block to put in all at once (while the host renders): no lock. An edit still waiting
-    // keeps its other patterns. The copy is dropped if the lists' version moved past basedOn.
+    // keeps its other patterns; the later one wins where both change a pattern. An editor's
+    // edit made from copies older than basedOn is dropped (the editor copies the lists
+    // again); a replacement moves the version on.
     void postEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn,
                   ArpEditKind kind = ArpEditKind::kEdit);
-    // The same, put in at once under the processing lock (nothing renders); an edit still
-    // waiting goes in first.
+    // The same, put in at once when the processing lock is free (an edit still waiting goes in
+    // first), else posted: the caller never waits for a block.
     void putEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn);
     // The render at a block's start, processing lock held: a posted edit goes in. An event
     // the lists hold already (by id) takes the edited values in place and carries on playing;
@@ -227,10 +232,16 @@ protected:
     void endEvent(ArpPatternEvent* event);
     static bool isPatternIndex(int32_t pattern) { return pattern >= 0 && pattern < kNumPatterns; }
     // Processing lock held: the edit's lists for the patterns', the old lists left in the edit;
-    // nothing when the edit is stale. A replacement moves the lists' version on.
+    // nothing when the edit is stale.
     void exchangeForEdit(ArpPatternEdit& edit);
-    static std::unique_ptr<ArpPatternEdit> makeEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn,
-                                                    ArpEditKind kind);
+    // Stage mutex held: staged and made into an edit; null, with nothing staged, for an
+    // editor's edit made from older copies.
+    std::unique_ptr<ArpPatternEdit> stageEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn,
+                                              ArpEditKind kind);
+    // Stage mutex held: pattern p as it will be, staged or held.
+    const EventList& listAsItWillBe(int32_t pattern) const;
+    // A change put in directly, under the processing lock: posted edits and the stage are stale.
+    void changedDirectly() const;
 
     IArpeggiator* owner_;
     CArpStepClock* clock_;
@@ -256,5 +267,7 @@ protected:
     ArpPatternEvent* candidates_[kMaxCandidates] = {};
     // Moved on by const changeEvent too: an editor's copies follow every change.
     mutable std::atomic<uint32_t> listVersion_{0};
+    mutable std::atomic<uint32_t> directChanges_{0};
     ArpPatternPost editPost_;
+    mutable ArpPatternStage stage_;
 };
