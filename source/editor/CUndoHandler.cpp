@@ -1223,6 +1223,45 @@ undo_step_t* CUndoHandler::endArpPatternEdit(int32_t index, ArpPatternUndoRecord
     std::vector<ArpPatternEvent> after;
     if (!record || !snapshotArpPattern(index, counts, after))
         return nullptr;
+    return pushArpPatternStep(index, *record, counts, after, text);
+}
+
+void CUndoHandler::snapshotArpCopies(const ArpPatternCopies& lists, int32_t* counts, std::vector<ArpPatternEvent>& events)
+{
+    events.clear();
+    for (int32_t p = 0; p < kArpLists; ++p) {
+        counts[p] = int32_t(lists[p].size());
+        for (const ArpPatternEvent* event : lists[p])
+            events.push_back(*event);
+    }
+}
+
+ArpPatternUndoRecord* CUndoHandler::beginArpPatternEdit(int32_t index, const ArpPatternCopies& lists)
+{
+    if (!patternArpeggiator(core_, index))
+        return nullptr;
+    auto record = std::make_unique<ArpPatternUndoRecord>();
+    record->index = index;
+    snapshotArpCopies(lists, record->counts, record->events);
+    return record.release();
+}
+
+undo_step_t* CUndoHandler::endArpPatternEdit(int32_t index, ArpPatternUndoRecord* record, const ArpPatternCopies& lists,
+                                             const char* text)
+{
+    const std::unique_ptr<ArpPatternUndoRecord> before(record);
+    if (!record || !patternArpeggiator(core_, index))
+        return nullptr;
+    int32_t counts[kArpLists] = {};
+    std::vector<ArpPatternEvent> after;
+    snapshotArpCopies(lists, counts, after);
+    return pushArpPatternStep(index, *record, counts, after, text);
+}
+
+undo_step_t* CUndoHandler::pushArpPatternStep(int32_t index, const ArpPatternUndoRecord& before, const int32_t* counts,
+                                              const std::vector<ArpPatternEvent>& after, const char* text)
+{
+    const ArpPatternUndoRecord* const record = &before;
     constexpr int64_t kEventBytes = sizeof(ArpPatternEvent);
     const int64_t header = 4 + 2 * kArpLists * 4;
     const int64_t beforeBytes = int64_t(record->events.size()) * kEventBytes;
@@ -1238,8 +1277,8 @@ undo_step_t* CUndoHandler::endArpPatternEdit(int32_t index, ArpPatternUndoRecord
     for (const int32_t count : record->counts)
         out.put(count);
     out.bytes(record->events.data(), size_t(beforeBytes));
-    for (const int32_t count : counts)
-        out.put(count);
+    for (int32_t p = 0; p < kArpLists; ++p)
+        out.put(counts[p]);
     out.bytes(after.data(), size_t(afterBytes));
     return CUndoManager::createStep(this, kUndoArpPattern, data, total, text ? text : "");
 }
@@ -1275,6 +1314,18 @@ void CUndoHandler::applyArpPattern(const uint8_t* data, int32_t size, bool redo)
             prepared[p].push_back(restoredEvent(at));
     }
     CArpSequence& sequence = arp->getPattern();
+    if (core_->isHostRendering()) {
+        // All four lists go in with the next block, as one step: the engine is never held.
+        // The restored events keep their ids, so the notes of those still there play on.
+        sequence.postEdit((1u << kArpLists) - 1, prepared, sequence.getListVersion(), ArpEditKind::kReplacement);
+        for (CArpSequence::EventList& list : prepared) {
+            for (ArpPatternEvent* event : list)
+                event->destroy(true);
+            list.clear();
+        }
+        tell(Notify::ARPChanged);
+        return;
+    }
     // The processing lock is re-entrant: each change below holds it, the swap's old events are
     // freed after it.
     underProcessingLock(core_, [&] { sequence.releaseAll(); });

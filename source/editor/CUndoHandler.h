@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -149,6 +150,12 @@ public:
     // (null without the arpeggiator); freeArpPatternRecord frees one never committed.
     ArpPatternUndoRecord* beginArpPatternEdit(int32_t index);
     undo_step_t* endArpPatternEdit(int32_t index, ArpPatternUndoRecord* record, const char* text);
+    // The same from an editor's own copies of the four lists, read without a lock: an editor
+    // whose edits reach the arpeggiator with a later block knows them before it does.
+    using ArpPatternCopies = std::array<std::vector<ArpPatternEvent*>, 4>;
+    ArpPatternUndoRecord* beginArpPatternEdit(int32_t index, const ArpPatternCopies& lists);
+    undo_step_t* endArpPatternEdit(int32_t index, ArpPatternUndoRecord* record, const ArpPatternCopies& lists,
+                                   const char* text);
     static void freeArpPatternRecord(ArpPatternUndoRecord* record) { delete record; }
     // Kind 8 with the caller's text, before a preset file (or the marker) is loaded into
     // arpeggiator index: its saved state and preset name.
@@ -288,6 +295,9 @@ private:
                                       const char* path, const void* state, int32_t size, const char* text);
     // The events of the four lists, taken under the processing lock.
     bool snapshotArpPattern(int32_t index, int32_t* counts, std::vector<ArpPatternEvent>& events) const;
+    static void snapshotArpCopies(const ArpPatternCopies& lists, int32_t* counts, std::vector<ArpPatternEvent>& events);
+    undo_step_t* pushArpPatternStep(int32_t index, const ArpPatternUndoRecord& before, const int32_t* counts,
+                                    const std::vector<ArpPatternEvent>& after, const char* text);
     void readTranceGateSteps(int32_t index, TranceGateStep* steps) const;
     std::vector<uint8_t> serialiseDrumSequence() const;
     void readChorderValues(int32_t index, float* values) const;

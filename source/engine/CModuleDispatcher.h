@@ -373,6 +373,9 @@ public:
     CBasicModule* getTranceGate(int32_t i);
     CTranceGateModule* getTranceGateModule(int32_t i) { return (i >= 0 && i < 8) ? tranceGates_[i].get() : nullptr; }
     // Under the processing lock: the step tables the editor posted while the host rendered.
+    // The render at a block's start, processing lock held: each pattern arpeggiator's edited
+    // patterns posted since the last block go in.
+    void takePostedArpEdits();
     void takePostedGatePatterns();
     CMMX_LFO* getLFO(int32_t i);
     CShaperModule* getShaperModule(int32_t i) { return (i >= 0 && i < 4) ? shapers_[i].get() : nullptr; }

@@ -2,11 +2,19 @@
 // they send back.
 
 #include "source/engine/CModuleDispatcher.h"
+#include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 
 CPatternArpeggiator* CModuleDispatcher::getPatternArpeggiator(int32_t i)
 {
     return validArp(i) ? arpeggiatorModules_[i].get() : nullptr;
+}
+
+void CModuleDispatcher::takePostedArpEdits()
+{
+    for (int32_t a = 0; a < kNumArpeggiators; ++a)
+        if (CPatternArpeggiator* arp = getPatternArpeggiator(a))
+            arp->getPattern().takePostedEdit();
 }
 
 void CModuleDispatcher::processArpeggiators(int32_t frames)

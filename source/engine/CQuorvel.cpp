@@ -550,6 +550,7 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     applyPendingParameters();
     retriggerPendingGenerators();
     dispatcher_->takePostedGatePatterns();
+    dispatcher_->takePostedArpEdits();
     cpuTimer_.start();
     handleTempo(context->getTempo());
 
@@ -939,8 +940,7 @@ void CQuorvel::handleMidiEvent(Ostra::MidiRecord record)
             sources->advanceNoteCounters();
             if (!loading && !busy)
                 dispatcher_->noteOn(record.note, record.velocity, offset, 0);
-            if (keyboardView_)
-                keyboardView_->setKeyOn(0, record.note);
+            keyboardView_.showKey(record.note, true);
             heldKeys_[record.note] = 1;
             notify(Notify::MidiStateChanged);
         }
@@ -950,8 +950,7 @@ void CQuorvel::handleMidiEvent(Ostra::MidiRecord record)
         if (engineNotes) {
             if (!loading)
                 dispatcher_->noteOff(record.note, offset, 0);
-            if (keyboardView_)
-                keyboardView_->setKeyOff(0, record.note);
+            keyboardView_.showKey(record.note, false);
             heldKeys_[record.note] = 0;
             notify(Notify::MidiStateChanged);
         }
@@ -1025,12 +1024,7 @@ void CQuorvel::playKeyboardKey(const KeyboardNote& key)
     } else {
         dispatcher_->noteOff(key.note, 0, 1);
     }
-    if (keyboardView_) {
-        if (key.on)
-            keyboardView_->setKeyOn(0, key.note);
-        else
-            keyboardView_->setKeyOff(0, key.note);
-    }
+    keyboardView_.showKey(key.note, key.on);
     if (key.on)
         chordTracker_.noteOn(key.note, 1.0f, 0);
     else

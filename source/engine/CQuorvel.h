@@ -16,6 +16,7 @@
 #include "framework/OstraCallback.h"
 #include "source/engine/IEditorServices.h"
 #include "source/engine/IMidiKeysDisplay.h"
+#include "source/engine/KeyboardDisplayLink.h"
 #include "source/engine/IMidiNotificationSender.h"
 #include "source/engine/IMiniGameFeed.h"
 #include "source/engine/IUndoRecorder.h"
@@ -143,9 +144,11 @@ public:
     void getActiveKeys(int32_t index, int32_t* keys) override;
 
     // The on-screen keyboard that mirrors played notes; attached by the editor, null detaches.
-    // The caller holds the processing lock, which every note path holds while it reports.
-    void setKeyboardDisplay(Merra::IMidiKeysDisplay* view) { keyboardView_ = view; }
-    Merra::IMidiKeysDisplay* getKeyboardDisplay() const { return keyboardView_; }
+    // No lock: a view detached (or replaced and then detached) is no longer called once this
+    // returns.
+    void setKeyboardDisplay(Merra::IMidiKeysDisplay* view) { keyboardView_.attach(view); }
+    void detachKeyboardDisplay(Merra::IMidiKeysDisplay* view) { keyboardView_.detach(view); }
+    Merra::IMidiKeysDisplay* getKeyboardDisplay() const { return keyboardView_.get(); }
 
     // ---- Mini game ---------------------------------------------------------------------------
     // Attached under the processing lock; null detaches.
@@ -546,7 +549,7 @@ private:
     Core::RelaxedAtomic<float> tempo_ = 120.0f;  // the render writes the host's tempo, snapshots read it
     std::atomic<uint8_t> engineBusy_{0};
     IMiniGameFeed* miniGame_ = nullptr;
-    Merra::IMidiKeysDisplay* keyboardView_ = nullptr;
+    KeyboardDisplayLink keyboardView_;
     char ampLabels_[4][kLabelCapacity] = {};
     char pitchPresetNames_[8][kLabelCapacity] = {};
     char modEnvelopePresetNames_[8][kLabelCapacity] = {};

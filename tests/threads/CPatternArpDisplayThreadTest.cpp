@@ -35,8 +35,9 @@ protected:
         display->refresh();
         engine.dispatcher().noteOn(60, 0.8f, 0, 0);
     }
-    // The audio thread: renders 32-frame blocks under the processing lock, at least 16, until
-    // stopRendering.
+    // The audio thread: renders 32-frame blocks under the processing lock, taking the posted
+    // pattern edits at each block's start as a host's block does, at least 16, until
+    // stopRendering and no edit waits.
     void startRendering()
     {
         audio = std::thread([this] {
@@ -46,8 +47,9 @@ protected:
                 buffers[c].assign(32, 0.0f);
                 pointers[c] = buffers[c].data();
             }
-            while (!done.load() || blocks.load() < 16) {
+            while (!done.load() || blocks.load() < 16 || sequence().hasPostedEdit()) {
                 Core::Threads::ScopedLock guard(core().getProcessingLock());
+                engine.dispatcher().takePostedArpEdits();
                 engine.dispatcher().renderBlock(pointers, 32);
                 ++blocks;
             }
@@ -82,6 +84,9 @@ TEST_F(ArpDisplayBesideRender, DeletesAndRestoresByTheMouseRaceWithNothingTheRen
         window.send(gui::RawInput::kButtonPress, x, y, 0, 3);
         window.send(gui::RawInput::kButtonRelease, x, y, gui::kXButton3Mask, 3);
         if (i % 16 == 7) {
+            // The round's last edit goes in with a block.
+            while (sequence().hasPostedEdit())
+                std::this_thread::yield();
             Core::Threads::ScopedLock guard(core().getProcessingLock());
             EXPECT_TRUE(sequence().getEvents(0).empty()) << "a round of erasing ends with none";
         }

@@ -16,18 +16,24 @@
 #include "framework/MidiRecord.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CViewContainer.h"
+#include "source/editor/CUndoHandler.h"
+#include "source/editor/arp/CPatternArpDisplay.h"
 #include "source/editor/osc/COscScopeDisplay.h"
 #include "source/editor/panels/CEnvelopeStateLED.h"
 #include "source/editor/trancegate/CTranceGateContainer.h"
 #include "source/editor/trancegate/CTranceGateDisplay.h"
 #include "source/editor/views/CMidiKeySelector.h"
+#include "source/editor/views/CMidiKeys.h"
 #include "source/editor/wtenv/CWavetableEnvelopeContainer.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/HeldBlockFade.h"
+#include "source/engine/arpeggiator/CArpSequence.h"
+#include "source/engine/routing/RouteTable.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/trancegate/CTranceGateModule.h"
 #include "source/engine/wavetable/CEnvelopeSequencer.h"
+#include "source/presets/CUndoManager.h"
 #include "support/AllocationCounter.h"
 #include "support/DisplayCanvas.h"
 #include "support/editor/OpenCoreEditor.h"
@@ -421,6 +427,41 @@ TEST_F(EditorDisplaysBesideTheRender, OnScreenKeysNeverMakeABlockFindTheEngineHe
     expectTheRenderUndisturbed(m, "an on-screen key");
 }
 
+TEST_F(EditorDisplaysBesideTheRender, OnScreenKeyboardsMadeAndClosedNeverMakeABlockFindTheEngineHeld)
+{
+    // A keyboard made and closed on the GUI thread while the render's note paths tell the
+    // linked one of every chord: a window opened and closed, a skin switched.
+    Merra::CMidiKeys::CInfo info;
+    info.rect = Merra::CRect(0, 0, 600, 60);
+    info.core = &core;
+    info.heightOfOne = 60;
+    info.startKey = 24;
+    info.numKeys = 85;
+    DisplayRenderMeasures m;
+    int32_t keyboards = 0;
+    int32_t heldSeen = 0;
+    renderBesideTheGui(core, m, Keys::kChords, [&] {
+        Merra::CMidiKeys* keys = info.create();
+        EXPECT_EQ(core.getKeyboardDisplay(), keys);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int32_t note = 36; note < 36 + 12 + 7 * kDisplayChordVoices; ++note)
+            if (keys->isKeyOn(0, note))
+                ++heldSeen;
+        keys->forget();
+        EXPECT_EQ(core.getKeyboardDisplay(), nullptr);
+        ++keyboards;
+        open.windows.pump();
+    });
+    std::cout << "with " << keyboards << " on-screen keyboards made and closed, the audio thread: " << m.fadedBlocks
+              << " of " << m.blocks << " blocks faded, " << m.takesElsewhere
+              << " holds of the processing lock elsewhere, " << m.lockWaits << " lock waits, " << m.allocations
+              << " allocations\n";
+
+    EXPECT_GT(keyboards, 100);
+    EXPECT_GT(heldSeen, 0) << "the keyboards showed the chords the render played";
+    expectTheRenderUndisturbed(m, "a keyboard made or closed");
+}
+
 namespace {
 
 // A drag on the gate's display: down on a step, up and down its column, up again. Every move
@@ -516,4 +557,147 @@ TEST_F(EditorDisplaysBesideTheRender, TheWavetableEnvelopePageAndATranceGateDrag
         << "the gate plays the steps the display shows";
     frame.removeView(envelopePage, true);
     frame.removeView(gateDisplay, true);
+}
+
+namespace {
+
+// One step of an edit on the pattern display: a step's event moved in velocity and row on the
+// display's own copy, which is then handed over, as each move of a drag does.
+void editArpStep(Merra::CPatternArpDisplay& display, int32_t step, int32_t round)
+{
+    display.followSequence();
+    if (ArpPatternEvent* event = CArpSequence::findEventIn(*display.shownList(), float(step), true)) {
+        event->velocity = 0.1f + 0.1f * float(round % 8);
+        event->arp_octave = round % 3 - 1;
+        event->note = 12 * event->arp_octave;
+    }
+    display.handOverShownPattern();
+}
+
+// Whether the arpeggiator's pattern holds what the display shows, event by event.
+bool patternIsTheDisplays(const CArpSequence& sequence, const std::vector<ArpPatternEvent*>& shown)
+{
+    const CArpSequence::EventList& held = sequence.getEvents(0);
+    if (held.size() != shown.size())
+        return false;
+    for (size_t i = 0; i < held.size(); ++i)
+        if (held[i]->id != shown[i]->id || held[i]->velocity != shown[i]->velocity ||
+            held[i]->arp_octave != shown[i]->arp_octave || held[i]->length != shown[i]->length)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(EditorDisplaysBesideTheRender, ArpeggiatorPatternEditsAndTheirUndoNeverMakeABlockFindTheEngineHeld)
+{
+    // The chords play through arpeggiator 0, over a pattern with an event on every step.
+    route_t* route = findRouteEntry(kRouteArpeggiator, core.getPresetHolder()->oscRouteTable[0]);
+    ASSERT_NE(route, nullptr);
+    route->index = 0;
+    route->flag.on = 1;
+    core.getDispatcher()->rebuildRoutingTable();
+    Merra::CFrame frame(Merra::CRect(0, 0, 782, 400), nullptr, nullptr);
+    auto* panel = new Merra::CViewContainer(Merra::CRect(0, 0, 782, 400), &frame);
+    frame.addView(panel);
+    Merra::CPatternArpDisplay* display = Merra::createArpPatternDisplay(&frame, &core, 0, panel);
+    ASSERT_NE(display, nullptr);
+    CArpSequence& sequence = *display->getSequence();
+    display->refresh();
+    const int32_t steps = display->getStepCount();
+    ASSERT_GT(steps, 1);
+    for (int32_t step = 0; step < steps; ++step)
+        sequence.addEvent(0, double(step), 1.0, 0, 1.0f);
+    display->refresh();
+    ASSERT_EQ(display->shownList()->size(), size_t(steps));
+    display->computeLayout();
+    ASSERT_GT(display->stepPitch, 0.0f) << "the display is laid out";
+    ASSERT_GT(display->gridRect.getHeight(), 0.0);
+
+    DisplayRenderMeasures m;
+    int32_t drags = 0;
+    renderBesideTheGui(core, m, Keys::kChords, [&] {
+        for (int32_t move = 0; move < 6; ++move)
+            editArpStep(*display, drags % steps, drags + move);
+        ++drags;
+        open.windows.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    std::cout << "with " << drags << " six-step edits on an arpeggiator's pattern, the audio thread: " << m.fadedBlocks << " of "
+              << m.blocks << " blocks faded, " << m.takesElsewhere << " holds of the processing lock elsewhere, "
+              << m.lockWaits << " lock waits, " << m.allocations << " allocations\n";
+
+    EXPECT_GT(drags, 100);
+    expectTheRenderUndisturbed(m, "a pattern edit");
+    // The last drag reaches the arpeggiator with the next block.
+    enginetest::TrafficBlocks host(kDisplayBlock);
+    host.render(core);
+    EXPECT_TRUE(patternIsTheDisplays(sequence, *display->shownList())) << "the arpeggiator plays what the display shows";
+    bool moved = false;
+    for (const ArpPatternEvent* event : sequence.getEvents(0))
+        moved = moved || event->velocity < 0.9f || event->arp_octave != 0;
+    EXPECT_TRUE(moved) << "the drags reached the pattern";
+    frame.removeView(panel, true);
+
+    // The drags' undo steps undone and redone, all of them at a time, beside the render: each
+    // puts the four lists back with the next block, whole.
+    struct Shown {
+        int64_t id;
+        float velocity;
+        int32_t octave;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shownPattern = [&sequence] {
+        std::vector<Shown> out;
+        for (const ArpPatternEvent* event : sequence.getEvents(0))
+            out.push_back({event->id, event->velocity, event->arp_octave});
+        return out;
+    };
+    // Steps recorded as the display records a press: the four lists before and after, from
+    // copies; each step moves one more event's velocity.
+    const std::vector<Shown> before = shownPattern();
+    CUndoManager& undo = *core.getUndoManager();
+    undo.clear();
+    CArpSequence::PatternLists copies;
+    sequence.copyPatterns(copies);
+    for (int32_t step = 0; step < 8; ++step) {
+        ArpPatternUndoRecord* record = core.getUndoHandler()->beginArpPatternEdit(0, copies);
+        ASSERT_NE(record, nullptr);
+        copies[0][size_t(step)]->velocity = 0.05f;
+        ASSERT_NE(core.getUndoHandler()->endArpPatternEdit(0, record, copies, "Arp. pattern edit"), nullptr);
+    }
+    for (CArpSequence::EventList& list : copies)
+        for (ArpPatternEvent* event : list)
+            event->destroy(true);
+    std::vector<Shown> edited = before;
+    for (int32_t step = 0; step < 8; ++step)
+        for (Shown& shown : edited)
+            if (shown.id == sequence.getEvents(0)[size_t(step)]->id)
+                shown.velocity = 0.05f;
+    const int32_t last = undo.getCurrentIndex();
+    ASSERT_EQ(last, 7);
+    DisplayRenderMeasures undone;
+    int32_t rounds = 0;
+    renderBesideTheGui(core, undone, Keys::kChords, [&] {
+        undo.undoToStep(0);
+        open.windows.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int32_t step = 0; step <= last; ++step)
+            undo.applyStep(step);
+        open.windows.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ++rounds;
+    });
+    std::cout << "with " << rounds << " rounds of undoing and redoing " << last + 1
+              << " pattern edits, the audio thread: " << undone.fadedBlocks << " of " << undone.blocks
+              << " blocks faded, " << undone.takesElsewhere << " holds of the processing lock elsewhere, "
+              << undone.lockWaits << " lock waits, " << undone.allocations << " allocations\n";
+    EXPECT_GT(rounds, 10);
+    expectTheRenderUndisturbed(undone, "an undo or redo");
+    host.render(core);
+    EXPECT_EQ(shownPattern(), edited) << "the last redo is what the arpeggiator holds after the next block";
+    undo.undoToStep(0);
+    EXPECT_EQ(shownPattern(), edited) << "not before the next block";
+    host.render(core);
+    EXPECT_EQ(shownPattern(), before) << "undoing every step gives the pattern back, whole, with the next block";
 }

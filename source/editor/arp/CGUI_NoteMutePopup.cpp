@@ -51,16 +51,18 @@ CGUI_NoteMutePopup::~CGUI_NoteMutePopup()
 }
 
 template <typename Work>
-bool CGUI_NoteMutePopup::withLiveEvent(Work work)
+bool CGUI_NoteMutePopup::withLiveEvent(Work work, bool reads)
 {
     if (!display_ || !event)
         return false;
-    Core::Threads::ScopedLock guard(display_->getProcessingLock());
-    if (!display_->isEventInList(event)) {
+    display_->followSequence();
+    if (!event || !display_->isEventInList(event)) {
         event = nullptr;
         return false;
     }
     work(*event);
+    if (!reads)
+        display_->handOverShownPattern();
     return true;
 }
 
@@ -81,7 +83,6 @@ void CGUI_NoteMutePopup::showForEvent(CPatternArpDisplay* display, const CRect& 
 
     // The chord on the event's root, moved by its inversion, lowest note first.
     {
-        Core::Threads::ScopedLock guard(display->getProcessingLock());
         const int32_t r = shown->arp_note % 12;
         chord = CChordNotes::parseChordName(shown->chord, r < 0 ? r + 12 : r);
         chord.shiftOctave(shown->arp_octave);
@@ -200,7 +201,7 @@ void CGUI_NoteMutePopup::detachDisplay(CPatternArpDisplay* display)
 int32_t CGUI_NoteMutePopup::currentOffset()
 {
     int32_t offset = 0;
-    withLiveEvent([&](ArpPatternEvent& e) { offset = e.sub_note_offset; });
+    withLiveEvent([&](ArpPatternEvent& e) { offset = e.sub_note_offset; }, true);
     return offset;
 }
 
@@ -243,10 +244,12 @@ void CGUI_NoteMutePopup::draw(CDrawContext* context)
     context->drawRoundRect(inset(offsetBox, 3), 7, kDrawStroked);
     bool shown = false;
     int32_t offset = 0;
-    withLiveEvent([&](ArpPatternEvent& e) {
-        shown = true;
-        offset = e.sub_note_offset;
-    });
+    withLiveEvent(
+        [&](ArpPatternEvent& e) {
+            shown = true;
+            offset = e.sub_note_offset;
+        },
+        true);
     if (shown) {
         char text[16];
         if (offset > 0)

@@ -84,10 +84,11 @@ public:
     CRect noteRect;  // frame coordinates
 
 private:
-    // Runs work with the event while it is still in the display's list, under the processing
-    // lock; otherwise forgets it. False when it did not run.
+    // Runs work with the event while it is still in the display's list, then hands the
+    // display's pattern over unless work only read; otherwise forgets the event. False when it
+    // did not run.
     template <typename Work>
-    bool withLiveEvent(Work work);
+    bool withLiveEvent(Work work, bool reads = false);
     bool mouseOnNoteRect() const;
     void showNow(bool fade);
     int32_t currentOffset();

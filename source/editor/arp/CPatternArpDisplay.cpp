@@ -20,6 +20,7 @@
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/arpeggiator/CArpSequence.h"
 #include "source/engine/arpeggiator/CMultiModeArpPattern.h"
+#include "source/presets/CQuorvelPreset.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/presets/ArpKeySetting.h"
 #include "source/presets/CConfigStore.h"
@@ -136,6 +137,9 @@ CPatternArpDisplay::CPatternArpDisplay(const CPatternArpDisplay& other)
 {
     std::copy(std::begin(other.parameters), std::end(other.parameters), parameters);
     std::copy(std::begin(other.stepMemory), std::end(other.stepMemory), stepMemory);
+    // The copy's events are its own, taken afresh: the original's are not kept.
+    selection.clear();
+    pendingDeselection.clear();
     if (notePopup)
         notePopup->remember();
     if (editor)
@@ -200,10 +204,22 @@ CArpSequence* CPatternArpDisplay::getSequence() const { return arp ? &arp->getPa
 
 Core::Threads::Lock* CPatternArpDisplay::getProcessingLock() const { return arp ? arp->getProcessingLock() : nullptr; }
 
-const std::vector<ArpPatternEvent*>* CPatternArpDisplay::shownList() const
+std::vector<ArpPatternEvent*>* CPatternArpDisplay::shownList() const
+{
+    return getSequence() ? &edited_.list(shownPattern) : nullptr;
+}
+
+void CPatternArpDisplay::followSequence()
 {
     CArpSequence* sequence = getSequence();
-    return sequence ? &sequence->getEvents(shownPattern) : nullptr;
+    if (sequence && edited_.follow(*sequence, core ? &core->getPresetHolder()->lock : nullptr))
+        dropKeptEvents();
+}
+
+void CPatternArpDisplay::handOverShownPattern()
+{
+    if (CArpSequence* sequence = getSequence())
+        edited_.handOver(*sequence, shownPattern, core && core->isHostRendering());
 }
 
 void CPatternArpDisplay::refresh()
@@ -217,7 +233,7 @@ void CPatternArpDisplay::refresh()
     speedIndex = arp->getSpeedIndex();
     for (ArpStepMemory& memory : stepMemory)
         memory = ArpStepMemory();
-    Core::Threads::ScopedLock guard(getProcessingLock());
+    followSequence();
     for (const ArpPatternEvent* event : *shownList()) {
         ArpStepMemory& memory = stepMemory[std::clamp(int32_t(event->ppq + 0.02f), 0, kNumSteps - 1)];
         memory.valid = true;
@@ -368,6 +384,11 @@ void CPatternArpDisplay::updateCurrentTick()
 {
     if (!arp || !isVisibleInHierarchy())
         return;
+    // A load or undo that went in with a block since: its lists are shown.
+    if (CArpSequence* sequence = getSequence(); sequence && edited_.isBehind(*sequence)) {
+        followSequence();
+        setDirty();
+    }
     currentTick = -1.0;
     if (arp->getNumHeldNotes() > 0 && arp->getCurrentBank() == shownPattern)
         currentTick = arp->getStepPosition();
@@ -425,7 +446,6 @@ bool CPatternArpDisplay::isEventInList(const ArpPatternEvent* event) const
 {
     if (!event)
         return false;
-    Core::Threads::ScopedLock guard(getProcessingLock());
     const std::vector<ArpPatternEvent*>* list = shownList();
     return list && std::find(list->begin(), list->end(), event) != list->end();
 }
@@ -450,7 +470,6 @@ void CPatternArpDisplay::addToSelection(ArpPatternEvent* event)
         return;
     ArpSelectionEntry entry;
     {
-        Core::Threads::ScopedLock reading(getProcessingLock());
         if (!isEventInList(event))
             return;
         entry.clickStamp = clickStamp;
@@ -463,7 +482,6 @@ void CPatternArpDisplay::addToSelection(ArpPatternEvent* event)
         entry.dragStartNote = event->arp_note;
         entry.dragStartOctave = event->arp_octave;
     }
-    // The two locks one after the other: the entry's pointer is only compared later.
     CFrameLock guard(this);
     selection.push_back(entry);
 }
@@ -480,23 +498,10 @@ void CPatternArpDisplay::snapshotEvents()
     drawnSources_.clear();
     if (!arp)
         return;
-    size_t room = std::min(drawnEvents_.capacity(), drawnSources_.capacity());
-    for (;;) {
-        {
-            Core::Threads::ScopedLock guard(getProcessingLock());
-            const std::vector<ArpPatternEvent*>& list = *shownList();
-            if (list.size() <= room) {
-                for (const ArpPatternEvent* event : list) {
-                    drawnEvents_.push_back(*event);
-                    drawnSources_.push_back(event);
-                }
-                return;
-            }
-            room = list.size();
-        }
-        // The render waits for this lock: the memory is taken outside it.
-        drawnEvents_.reserve(room);
-        drawnSources_.reserve(room);
+    followSequence();
+    for (const ArpPatternEvent* event : *shownList()) {
+        drawnEvents_.push_back(*event);
+        drawnSources_.push_back(event);
     }
 }
 

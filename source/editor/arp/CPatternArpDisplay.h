@@ -8,6 +8,7 @@
 #include "CORE/Lock.h"
 #include "lib/Merra_CColor.h"
 #include "lib/Merra_CView.h"
+#include "source/editor/arp/ArpEditedPatterns.h"
 #include "source/engine/arpeggiator/ArpPatternEvent.h"
 #include "source/engine/chords/CChord.h"
 
@@ -76,10 +77,12 @@ enum ArpDisplayPart : int32_t {
 // and, in chord mode, each event's chord. It lives in a scroll view that scrolls only the wide
 // chord layout.
 //
-// Threads: the GUI thread only. The events belong to the arpeggiator, whose render reads them
-// and whose loaders replace them under the processing lock; the display reads the lists only
-// under that lock and never keeps an event past a list change: every kept pointer is dropped
-// when the pattern changes under it and is looked up in the shown list before it is used.
+// Threads: the GUI thread only. The display reads and edits copies of the arpeggiator's
+// patterns of its own, without a lock, and hands the shown one back whole after each step of
+// an edit: while the host renders it goes in with the next block, so an edit never holds the
+// engine. The copies are taken again once a load, an undo or another editor changed the
+// arpeggiator's lists; every kept pointer is dropped then and is looked up in the shown list
+// before it is used.
 class CPatternArpDisplay : public CView {
 public:
     static constexpr int32_t kNumSteps = 32;
@@ -121,18 +124,22 @@ public:
     void updateCurrentTick();
 
     // ---- Events kept across calls -----------------------------------------------------------
-    // The shown list of the arpeggiator's pattern; empty without one. Read it only under
-    // getProcessingLock().
-    const std::vector<ArpPatternEvent*>* shownList() const;
+    // The display's copy of the shown pattern; none without an arpeggiator.
+    std::vector<ArpPatternEvent*>* shownList() const;
+    // The copies taken again if the arpeggiator's lists changed since (the kept events
+    // dropped then), as they will be once the edits posted for the next block are in.
+    void followSequence();
+    // The shown pattern's copy to the arpeggiator: for its next block while the host renders,
+    // else at once when the engine is free.
+    void handOverShownPattern();
     Core::Threads::Lock* getProcessingLock() const;
-    // Whether the event is one of the shown list's now; the pointer is only compared. Takes the
-    // processing lock; callers that then use the event hold it themselves around both.
+    // Whether the event is one of the shown list's now; the pointer is only compared.
     bool isEventInList(const ArpPatternEvent* event) const;
     // The selection, the pending deselection, the current, hovered and chord-menu events and the
     // pop-up's event are forgotten: the list they pointed into was replaced.
     void dropKeptEvents();
-    // Calls work for every selected event still in the shown list, under the processing lock;
-    // work changes fields only, never the list.
+    // Calls work for every selected event still in the shown list; work changes fields only,
+    // never the list.
     template <typename Work>
     void forEachSelectedEvent(Work work);
     // Selects an event (a repeated one once) with what the editing keeps of it.
@@ -261,20 +268,21 @@ private:
     int32_t stepAt(double x) const;
     CPoint clampedPoint(const CPoint& where) const;
     double rowOffset() const;
-    // List look-ups under the processing lock; the event is only used on this thread, which is
-    // the only one that frees events.
+    // Look-ups in the shown list.
     ArpPatternEvent* eventCovering(int32_t step) const;
     ArpPatternEvent* eventStartingAt(int32_t step) const;
     ArpPatternEvent* eventWithColumnAt(const CPoint& where) const;
     // 1 + the steps after step, below the step count, at which no event starts.
     int32_t freeStepsAfter(int32_t step) const;
-    // Frame lock, then the processing lock: out of the list, into the step memory, destroyed.
+    // Under the frame lock: out of the list, into the step memory, destroyed.
     void deleteEvent(ArpPatternEvent* event);
     // Kept pointers that are no longer in the shown list are forgotten.
     void forgetStaleEvents();
     float laneValueOf(const ArpPatternEvent& event) const;
     void setLaneValue(ArpPatternEvent& event, float value) const;
     void laneDrag(CPoint& where);
+    CMouseEventResult press(CPoint& where, const CButtonState& buttons);
+    CMouseEventResult move(CPoint& where, const CButtonState& buttons);
     void hover(const CPoint& where);
     void showHint();
     void setCursor(int32_t kind);
@@ -302,6 +310,9 @@ private:
     void drawChordNotes(CDrawContext* context, const ArpPatternEvent& event);
     void drawOverlays(CDrawContext* context);
 
+    mutable ArpEditedPatterns edited_;
+    // Set by the press that takes an undo snapshot, until its release: its steps are handed over.
+    bool pressEdits_ = false;
     std::vector<ArpPatternEvent> drawnEvents_;
     std::vector<const ArpPatternEvent*> drawnSources_;
 };
@@ -313,7 +324,6 @@ CPatternArpDisplay* createArpPatternDisplay(CFrame* frame, CQuorvel* core, int32
 template <typename Work>
 void CPatternArpDisplay::forEachSelectedEvent(Work work)
 {
-    Core::Threads::ScopedLock guard(getProcessingLock());
     const std::vector<ArpPatternEvent*>* list = shownList();
     if (!list)
         return;

@@ -59,6 +59,7 @@ void CPatternArpDisplay::shiftPattern(int32_t direction)
     CArpSequence* sequence = getSequence();
     if (!sequence || direction == 0)
         return;
+    followSequence();
     int32_t first = 0;
     int32_t last = stepCount - 1;
     CFrameLock frameGuard(this);
@@ -72,11 +73,10 @@ void CPatternArpDisplay::shiftPattern(int32_t direction)
 
     // Each event moves once: what moved is kept aside rather than marked in its position, so that
     // neither a step 0 (whose negative is 0) nor a neighbour's negative position can be taken for
-    // it. The room is taken outside the lock the render waits for.
+    // it.
     std::vector<std::pair<ArpPatternEvent*, int32_t>> moves;
     for (size_t room = 0;;) {
         {
-            Core::Threads::ScopedLock guard(getProcessingLock());
             const std::vector<ArpPatternEvent*>& list = *shownList();
             if (list.size() <= room) {
                 if (!selection.empty())
@@ -90,11 +90,11 @@ void CPatternArpDisplay::shiftPattern(int32_t direction)
                               });
                 int32_t d = 0;
                 if (direction < 0) {
-                    d = -wholeLength(sequence->findEventAt(shownPattern, float(first), true));
+                    d = -wholeLength(CArpSequence::findEventIn(list, float(first), true));
                 } else {
                     ArpPatternEvent* lastEvent = nullptr;
                     for (int32_t i = 0; i <= last - first && !lastEvent; ++i)
-                        lastEvent = sequence->findEventAt(shownPattern, float(last - i), true);
+                        lastEvent = CArpSequence::findEventIn(list, float(last - i), true);
                     d = wholeLength(lastEvent);
                 }
                 const auto moved = [&](const ArpPatternEvent* e) {
@@ -119,6 +119,7 @@ void CPatternArpDisplay::shiftPattern(int32_t direction)
         }
         moves.reserve(room);
     }
+    handOverShownPattern();
     if (arp) {
         // The step state it rewrites is the render's.
         Core::Threads::ScopedLock guard(getProcessingLock());
@@ -142,17 +143,18 @@ void CPatternArpDisplay::transposePattern(int32_t semitones)
         else
             e.transposeFiveOctaves(semitones);
     };
+    followSequence();
     {
         CFrameLock frameGuard(this);
         if (selection.empty()) {
-            Core::Threads::ScopedLock guard(getProcessingLock());
             for (int32_t i = 0; i < stepCount; ++i)
-                if (ArpPatternEvent* e = sequence->findEventAt(shownPattern, float(i), false))
+                if (ArpPatternEvent* e = CArpSequence::findEventIn(*shownList(), float(i), false))
                     transpose(*e);
         } else {
             forEachSelectedEvent(transpose);
         }
     }
+    handOverShownPattern();
     if (arp) {
         Core::Threads::ScopedLock guard(getProcessingLock());
         arp->applyPatternLength();
@@ -187,10 +189,7 @@ void CPatternArpDisplay::on_chord_select()
     if (!currentEvent || !frame)
         return;
     CRect box;
-    {
-        Core::Threads::ScopedLock guard(getProcessingLock());
-        getEventRects(currentEvent, nullptr, nullptr, nullptr, nullptr, nullptr, &box);
-    }
+    getEventRects(currentEvent, nullptr, nullptr, nullptr, nullptr, nullptr, &box);
     convertRectToAncestor(frame, this, box);
     if (!chordMenu)
         chordMenu = new CCustomOptionMenu(box, frame, nullptr, nullptr, 0);
@@ -215,16 +214,16 @@ void CPatternArpDisplay::chordChosen(CMenuItem* item)
         return;
     const char* name = chordNameOfTag(item->getTag());
     currentChordName = name;
-    CArpSequence* sequence = getSequence();
-    if (!sequence)
+    if (!getSequence())
         return;
-    // The name is more than one word: the render reads it whole or not at all.
+    followSequence();
     if (selection.empty()) {
         if (chordMenuEvent && isEventInList(chordMenuEvent))
-            sequence->changeEvent(chordMenuEvent, [name](ArpPatternEvent& e) { e.setChordName(name); });
+            chordMenuEvent->setChordName(name);
     } else {
         forEachSelectedEvent([name](ArpPatternEvent& e) { e.setChordName(name); });
     }
+    handOverShownPattern();
     setDirty();
 }
 

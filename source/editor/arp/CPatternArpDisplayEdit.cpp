@@ -1,5 +1,7 @@
 // The pattern display's mouse editing: hit tests and hover, creating and deleting events, the
-// lane, line, note, length and paint drags, the selection, and one undo step per press.
+// lane, line, note, length and paint drags, the selection, and one undo step per press. Every
+// read and edit is of the display's own copy of the pattern, handed to the arpeggiator after
+// each step of an edit.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -73,25 +75,18 @@ CPoint CPatternArpDisplay::clampedPoint(const CPoint& where) const
 
 ArpPatternEvent* CPatternArpDisplay::eventCovering(int32_t step) const
 {
-    CArpSequence* sequence = getSequence();
-    if (!sequence)
-        return nullptr;
-    Core::Threads::ScopedLock guard(getProcessingLock());
-    return sequence->findEventAt(shownPattern, float(step), true);
+    const std::vector<ArpPatternEvent*>* list = shownList();
+    return list ? CArpSequence::findEventIn(*list, float(step), true) : nullptr;
 }
 
 ArpPatternEvent* CPatternArpDisplay::eventStartingAt(int32_t step) const
 {
-    CArpSequence* sequence = getSequence();
-    if (!sequence)
-        return nullptr;
-    Core::Threads::ScopedLock guard(getProcessingLock());
-    return sequence->findEventAt(shownPattern, float(step), false);
+    const std::vector<ArpPatternEvent*>* list = shownList();
+    return list ? CArpSequence::findEventIn(*list, float(step), false) : nullptr;
 }
 
 ArpPatternEvent* CPatternArpDisplay::eventWithColumnAt(const CPoint& where) const
 {
-    Core::Threads::ScopedLock guard(getProcessingLock());
     const std::vector<ArpPatternEvent*>* list = shownList();
     if (!list)
         return nullptr;
@@ -128,10 +123,7 @@ ArpPatternEvent* CPatternArpDisplay::findEventAt(const CPoint& where, int32_t& p
     ArpPatternEvent* event = eventWithColumnAt(where);
     if (event) {
         CRect noteBox, valueBox, chordBox;
-        {
-            Core::Threads::ScopedLock guard(getProcessingLock());
-            getEventRects(event, nullptr, &noteBox, nullptr, &valueBox, nullptr, &chordBox);
-        }
+        getEventRects(event, nullptr, &noteBox, nullptr, &valueBox, nullptr, &chordBox);
         if (mode == kChordMode && containsWithEdges(chordBox, where))
             part = kArpPartChordBox;
         valueBox.top -= 4;
@@ -153,43 +145,39 @@ ArpPatternEvent* CPatternArpDisplay::findEventAt(const CPoint& where, int32_t& p
 
 ArpPatternEvent* CPatternArpDisplay::createEventAtStep(int32_t step, bool fromMemory)
 {
-    CArpSequence* sequence = getSequence();
-    if (!sequence)
+    std::vector<ArpPatternEvent*>* list = shownList();
+    if (!list)
         return nullptr;
     ArpPatternEvent* event = eventCovering(step);
     if (!event)
-        event = sequence->addEvent(shownPattern, double(step), 1.0, 0, 1.0f);
+        event = CArpSequence::addPreparedEvent(*list, double(step), 1.0, 0, 1.0f);
     if (!event)
         return nullptr;
     const ArpStepMemory* memory =
         fromMemory && step >= 0 && step < kNumSteps && stepMemory[step].valid ? &stepMemory[step] : nullptr;
     const int32_t free = memory ? freeStepsAfter(step) : 0;
-    // The chord name is more than one word: the render must not read it half written.
-    sequence->changeEvent(event, [&](ArpPatternEvent& e) {
-        e.setChordName(currentChordName.c_str());
-        if (!memory)
-            return;
-        e.length = std::min(memory->length, float(free));
-        e.velocity = memory->velocity;
-        e.arp_note = memory->arp_note;
-        e.arp_octave = memory->arp_octave;
-        e.note = e.arp_note + 12 * e.arp_octave;
-        e.setChordName(memory->chord);
-    });
+    event->setChordName(currentChordName.c_str());
+    if (memory) {
+        event->length = std::min(memory->length, float(free));
+        event->velocity = memory->velocity;
+        event->arp_note = memory->arp_note;
+        event->arp_octave = memory->arp_octave;
+        event->note = event->arp_note + 12 * event->arp_octave;
+        event->setChordName(memory->chord);
+    }
     return event;
 }
 
 void CPatternArpDisplay::deleteEvent(ArpPatternEvent* event)
 {
-    CArpSequence* sequence = getSequence();
-    if (!event || !sequence)
+    std::vector<ArpPatternEvent*>* list = shownList();
+    if (!event || !list)
         return;
     if (notePopup)
         notePopup->hide(false);
     bool removed = false;
     {
         CFrameLock frameGuard(this);
-        Core::Threads::ScopedLock guard(getProcessingLock());
         if (notePopup && notePopup->isVisible())
             notePopup->hide(false);
         if (isEventInList(event)) {
@@ -198,7 +186,7 @@ void CPatternArpDisplay::deleteEvent(ArpPatternEvent* event)
             memory.arp_octave = event->arp_octave;
             memory.velocity = event->velocity;
             memory.length = event->length;
-            sequence->removeEvent(shownPattern, event);
+            CArpSequence::removeListedEvent(*list, event);
             removed = true;
         }
         // A later event may come at the same address: nothing may still point here.
@@ -246,28 +234,14 @@ void CPatternArpDisplay::updateRubberBand(const CPoint& where)
         bool touched;
     };
     std::vector<Touch> touches;
-    // The render waits for this lock: the memory is taken outside it.
-    for (size_t room = 0;;) {
-        {
-            Core::Threads::ScopedLock reading(getProcessingLock());
-            const std::vector<ArpPatternEvent*>* list = shownList();
-            if (!list)
-                break;
-            if (list->size() <= room) {
-                for (ArpPatternEvent* event : *list) {
-                    CRect body, noteBox, valueBox, chordBox;
-                    getEventRects(event, &body, &noteBox, nullptr, &valueBox, nullptr, &chordBox);
-                    const bool touched = rectsMeet(band, noteBox) || rectsMeet(band, valueBox) ||
-                                         (mode == kChordMode && rectsMeet(band, chordBox)) || rectsMeet(band, body);
-                    touches.push_back({event, touched});
-                }
-                break;
-            }
-            room = list->size();
+    if (const std::vector<ArpPatternEvent*>* list = shownList())
+        for (ArpPatternEvent* event : *list) {
+            CRect body, noteBox, valueBox, chordBox;
+            getEventRects(event, &body, &noteBox, nullptr, &valueBox, nullptr, &chordBox);
+            const bool touched = rectsMeet(band, noteBox) || rectsMeet(band, valueBox) ||
+                                 (mode == kChordMode && rectsMeet(band, chordBox)) || rectsMeet(band, body);
+            touches.push_back({event, touched});
         }
-        touches.reserve(room);
-    }
-    // The list is only compared from here on: the additions read the event again under the lock.
     for (const Touch& touch : touches) {
         const auto entry = std::find_if(selection.begin(), selection.end(),
                                         [&](const ArpSelectionEntry& e) { return e.event == touch.event; });
@@ -292,14 +266,17 @@ void CPatternArpDisplay::takeUndoSnapshot()
 {
     // A press whose release never came: its edit is recorded before the next begins.
     if (undoSnapshot && undoHandler)
-        undoHandler->endArpPatternEdit(arpIndex, static_cast<ArpPatternUndoRecord*>(undoSnapshot), kPatternEditText);
-    undoSnapshot = undoHandler ? undoHandler->beginArpPatternEdit(arpIndex) : nullptr;
+        undoHandler->endArpPatternEdit(arpIndex, static_cast<ArpPatternUndoRecord*>(undoSnapshot), edited_.lists(),
+                                       kPatternEditText);
+    undoSnapshot = undoHandler && getSequence() ? undoHandler->beginArpPatternEdit(arpIndex, edited_.lists()) : nullptr;
+    pressEdits_ = true;
 }
 
 void CPatternArpDisplay::dropUndoSnapshot()
 {
     CUndoHandler::freeArpPatternRecord(static_cast<ArpPatternUndoRecord*>(undoSnapshot));
     undoSnapshot = nullptr;
+    pressEdits_ = false;
 }
 
 // ---- Feedback ----------------------------------------------------------------------------------
@@ -317,12 +294,7 @@ void CPatternArpDisplay::showHint()
         return;
     char text[64] = "";
     if (hoveredEvent && hoverPart == kArpPartLane && strumEditMode) {
-        float amount = 0.0f;
-        {
-            Core::Threads::ScopedLock guard(getProcessingLock());
-            if (isEventInList(hoveredEvent))
-                amount = hoveredEvent->strum_amount;
-        }
+        const float amount = isEventInList(hoveredEvent) ? hoveredEvent->strum_amount : 0.0f;
         if (amount > 0.0f)
             std::snprintf(text, sizeof text, "Strum Down: %i", int32_t(100.0f * amount + 0.02f));
         else
@@ -339,10 +311,7 @@ void CPatternArpDisplay::hover(const CPoint& where)
     hoverRow = rowAt(where.y);
     if (mode == kChordMode && !strumEditMode && hoveredEvent && notePopup) {
         CRect noteBox;
-        {
-            Core::Threads::ScopedLock guard(getProcessingLock());
-            getEventRects(hoveredEvent, nullptr, &noteBox, nullptr, nullptr, nullptr, nullptr);
-        }
+        getEventRects(hoveredEvent, nullptr, &noteBox, nullptr, nullptr, nullptr, nullptr);
         if (noteBox.pointInside(where))
             notePopup->showForEvent(this, noteBox, hoveredEvent);
     }
@@ -352,6 +321,15 @@ void CPatternArpDisplay::hover(const CPoint& where)
 // ---- Mouse down --------------------------------------------------------------------------------
 
 CMouseEventResult CPatternArpDisplay::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    followSequence();
+    const CMouseEventResult result = press(where, buttons);
+    if (pressEdits_)
+        handOverShownPattern();
+    return result;
+}
+
+CMouseEventResult CPatternArpDisplay::press(CPoint& where, const CButtonState& buttons)
 {
     computeLayout();
     forgetStaleEvents();
@@ -459,15 +437,12 @@ CMouseEventResult CPatternArpDisplay::onMouseDown(CPoint& where, const CButtonSt
                 noteAtMouseDown = currentEvent->arp_note;
                 octaveAtMouseDown = currentEvent->arp_octave;
                 negativeOffsetAtMouseDown = currentEvent->arp_note < 0 ? 1 : 0;
-                {
-                    Core::Threads::ScopedLock guard(getProcessingLock());
-                    for (ArpSelectionEntry& entry : selection)
-                        if (isEventInList(entry.event)) {
-                            entry.dragStartNote = entry.event->arp_note;
-                            entry.dragStartOctave = entry.event->arp_octave;
-                            entry.dragOrigin = where;
-                        }
-                }
+                for (ArpSelectionEntry& entry : selection)
+                    if (isEventInList(entry.event)) {
+                        entry.dragStartNote = entry.event->arp_note;
+                        entry.dragStartOctave = entry.event->arp_octave;
+                        entry.dragOrigin = where;
+                    }
                 return onMouseMoved(where, buttons);
             case kArpPartNoteBox:
                 lengthAtMouseDown = currentEvent->length;
@@ -501,15 +476,13 @@ CMouseEventResult CPatternArpDisplay::onMouseDown(CPoint& where, const CButtonSt
         currentEvent = createEventAtStep(step, right);
     }
     if (left && currentEvent) {
-        // Still part of making the event, which the render may already read.
         const int32_t row = rowAt(where.y);
-        getSequence()->changeEvent(currentEvent, [row](ArpPatternEvent& e) {
-            e.velocity = 1.0f;
-            e.length = 1.0f;
-            e.arp_octave = row;
-            e.arp_note = 0;
-            e.note = 12 * row;
-        });
+        ArpPatternEvent& e = *currentEvent;
+        e.velocity = 1.0f;
+        e.length = 1.0f;
+        e.arp_octave = row;
+        e.arp_note = 0;
+        e.note = 12 * row;
         octaveFollow = 1;
     }
     dragPart = kArpPartPainting;
@@ -520,6 +493,15 @@ CMouseEventResult CPatternArpDisplay::onMouseDown(CPoint& where, const CButtonSt
 // ---- Mouse moved -------------------------------------------------------------------------------
 
 CMouseEventResult CPatternArpDisplay::onMouseMoved(CPoint& where, const CButtonState& buttons)
+{
+    followSequence();
+    const CMouseEventResult result = move(where, buttons);
+    if (pressEdits_ && (buttons & kAnyButton))
+        handOverShownPattern();
+    return result;
+}
+
+CMouseEventResult CPatternArpDisplay::move(CPoint& where, const CButtonState& buttons)
 {
     computeLayout();
     forgetStaleEvents();
@@ -682,7 +664,6 @@ void CPatternArpDisplay::dragNoteValue(CPoint& where, const CButtonState& /*butt
             if (currentEvent)
                 apply(*currentEvent, noteAtMouseDown, octaveAtMouseDown);
         } else {
-            Core::Threads::ScopedLock guard(getProcessingLock());
             for (ArpSelectionEntry& entry : selection)
                 if (isEventInList(entry.event))
                     apply(*entry.event, entry.dragStartNote, entry.dragStartOctave);
@@ -714,7 +695,6 @@ void CPatternArpDisplay::dragLength(CPoint& where, const CButtonState& buttons)
             dragNoteValue(where, buttons);
         }
     } else {
-        Core::Threads::ScopedLock guard(getProcessingLock());
         for (ArpSelectionEntry& entry : selection)
             if (isEventInList(entry.event))
                 apply(*entry.event);
@@ -798,6 +778,7 @@ void CPatternArpDisplay::paintEvents(CPoint& where, const CButtonState& buttons)
 
 CMouseEventResult CPatternArpDisplay::onMouseUp(CPoint& where, const CButtonState& /*buttons*/)
 {
+    followSequence();
     computeLayout();
     forgetStaleEvents();
     if (rubberBandActive) {
@@ -824,10 +805,13 @@ CMouseEventResult CPatternArpDisplay::onMouseUp(CPoint& where, const CButtonStat
     dragPart = kArpPartNone;
     octaveFollow = 0;
     setDirty();
+    if (pressEdits_)
+        handOverShownPattern();
+    pressEdits_ = false;
     if (undoSnapshot) {
         if (undoHandler)
             undoHandler->endArpPatternEdit(arpIndex, static_cast<ArpPatternUndoRecord*>(undoSnapshot),
-                                           kPatternEditText);
+                                           edited_.lists(), kPatternEditText);
         else
             CUndoHandler::freeArpPatternRecord(static_cast<ArpPatternUndoRecord*>(undoSnapshot));
         undoSnapshot = nullptr;

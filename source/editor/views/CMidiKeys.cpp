@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "CORE/Lock.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/editor/EditorNotifications.h"
@@ -74,10 +73,8 @@ CMidiKeys::CMidiKeys(const CInfo& info)
         octaveOffset_ = skin->getInt("keys.octave_offset");
     }
     layout(white, black, offsets, widthOfOne);
-    if (core_) {
-        Core::Threads::ScopedLock guard(core_->getProcessingLock());
+    if (core_)
         core_->setKeyboardDisplay(this);
-    }
 }
 
 CMidiKeys::CMidiKeys(const CMidiKeys& other)
@@ -109,12 +106,9 @@ CMidiKeys::CMidiKeys(const CMidiKeys& other)
 
 CMidiKeys::~CMidiKeys()
 {
-    if (core_) {
-        // The note paths report under the processing lock: once it is ours, none is inside.
-        Core::Threads::ScopedLock guard(core_->getProcessingLock());
-        if (core_->getKeyboardDisplay() == static_cast<IMidiKeysDisplay*>(this))
-            core_->setKeyboardDisplay(nullptr);
-    }
+    // Once detached, no note path is still inside this view.
+    if (core_)
+        core_->detachKeyboardDisplay(this);
     for (CBitmap*& bitmap : bitmaps_)
         if (bitmap) {
             bitmap->forget();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "source/engine/arpeggiator/IArpeggiator.h"
@@ -75,6 +76,34 @@ void insertSorted(CArpSequence::EventList& list, ArpPatternEvent* event)
         list.push_back(event);
         sortEvents(list);
     }
+}
+
+// What an editor changes of an event, its id with it; nothing of its play.
+void takeEditedValues(ArpPatternEvent& to, const ArpPatternEvent& from)
+{
+    to.id = from.id;
+    to.velocity = from.velocity;
+    std::memcpy(to.chord, from.chord, sizeof to.chord);
+    to.length = from.length;
+    to.ppq = from.ppq;
+    to.snappedPpq = from.snappedPpq;
+    to.givenPpq = from.givenPpq;
+    to.strum_amount = from.strum_amount;
+    to.strum_dir = from.strum_dir;
+    to.note = from.note;
+    to.sub_note = from.sub_note;
+    to.sub_note_offset = from.sub_note_offset;
+    to.arp_note = from.arp_note;
+    to.arp_octave = from.arp_octave;
+    to.arp_mutemask = from.arp_mutemask;
+}
+
+ArpPatternEvent** findById(CArpSequence::EventList& list, int64_t id)
+{
+    for (ArpPatternEvent*& event : list)
+        if (event->id == id)
+            return &event;
+    return nullptr;
 }
 
 }  // namespace
@@ -206,6 +235,7 @@ ArpPatternEvent* CArpSequence::addEvent(int32_t pattern, double ppq, double leng
                           copy.assign(list.begin(), list.end());
                           insertSorted(copy, event.get());
                           list.swap(copy);
+                          changedDirectly();
                           setShuffle(getShuffle());
                           result = event.release();
                       });
@@ -230,8 +260,16 @@ ArpPatternEvent* CArpSequence::addPreparedEvent(EventList& list, double ppq, dou
 
 void CArpSequence::replacePatterns(PatternLists& prepared, uint32_t which)
 {
+    std::unique_ptr<ArpPatternEdit> posted;
     {
         Core::Threads::ScopedLock guard(processingLock());
+        // An edit posted before goes in first, so that it never lands over these lists later.
+        posted = editPost_.take();
+        if (posted) {
+            posted->which &= ~which;
+            exchangeForEdit(*posted);
+        }
+        changedDirectly();
         for (int32_t p = 0; p < kNumPatterns; ++p)
             if ((which >> p) & 1u) {
                 endListEvents(patterns_[p]);
@@ -240,6 +278,8 @@ void CArpSequence::replacePatterns(PatternLists& prepared, uint32_t which)
         setShuffle(getShuffle());
     }
     // The old events now, and whatever was prepared for a pattern left alone.
+    posted.reset();
+    editPost_.freeRetired();
     for (EventList& list : prepared) {
         for (ArpPatternEvent* event : list)
             event->destroy(true);
@@ -256,6 +296,7 @@ void CArpSequence::removeEvent(int32_t pattern, ArpPatternEvent* event)
     if (found != list.end()) {
         endEvent(event);
         list.erase(found);
+        changedDirectly();
     }
     sortEvents(list);
 }
@@ -275,6 +316,7 @@ void CArpSequence::clearEventsUnlocked(int32_t pattern)
     for (ArpPatternEvent* event : list)
         event->destroy(true);
     list.clear();
+    changedDirectly();
 }
 
 void CArpSequence::endListEvents(const EventList& list)
@@ -290,12 +332,156 @@ void CArpSequence::endListEvents(const EventList& list)
 
 ArpPatternEvent* CArpSequence::findEventAt(int32_t pattern, float ppq, bool useLength)
 {
-    if (!isPatternIndex(pattern))
-        return nullptr;
-    for (ArpPatternEvent* event : patterns_[pattern]) {
+    return isPatternIndex(pattern) ? findEventIn(patterns_[pattern], ppq, useLength) : nullptr;
+}
+
+ArpPatternEvent* CArpSequence::findEventIn(const EventList& list, float ppq, bool useLength)
+{
+    for (ArpPatternEvent* event : list) {
         const float span = useLength ? event->length : 1.0f;
         if (event->ppq <= ppq && ppq < event->ppq + span)
             return event;
     }
     return nullptr;
+}
+
+// ---- A pattern edited aside --------------------------------------------------------------------
+
+void CArpSequence::copyEventValues(const EventList& from, EventList& out)
+{
+    out.reserve(out.size() + from.size());
+    for (const ArpPatternEvent* event : from) {
+        auto copy = std::make_unique<ArpPatternEvent>();
+        takeEditedValues(*copy, *event);
+        out.push_back(copy.release());
+    }
+}
+
+void CArpSequence::removeListedEvent(EventList& list, ArpPatternEvent* event)
+{
+    const auto found = std::find(list.begin(), list.end(), event);
+    if (found != list.end())
+        list.erase(found);
+    sortEvents(list);
+}
+
+uint32_t CArpSequence::copyPatterns(PatternLists& lists) const
+{
+    // Whole values under the lock; the editor's own events after it.
+    std::vector<ArpPatternEvent> values;
+    std::array<size_t, kNumPatterns> counts{};
+    const uint32_t version = snapshotPatterns(values, counts);
+    size_t at = 0;
+    for (int32_t p = 0; p < kNumPatterns; ++p) {
+        EventList copied;
+        copied.reserve(counts[p]);
+        for (size_t i = 0; i < counts[p]; ++i)
+            copied.push_back(&values[at++]);
+        copyEventValues(copied, lists[p]);
+    }
+    return version;
+}
+
+uint32_t CArpSequence::copyPatternsAside(PatternLists& lists) const
+{
+    const std::lock_guard<std::mutex> posters(stage_.mutex());
+    const uint32_t version = getListVersion();
+    for (int32_t p = 0; p < kNumPatterns; ++p)
+        copyEventValues(listAsItWillBe(p), lists[p]);
+    return version;
+}
+
+const CArpSequence::EventList& CArpSequence::listAsItWillBe(int32_t pattern) const
+{
+    const EventList* staged = stage_.find(pattern, directChanges_.load(std::memory_order_acquire));
+    return staged ? *staged : patterns_[pattern];
+}
+
+void CArpSequence::changedDirectly() const
+{
+    directChanges_.fetch_add(1, std::memory_order_acq_rel);
+    listVersion_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::unique_ptr<ArpPatternEdit> CArpSequence::stageEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn,
+                                                        ArpEditKind kind)
+{
+    if (kind == ArpEditKind::kEdit && basedOn != getListVersion())
+        return nullptr;
+    auto edit = std::make_unique<ArpPatternEdit>();
+    edit->which = which & ((1u << kNumPatterns) - 1u);
+    edit->directCount = directChanges_.load(std::memory_order_acquire);
+    PatternLists staged;
+    for (int32_t p = 0; p < kNumPatterns; ++p)
+        if ((edit->which >> p) & 1u) {
+            copyEventValues(edited[p], edit->lists[p]);
+            copyEventValues(edited[p], staged[p]);
+        }
+    stage_.stage(edit->which, staged, edit->directCount);
+    // Editors copy the replacement from the stage from now on, before a block takes it.
+    if (kind == ArpEditKind::kReplacement)
+        listVersion_.fetch_add(1, std::memory_order_acq_rel);
+    return edit;
+}
+
+void CArpSequence::postEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn, ArpEditKind kind)
+{
+    const std::lock_guard<std::mutex> posters(stage_.mutex());
+    if (std::unique_ptr<ArpPatternEdit> edit = stageEdit(which, edited, basedOn, kind))
+        editPost_.post(std::move(edit));
+}
+
+void CArpSequence::putEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn)
+{
+    const std::lock_guard<std::mutex> posters(stage_.mutex());
+    std::unique_ptr<ArpPatternEdit> edit = stageEdit(which, edited, basedOn, ArpEditKind::kEdit);
+    if (!edit)
+        return;
+    Core::Threads::Lock* processing = processingLock();
+    if (processing && !Core::Threads::try_lock(*processing)) {
+        // Held by a block or a load: the next block or load puts it in.
+        editPost_.post(std::move(edit));
+        return;
+    }
+    std::unique_ptr<ArpPatternEdit> posted = editPost_.take();
+    if (posted)
+        exchangeForEdit(*posted);
+    exchangeForEdit(*edit);
+    if (processing)
+        Core::Threads::unlock(*processing);
+    // The old lists go with the edits, outside the lock.
+    editPost_.freeRetired();
+}
+
+void CArpSequence::takePostedEdit()
+{
+    if (ArpPatternEdit* edit = editPost_.takeOnAudioThread()) {
+        exchangeForEdit(*edit);
+        editPost_.retire(edit);
+    }
+    editPost_.endTake();
+}
+
+void CArpSequence::exchangeForEdit(ArpPatternEdit& edit)
+{
+    if (edit.directCount != directChanges_.load(std::memory_order_acquire))
+        return;
+    for (int32_t p = 0; p < kNumPatterns; ++p) {
+        if (!((edit.which >> p) & 1u))
+            continue;
+        EventList& edited = edit.lists[p];
+        EventList& held = patterns_[p];
+        for (ArpPatternEvent* event : held)
+            if (!findById(edited, event->id))
+                endEvent(event);
+        // An event held already takes the edited values and its place in the new list; the
+        // edited copy goes back with the edit, as do the removed events.
+        for (ArpPatternEvent*& event : edited)
+            if (ArpPatternEvent** kept = findById(held, event->id)) {
+                takeEditedValues(**kept, *event);
+                std::swap(event, *kept);
+            }
+        held.swap(edited);
+    }
+    setShuffle(getShuffle());
 }

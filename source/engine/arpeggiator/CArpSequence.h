@@ -8,6 +8,8 @@
 #include "CORE/CResult.h"
 #include "CORE/Lock.h"
 #include "source/engine/arpeggiator/ArpPatternEvent.h"
+#include "source/engine/arpeggiator/ArpPatternPost.h"
+#include "source/engine/arpeggiator/ArpPatternStage.h"
 #include "source/engine/arpeggiator/IArpPlaybackListener.h"
 
 namespace Core {
@@ -83,6 +85,7 @@ public:
         Core::Threads::ScopedLock guard(processingLock());
         if (event)
             change(*event);
+        changedDirectly();
     }
     // The same for a list no other thread sees yet (a load's prepared lists).
     static ArpPatternEvent* addPreparedEvent(EventList& list, double ppq, double length, int32_t note, float velocity);
@@ -103,6 +106,42 @@ public:
     void setActive(uint8_t on) { active_.store(on, std::memory_order_relaxed); }
     void setOctaveShift(int32_t octaves) { octaveShift_.store(octaves, std::memory_order_relaxed); }
     void setStrumScale(float scale) { strumScale_.store(scale, std::memory_order_relaxed); }
+
+    // ---- Patterns edited aside (the editor's thread) ----------------------------------------
+    // The lists' version as editors see it: moved on by every change of a list but an
+    // editor's edit, a posted replacement as soon as it is posted.
+    uint32_t getListVersion() const { return listVersion_.load(std::memory_order_acquire); }
+    // The four patterns' events as they will be once the edits posted are in, copied, values
+    // only (the same ids), into lists, which then own them; the version they were copied at.
+    // Under the processing lock.
+    uint32_t copyPatterns(PatternLists& lists) const;
+    // The same without the processing lock, for a caller that keeps loads out (the preset
+    // holder's lock): the render exchanges only lists of posted edits, which are copied from
+    // the stage, and writes none of the values copied.
+    uint32_t copyPatternsAside(PatternLists& lists) const;
+    bool hasPostedEdit() const { return editPost_.hasPosted(); }
+    // The edited lists of the patterns whose bit is set in which, copied again, for the next
+    // block to put in all at once (while the host renders): no lock. An edit still waiting
+    // keeps its other patterns; the later one wins where both change a pattern. An editor's
+    // edit made from copies older than basedOn is dropped (the editor copies the lists
+    // again); a replacement moves the version on.
+    void postEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn,
+                  ArpEditKind kind = ArpEditKind::kEdit);
+    // The same, put in at once when the processing lock is free (an edit still waiting goes in
+    // first), else posted: the caller never waits for a block.
+    void putEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn);
+    // The render at a block's start, processing lock held: a posted edit goes in. An event
+    // the lists hold already (by id) takes the edited values in place and carries on playing;
+    // removed ones end.
+    void takePostedEdit();
+    // Events as an editor's own copies: values only, the same ids, nothing playing.
+    static void copyEventValues(const EventList& from, EventList& out);
+    // The first event in list order whose span covers ppq (its length with useLength, else one
+    // step).
+    static ArpPatternEvent* findEventIn(const EventList& list, float ppq, bool useLength);
+    // Takes the event out of an editor's own list and sorts the rest, as removeEvent does; the
+    // caller then owns it.
+    static void removeListedEvent(EventList& list, ArpPatternEvent* event);
 
     // ---- Storage (the folders under the store's current folder, left changed) ----------------
     void writePatterns(Core::CDataStore* store);
@@ -184,13 +223,25 @@ protected:
             room = want;
         }
     }
-    // Every event of the four lists as values, and how many each list holds.
-    void snapshotPatterns(std::vector<ArpPatternEvent>& events, std::array<size_t, kNumPatterns>& counts) const;
+    // Every event of the four lists as values, and how many each list holds; the lists'
+    // version they were copied at.
+    uint32_t snapshotPatterns(std::vector<ArpPatternEvent>& events, std::array<size_t, kNumPatterns>& counts) const;
     // Ends a list's scheduled and sounding events (processing lock held).
     void endListEvents(const EventList& list);
     // Countdowns off, note-offs at offset 0, out of the playing list.
     void endEvent(ArpPatternEvent* event);
     static bool isPatternIndex(int32_t pattern) { return pattern >= 0 && pattern < kNumPatterns; }
+    // Processing lock held: the edit's lists for the patterns', the old lists left in the edit;
+    // nothing when the edit is stale.
+    void exchangeForEdit(ArpPatternEdit& edit);
+    // Stage mutex held: staged and made into an edit; null, with nothing staged, for an
+    // editor's edit made from older copies.
+    std::unique_ptr<ArpPatternEdit> stageEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn,
+                                              ArpEditKind kind);
+    // Stage mutex held: pattern p as it will be, staged or held.
+    const EventList& listAsItWillBe(int32_t pattern) const;
+    // A change put in directly, under the processing lock: posted edits and the stage are stale.
+    void changedDirectly() const;
 
     IArpeggiator* owner_;
     CArpStepClock* clock_;
@@ -214,4 +265,9 @@ protected:
     std::atomic<int32_t> mode_{0};
     std::atomic<IArpPlaybackListener*> playbackListener_{nullptr};
     ArpPatternEvent* candidates_[kMaxCandidates] = {};
+    // Moved on by const changeEvent too: an editor's copies follow every change.
+    mutable std::atomic<uint32_t> listVersion_{0};
+    mutable std::atomic<uint32_t> directChanges_{0};
+    ArpPatternPost editPost_;
+    mutable ArpPatternStage stage_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <string>
 
 #include "CORE/CDataStore.h"
@@ -82,26 +83,33 @@ int32_t storedEventCount(Core::CDataStore* store)
 
 }  // namespace
 
-void CArpSequence::snapshotPatterns(std::vector<ArpPatternEvent>& events,
-                                    std::array<size_t, kNumPatterns>& counts) const
+uint32_t CArpSequence::snapshotPatterns(std::vector<ArpPatternEvent>& events,
+                                        std::array<size_t, kNumPatterns>& counts) const
 {
     events.clear();
+    uint32_t version = 0;
+    // The edits posted for the next block count already: a save or an undo step made now
+    // holds them.
+    const std::lock_guard<std::mutex> posters(stage_.mutex());
     // An editor may remove and free an event as soon as the lock is let go: values are copied.
     underLockWithRoom(
         [&] {
             size_t total = 0;
-            for (const EventList& list : patterns_)
-                total += list.size();
+            for (int32_t p = 0; p < kNumPatterns; ++p)
+                total += listAsItWillBe(p).size();
             return total;
         },
         [&](size_t n) { events.reserve(n); },
         [&] {
+            version = getListVersion();
             for (int32_t p = 0; p < kNumPatterns; ++p) {
-                counts[p] = patterns_[p].size();
-                for (const ArpPatternEvent* event : patterns_[p])
+                const EventList& list = listAsItWillBe(p);
+                counts[p] = list.size();
+                for (const ArpPatternEvent* event : list)
                     events.push_back(*event);
             }
         });
+    return version;
 }
 
 void CArpSequence::writePatterns(Core::CDataStore* store)

@@ -132,6 +132,18 @@ public:
         });
         return event;
     }
+    // The display's own copy of an event of the arpeggiator's lists (the same id), the copies
+    // taken again first if the lists changed: what the display's selection, hover and pop-up
+    // point at.
+    ArpPatternEvent* shown(const ArpPatternEvent* event)
+    {
+        display->followSequence();
+        if (event)
+            for (ArpPatternEvent* copy : *display->shownList())
+                if (copy->id == event->id)
+                    return copy;
+        return nullptr;
+    }
     // A plain value through the host parameter, and the editor's call to the display.
     void setParameter(int32_t index, double plain)
     {

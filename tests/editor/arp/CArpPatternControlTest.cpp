@@ -175,7 +175,7 @@ TEST_F(PatternStrip, TheMenuDisablesThePastesWhileTheClipboardIsEmpty)
     for (const char* paste : {"Paste", "Paste To First Half", "Paste To Second Half"})
         EXPECT_TRUE(enabled(paste)) << paste;
     // After a paste the display keeps no pointer into the changed list.
-    display->addToSelection(sequence().getEvents(0).front());
+    display->addToSelection(shown(sequence().getEvents(0).front()));
     choose(Merra::CArpPatternControl::kTagPaste);
     EXPECT_TRUE(display->getSelection().empty());
 }
@@ -197,7 +197,7 @@ TEST_F(PatternStrip, ClicksSelectAndMarkCellsByTheirRules)
 
     // A left click selects the cell for the display and the arpeggiator, dropping the selection.
     add({0, 1, 0, 0});
-    display->addToSelection(sequence().getEvents(0).front());
+    display->addToSelection(shown(sequence().getEvents(0).front()));
     click(cellCentre(1), 1);
     EXPECT_EQ(strip->getSelectedPattern(), 1);
     EXPECT_EQ(display->getShownPattern(), 1);
@@ -206,7 +206,7 @@ TEST_F(PatternStrip, ClicksSelectAndMarkCellsByTheirRules)
 
     // On the selected cell: the current pattern is set again, the selection stays.
     ArpPatternEvent* kept = add({2, 1, 0, 0}, 1);
-    display->addToSelection(kept);
+    display->addToSelection(shown(kept));
     arp().setActivePattern(3);
     click(cellCentre(1), 1);
     EXPECT_EQ(arp().getActivePattern(), 1);

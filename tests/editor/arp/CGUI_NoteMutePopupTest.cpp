@@ -61,7 +61,7 @@ public:
     void hover(ArpPatternEvent* event)
     {
         move(centreInWindow(box(event)));
-        popup->showForEvent(display, box(event), event);
+        popup->showForEvent(display, box(event), shown(event));
     }
     // Timer passes until the clock has moved on by at least ms, then the GUI loop's posted work.
     void wait(uint32_t ms)
@@ -123,7 +123,7 @@ TEST_F(NoteMutePopupInWindow, RestingOnANoteBoxShowsItFadingInAndLeavingItCloses
     wait(150);
     ASSERT_TRUE(popup->isVisible());
     EXPECT_FALSE(popup->isPendingShow());
-    EXPECT_EQ(popup->getEvent(), chord);
+    EXPECT_EQ(popup->getEvent(), shown(chord));
     EXPECT_EQ(frame->getView(frame->getNbViews() - 1), popup) << "in front of every view";
 
     // Three notes: the pop-up is three circles wide, centred on the box.
@@ -172,7 +172,7 @@ TEST_F(NoteMutePopupInWindow, TheNextBoxWithin300MsReopensItAtOnceWithoutTheFade
     EXPECT_TRUE(popup->isVisible()) << "at once";
     EXPECT_FALSE(popup->isFading());
     EXPECT_FALSE(popup->isPendingShow());
-    EXPECT_EQ(popup->getEvent(), second);
+    EXPECT_EQ(popup->getEvent(), shown(second));
     EXPECT_STREQ(popup->noteNames[0], "G");
 
     // Back to the same event within 300 ms: the rest again.
@@ -241,8 +241,9 @@ TEST_F(NoteMutePopupInWindow, ACircleFlipsItsMuteBitAndSubAndTheOffsetBoxEditThe
     };
     for (const Row& row : {Row{-100, 9}, Row{-1000, 24}, Row{1000, -12}, Row{-12, 1}}) {
         SCOPED_TRACE(row.dy);
-        chord->sub_note_offset = 0;
-        chord->sub_note = 0;
+        // On the display's copy, which the pop-up edits and hands over.
+        shown(chord)->sub_note_offset = 0;
+        shown(chord)->sub_note = 0;
         press(offset);
         EXPECT_EQ(chord->sub_note, 1) << "a drag turns the sub note on";
         EXPECT_TRUE(popup->subFlag);

@@ -114,7 +114,7 @@ TEST_F(ArpDisplayCommands, ShiftWithASelectionRotatesOnlyTheLastRubberBandsSteps
     const double left = display->gridRect.left, pitch = display->stepPitch;
     display->rubberBandStart = CPoint(left + 5.5 * pitch, 20);
     display->rubberBandEnd = CPoint(left + 2.5 * pitch, 40);
-    display->addToSelection(withNote(1));
+    display->addToSelection(shown(withNote(1)));
     // Steps 2 to 5: right by the event at 5, which wraps to 2.
     display->shiftPattern(1);
     EXPECT_EQ(placed(), (std::vector<Placed>{{1, 1, 0, 0}, {2, 1, 2, 0}, {4, 1, 1, 0}, {8, 1, 3, 0}}));
@@ -156,7 +156,7 @@ TEST_F(ArpDisplayCommands, TransposeKeepsToTheRowsOfTheMode)
     display->transposePattern(1);
     EXPECT_EQ(placed(), (std::vector<Placed>{{0, 1, 1, 0}, {0, 1, 4, 0}, {0.5f, 1, 7, 0}, {9, 1, 1, 0}}));
     // Selected: only the selection.
-    display->addToSelection(withNote(4));
+    display->addToSelection(shown(withNote(4)));
     display->transposePattern(-12);
     EXPECT_EQ(placed(), (std::vector<Placed>{{0, 1, 1, 0}, {0, 1, 4, -1}, {0.5f, 1, 7, 0}, {9, 1, 1, 0}}));
     EXPECT_EQ(engine.undo().getStepCount(), 0) << "transposing records no undo step";

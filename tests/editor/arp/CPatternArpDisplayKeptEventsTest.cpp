@@ -25,11 +25,15 @@ using Merra::CRect;
 class ArpDisplayKeptEvents : public ArpDisplayInWindow {
 public:
     // Three events of the shown pattern, all selected, the second current, the third hovered and
-    // shown in the pop-up.
+    // shown in the pop-up: the display's copies of them.
     void holdEvents()
     {
         chordMode(true);
-        events = {add({0, 2, 0, 0}), add({4, 2, 4, 1}), add({8, 4, 7, 0, 1.0f, "min"})};
+        const std::vector<ArpPatternEvent*> added = {add({0, 2, 0, 0}), add({4, 2, 4, 1}),
+                                                     add({8, 4, 7, 0, 1.0f, "min"})};
+        events.clear();
+        for (ArpPatternEvent* e : added)
+            events.push_back(shown(e));
         for (ArpPatternEvent* e : events)
             display->addToSelection(e);
         display->currentEvent = events[1];
@@ -128,28 +132,27 @@ TEST_F(ArpDisplayKeptEvents, AfterAnyListRebuildNothingKeptRemainsAndTheNextEdit
     }
 }
 
-TEST_F(ArpDisplayKeptEvents, AStalePointerIsOnlyComparedNeverFollowed)
+TEST_F(ArpDisplayKeptEvents, ARebuildNobodyAnnouncedIsSeenAtTheNextLookAndDropsWhatWasKept)
 {
     holdEvents();
-    // A rebuild nobody announced: the kept pointers now point at freed events.
+    // A rebuild nobody announced: the lists' version moved past the display's copies.
     sequence().clearEvents(0);
     ArpPatternEvent* fresh = add({1, 1, 2, 0});
-    EXPECT_FALSE(display->isEventInList(events[0]));
-    EXPECT_TRUE(display->isEventInList(fresh));
-    EXPECT_EQ(display->getSelection().size(), 3u);
-    EXPECT_EQ(transposeAndMuteClick(), 0) << "no selected event is in the list";
-    EXPECT_EQ(display->getNoteMutePopup()->getEvent(), nullptr) << "the pop-up let its event go";
+    ArpPatternEvent* copy = shown(fresh);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(display->isEventInList(copy));
+    expectNothingKept();
+    EXPECT_EQ(transposeAndMuteClick(), 0) << "nothing is selected";
     EXPECT_EQ(fresh->arp_note, 2);
     EXPECT_EQ(fresh->arp_mutemask, 0u);
-    // Drawing reads only the list.
     const arpdisplaytest::Picture picture = draw();
     EXPECT_GT(picture.width, 0);
 
-    // A live selection is edited.
-    display->dropKeptEvents();
-    display->addToSelection(fresh);
+    // A selection of the new copies is edited, and the edit handed over reaches the list.
+    display->addToSelection(copy);
     EXPECT_EQ(transposeAndMuteClick(), 1);
-    EXPECT_EQ(fresh->arp_note, 3);
+    display->handOverShownPattern();
+    EXPECT_EQ(fresh->arp_note, 3) << "the held event took the edited value";
 }
 
 TEST_F(ArpDisplayKeptEvents, ShowingAnotherSlotKeepsTheSelectionButReachesNoneOfItsEvents)

@@ -192,9 +192,9 @@ TEST_F(ArpDisplayLayout, OnlyTheDisplaysOwnClearSelectionEmptiesItsSelection)
 {
     ArpPatternEvent* a = add({0, 1, 0, 0});
     ArpPatternEvent* b = add({2, 1, 4, 0});
-    display->addToSelection(a);
-    display->addToSelection(b);
-    display->addToSelection(a);
+    display->addToSelection(shown(a));
+    display->addToSelection(shown(b));
+    display->addToSelection(shown(a));
     ASSERT_EQ(display->getSelection().size(), 2u) << "selected once";
     EXPECT_EQ(frame->notify(panel, Merra::kMsgArpClearSelection), 0) << "from another sender: not answered";
     EXPECT_EQ(display->getSelection().size(), 2u);

@@ -293,21 +293,21 @@ TEST_F(ArpDisplayMouse, EachPressEditsThePatternAndRecordsOneStepThatUndoes)
          {{1, 1, 0, 0}, {2, 1, 0, 0}},
          false,
          [](ArpDisplayMouse& t) {
-             t.display->addToSelection(t.at(1));
-             t.display->addToSelection(t.at(2));
+             t.display->addToSelection(t.shown(t.at(1)));
+             t.display->addToSelection(t.shown(t.at(2)));
              t.click(middleOf(t.rects(t.at(2), kValueBox)), 3, gui::kXControlMask);
          },
          0,
          [](ArpDisplayMouse& t) {
              ASSERT_EQ(t.display->getSelection().size(), 1u);
-             EXPECT_EQ(t.display->getSelection()[0].event, t.at(1));
+             EXPECT_EQ(t.display->getSelection()[0].event, t.shown(t.at(1)));
              EXPECT_EQ(t.sequence().getEvents(0).size(), 2u) << "nothing deleted";
          }},
         {"a click on the grid with a selection only empties the selection",
          {{1, 1, 0, 0}, {2, 1, 0, 0}},
          false,
          [](ArpDisplayMouse& t) {
-             t.display->addToSelection(t.at(1));
+             t.display->addToSelection(t.shown(t.at(1)));
              t.click(t.cell(2, -2), 1);
          },
          0,
@@ -328,7 +328,7 @@ TEST_F(ArpDisplayMouse, EachPressEditsThePatternAndRecordsOneStepThatUndoes)
          {{1, 1, 0, 0}, {2, 1, 0, 0}, {5, 1, 0, 0}},
          false,
          [](ArpDisplayMouse& t) {
-             t.display->addToSelection(t.at(2));
+             t.display->addToSelection(t.shown(t.at(2)));
              t.press(t.cell(1, 2), 1, gui::kXShiftMask);
              t.drag(t.cell(2, 1), 1, gui::kXShiftMask);
              t.release(t.cell(2, 1), 1, gui::kXShiftMask);
@@ -336,7 +336,7 @@ TEST_F(ArpDisplayMouse, EachPressEditsThePatternAndRecordsOneStepThatUndoes)
          0,
          [](ArpDisplayMouse& t) {
              ASSERT_EQ(t.display->getSelection().size(), 1u);
-             EXPECT_EQ(t.display->getSelection()[0].event, t.at(1));
+             EXPECT_EQ(t.display->getSelection()[0].event, t.shown(t.at(1)));
              EXPECT_FALSE(t.display->rubberBandActive);
          }},
     };
@@ -390,12 +390,12 @@ TEST_F(ArpDisplayMouse, ANoteDragOfThreeRowsLowersTheOffsetWrapsAtMinusTwelveAnd
 TEST_F(ArpDisplayMouse, HoverShowsTheStrumHintAndTheCursorsFollowTheDrag)
 {
     start({{2, 1, 0, 0}}, true);
-    at(2)->strum_amount = 0.5f;
+    sequence().changeEvent(at(2), [](ArpPatternEvent& e) { e.strum_amount = 0.5f; });
     send(Input::kMotion, cell(2, -2), 0, 0);
-    EXPECT_EQ(display->hoveredEvent, at(2));
+    EXPECT_EQ(display->hoveredEvent, shown(at(2)));
     EXPECT_EQ(display->hoverPart, Merra::kArpPartLane);
     EXPECT_EQ(lastHint(), "Strum Down: 50");
-    at(2)->strum_amount = -0.25f;
+    sequence().changeEvent(at(2), [](ArpPatternEvent& e) { e.strum_amount = -0.25f; });
     send(Input::kMotion, cell(2, -1), 0, 0);
     EXPECT_EQ(lastHint(), "Strum Up: 25");
 

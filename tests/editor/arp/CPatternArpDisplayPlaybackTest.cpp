@@ -2,15 +2,19 @@
 // arpeggiator 0 starts one voice per painted step, transposed by the rows the display shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "ArpDisplayFixtures.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/engine/voices/CVoicePool.h"
+#include "support/engine/HostTrafficRig.h"
 #include "support/engine/PatternArpeggiatorRig.h"
 
 namespace arpdisplayplaybacktest {
@@ -18,6 +22,9 @@ namespace arpdisplayplaybacktest {
 using arpdisplaytest::ArpDisplayInWindow;
 using arpdisplaytest::kNoteBox;
 using Merra::CPoint;
+
+// Frames of four steps and a half at 1/16 and 120 BPM.
+constexpr int64_t kFourStepsAndAHalf = int64_t(4.5 * 5512.5);
 
 class ArpDisplayPlayback : public ArpDisplayInWindow {
 public:
@@ -36,6 +43,49 @@ public:
     }
     // Keys of the voices oscillator 0 starts over the frames, in start order.
     std::vector<int32_t> renderStarts(int64_t frames) { return arpdisplaytest::renderGeneratorStarts(core(), frames); }
+    // The same through the host's blocks, which take the posted edits.
+    std::vector<int32_t> hostStarts(enginetest::TrafficBlocks& host, int64_t frames)
+    {
+        std::vector<int32_t> keys;
+        std::set<uint64_t> seen;
+        for (int64_t done = 0; done < frames; done += host.frames()) {
+            host.render(core());
+            const VoiceList& active = engine.dispatcher().getVoicePool()->getActiveList();
+            for (uint64_t i = 0; i < active.count; ++i) {
+                const voice_t* voice = active.items[i];
+                if (voice->generator == 0 && seen.insert(voice->noteSerial).second)
+                    keys.push_back(voice->key);
+            }
+        }
+        return keys;
+    }
+    // Oscillator 0 through arpeggiator 0, a key held over four steps at row 0, and a first
+    // block of the host.
+    void holdKeyOverFourStepsBesideTheHost(enginetest::TrafficBlocks& host)
+    {
+        arpdisplaytest::routeOscillatorThroughArp(core());
+        ASSERT_FALSE(HasFatalFailure());
+        setParameter(Merra::CPatternArpDisplay::kParamPatternLength, 4);
+        for (int32_t step = 0; step < 4; ++step)
+            add({float(step), 1, 0, 0});
+        display->refresh();
+        engine.dispatcher().noteOn(60, 0.8f, 0, 0);
+        host.render(core());
+        ASSERT_TRUE(core().isHostRendering());
+    }
+    // A left click on the step's column at the row.
+    void click(int32_t step, int32_t octave)
+    {
+        input(gui::RawInput::kButtonPress, cellInWindow(step, octave), 0, 1);
+        input(gui::RawInput::kButtonRelease, cellInWindow(step, octave), gui::kXButton1Mask, 1);
+    }
+    void undoLastStep() { engine.undo().undoToStep(engine.undo().getCurrentIndex()); }
+    // The note of the arpeggiator's event on the step, -1 for none.
+    int32_t heldNote(int32_t step)
+    {
+        const ArpPatternEvent* event = sequence().findEventAt(0, float(step), true);
+        return event ? event->note : -1;
+    }
     enginetest::ArpTraceCapture trace;
 };
 
@@ -70,6 +120,76 @@ TEST_F(ArpDisplayPlayback, APaintDragPlaysTheStepsAndRowsItDrew)
     for (int32_t step = 0; step < 4; ++step)
         EXPECT_EQ(keys[size_t(step)], 60 + shown[size_t(step)]) << "step " << step;
     EXPECT_EQ(keys[4], 60 + shown[0]);
+    engine.dispatcher().noteOff(60, 0, 0);
+}
+
+// While the host renders, an edit reaches the arpeggiator with the host's next block: the
+// voices that block and the later ones start follow it. Once nothing renders, an edit goes in
+// at once.
+TEST_F(ArpDisplayPlayback, AnEditWhileTheHostRendersPlaysFromTheNextBlockAndOtherwiseAtOnce)
+{
+    enginetest::TrafficBlocks host(256);
+    holdKeyOverFourStepsBesideTheHost(host);
+    ASSERT_FALSE(HasFatalFailure());
+    // A click on step 2's column two rows up moves its event there.
+    click(2, 2);
+    EXPECT_EQ(sequence().findEventAt(0, 2.0f, true)->note, 0) << "not before the host's next block";
+    EXPECT_EQ(CArpSequence::findEventIn(*display->shownList(), 2.0f, true)->note, 24) << "the display shows it";
+
+    // The host's blocks for four steps and a half at 1/16 and 120 BPM: the keys voices start.
+    const std::vector<int32_t> keys = hostStarts(host, kFourStepsAndAHalf);
+    EXPECT_EQ(sequence().findEventAt(0, 2.0f, true)->note, 24);
+    ASSERT_GE(keys.size(), 4u);
+    // The steps after the first block, whatever step the first one played.
+    EXPECT_NE(std::find(keys.begin(), keys.end(), 84), keys.end()) << "step 2 plays two octaves up";
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), 60), int64_t(keys.size()) - 1) << "the other steps as they were";
+
+    // Nothing renders once three blocks' time has passed without one.
+    for (int32_t wait = 0; wait < 200 && core().isHostRendering(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(core().isHostRendering());
+    click(3, 1);
+    EXPECT_EQ(sequence().findEventAt(0, 3.0f, true)->note, 12) << "at once";
+    engine.dispatcher().noteOff(60, 0, 0);
+}
+
+// While the host renders, an undo and an edit made before the next block both reach the
+// arpeggiator with it, in the order made: the later one wins where both change a step.
+TEST_F(ArpDisplayPlayback, AnUndoAndAnEditWithinOneBlockGoInInTheOrderMade)
+{
+    enginetest::TrafficBlocks host(256);
+    holdKeyOverFourStepsBesideTheHost(host);
+    ASSERT_FALSE(HasFatalFailure());
+    click(1, 1);
+    host.render(core());
+    ASSERT_EQ(heldNote(1), 12) << "the first edit is in";
+
+    // Undo, then an edit of another step, then the block.
+    undoLastStep();
+    click(2, 2);
+    EXPECT_EQ(CArpSequence::findEventIn(*display->shownList(), 1.0f, true)->note, 0) << "the display shows the undo";
+    std::vector<int32_t> keys = hostStarts(host, kFourStepsAndAHalf);
+    EXPECT_EQ(heldNote(1), 0) << "the undo went in";
+    EXPECT_EQ(heldNote(2), 24) << "the edit made after it went in too";
+    EXPECT_NE(std::find(keys.begin(), keys.end(), 84), keys.end()) << "step 2 plays two octaves up";
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), 72), keys.end()) << "step 1 plays as before its undone edit";
+
+    // An edit, then the undo of it and of nothing else, then the block.
+    click(3, 1);
+    undoLastStep();
+    keys = hostStarts(host, kFourStepsAndAHalf);
+    EXPECT_EQ(heldNote(3), 0) << "the undo, made later, wins";
+    EXPECT_EQ(heldNote(2), 24) << "the edit before stays";
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), 72), keys.end()) << "no step plays an octave up";
+    EXPECT_NE(std::find(keys.begin(), keys.end(), 84), keys.end());
+    display->followSequence();
+    EXPECT_EQ(CArpSequence::findEventIn(*display->shownList(), 3.0f, true)->note, 0) << "the display's next pass shows the undo";
+
+    // Undo, then an edit of the step it gives back.
+    undoLastStep();
+    click(2, 1);
+    host.render(core());
+    EXPECT_EQ(heldNote(2), 12) << "the edit made on the undone step wins";
     engine.dispatcher().noteOff(60, 0, 0);
 }
 

@@ -87,6 +87,7 @@ public:
         return notFinite;
     }
 
+    int32_t frames() const { return frames_; }
     const std::vector<float>& channel(int32_t c) const { return buffers_[size_t(c)]; }
 
 private:
