@@ -38,6 +38,38 @@ else()
   set(QV_UNITY_BATCHES OFF)
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/QuorvelUnitySkips.cmake)
+
+# The sample and pixel loops the tests spend most of their time in (the factory presets' renders,
+# the skin pages' drawing) run at -O2 in the address-sanitizer build too: the sanitizers keep checking
+# every access there, only the loops around the checks get faster. Each of these units compiles
+# alone, since a batch's units share one command line, and without the library's precompiled
+# headers: made at -O1, gcc 12 crashes reading them into some -O2 units.
+set(QV_SANITIZER_HOT_UNITS
+  lib/Merra_CAggRenderer.cpp
+  libFX/CVibrato.cpp
+  source/engine/filters/CFilter_Multimode.cpp
+  source/engine/wavetable/CGrainEngine.cpp
+  source/engine/wavetable/CStackLayerPlayer.cpp
+  source/fx/CAllpass_32.cpp
+  source/fx/CComb_32.cpp
+  source/fx/CMultimodeDelay_Quorvel.cpp
+  source/fx/CPattern_32.cpp
+  source/fx/CReverb_32.cpp
+  source/fx/CStereoModDelay_32.cpp
+)
+function(qv_optimize_hot_units target)
+  if(NOT QV_SANITIZE)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    file(RELATIVE_PATH relative ${QV_SOURCE_ROOT} ${source})
+    if(relative IN_LIST QV_SANITIZER_HOT_UNITS)
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -O2 SKIP_UNITY_BUILD_INCLUSION ON
+        SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()
 function(qv_batch_units target)
   if(QV_UNITY_BATCHES AND NOT target IN_LIST QV_UNITY_UNBATCHED_LIBRARIES)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
@@ -72,6 +104,7 @@ function(qv_add_folder_library name folder)
   qv_apply_warnings(${name})
   qv_precompile_standard_headers(${name})
   qv_batch_units(${name})
+  qv_optimize_hot_units(${name})
   set_property(GLOBAL APPEND PROPERTY QV_FOLDER_LIBRARIES ${name})
 endfunction()
 

@@ -89,6 +89,7 @@ set(QV_UNITY_LOCAL_NAME_UNITS
   source/files/QrvlWavetableFile.cpp
   source/files/SampleZoneResampling.cpp
   source/fx/CFXManagerProcessing.cpp
+  source/fx/EffectTable.cpp
   source/fx/effects/CFXBVerb.cpp
   source/fx/effects/CFXBitcrusher.cpp
   source/fx/effects/CFXChorus.cpp
