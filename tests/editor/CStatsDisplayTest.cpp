@@ -24,6 +24,7 @@
 #include "support/FakeGuiTick.h"
 #include "support/FakeWindowInput.h"
 #include "support/PlainWindow.h"
+#include "support/TimerStepper.h"
 #include "TopBarFixtures.h"
 
 namespace statsdisplaytest {
@@ -45,6 +46,10 @@ protected:
         status = createStatusDisplay(frame, &world.core());
     }
 
+    // The editor's timers run only when a test steps them: a scope or zoom view's pass on the
+    // timer thread holds the frame or tries the engine, and a host block meeting either would
+    // leave the tempo for the next block or idle pass.
+    testsupport::TimerStepper timers;
     topbartest::FactorySkinEditor world;
     Merra::CFrame* frame = nullptr;
     CStatsDisplay* status = nullptr;
