@@ -75,13 +75,15 @@ public:
     // the lists. Read in this order against the taker's, all sequentially consistent.
     bool hasPosted() const { return posted_.load() != nullptr || taking_.load() != 0; }
 
-    // The audio thread: the posted edit, unless the last one taken still waits to be freed
-    // (the edit then goes in at a later block).
+    // The audio thread: the posted edit, unless both retired slots still wait to be freed (the
+    // edit then goes in at a later block). Two slots, because a block may take the edit a poster
+    // is about to merge just after the poster freed them; with one, the poster's own edit would
+    // then wait for the next post, which may never come.
     // Marks the take under way until endTake, which follows the exchange of the lists.
     ArpPatternEdit* takeOnAudioThread()
     {
         taking_.store(1);
-        if (retired_.load(std::memory_order_acquire))
+        if (freeSlot() == nullptr)
             return nullptr;
         return posted_.exchange(nullptr);
     }
@@ -93,13 +95,30 @@ public:
         return std::unique_ptr<ArpPatternEdit>(posted_.exchange(nullptr, std::memory_order_acq_rel));
     }
 
-    // The audio thread: a taken edit, now holding the old lists, for the poster to free.
-    void retire(ArpPatternEdit* edit) { retired_.store(edit, std::memory_order_release); }
+    // The audio thread: a taken edit, now holding the old lists, for the poster to free. Only
+    // the audio thread fills a slot, so the free one its take saw is still free.
+    void retire(ArpPatternEdit* edit)
+    {
+        if (std::atomic<ArpPatternEdit*>* slot = freeSlot())
+            slot->store(edit, std::memory_order_release);
+    }
 
-    void freeRetired() { delete retired_.exchange(nullptr, std::memory_order_acq_rel); }
+    void freeRetired()
+    {
+        for (std::atomic<ArpPatternEdit*>& slot : retired_)
+            delete slot.exchange(nullptr, std::memory_order_acq_rel);
+    }
 
 private:
+    std::atomic<ArpPatternEdit*>* freeSlot()
+    {
+        for (std::atomic<ArpPatternEdit*>& slot : retired_)
+            if (!slot.load(std::memory_order_acquire))
+                return &slot;
+        return nullptr;
+    }
+
     std::atomic<ArpPatternEdit*> posted_{nullptr};
-    std::atomic<ArpPatternEdit*> retired_{nullptr};
+    std::atomic<ArpPatternEdit*> retired_[2] = {};
     std::atomic<int32_t> taking_{0};
 };

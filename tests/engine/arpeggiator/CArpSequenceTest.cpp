@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "source/engine/arpeggiator/ArpPatternPost.h"
 #include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "support/engine/ArpTestOwner.h"
 
@@ -409,6 +411,54 @@ TEST(CArpSequence, SelectPatternChoosesTheCurrentList)
     EXPECT_EQ(pattern.getCurrentList().size(), 2u);
     pattern.selectPattern(4);
     EXPECT_EQ(pattern.getCurrentPattern(), 2);
+}
+
+// The hand-over of pattern edits to the render, in the orders a block and a poster can meet.
+TEST(ArpPatternPost, AnEditPostedWhileABlockTakesTheOneBeforeItGoesInAtTheNextBlock)
+{
+    ArpPatternPost post;
+    auto first = std::make_unique<ArpPatternEdit>();
+    first->which = 1;
+    post.post(std::move(first));
+
+    // The block takes the first edit just as the poster merges the second: the poster finds
+    // nothing to merge and posts the second alone, then the block hands the first back.
+    ArpPatternEdit* taken = post.takeOnAudioThread();
+    ASSERT_NE(taken, nullptr);
+    auto second = std::make_unique<ArpPatternEdit>();
+    second->which = 2;
+    const ArpPatternEdit* posted = second.get();
+    post.post(std::move(second));
+    post.retire(taken);
+    post.endTake();
+    EXPECT_TRUE(post.hasPosted());
+
+    // No poster comes again: the next block still takes the second.
+    ArpPatternEdit* next = post.takeOnAudioThread();
+    EXPECT_EQ(next, posted) << "the last edit of a drag is heard without another edit";
+    if (next)
+        post.retire(next);
+    post.endTake();
+    EXPECT_FALSE(post.hasPosted());
+    post.freeRetired();
+}
+
+TEST(ArpPatternPost, EachEditOfALongRunGoesInAtTheBlockAfterIt)
+{
+    // Each post frees what the blocks before it handed back, so no block finds the slots full.
+    ArpPatternPost post;
+    for (uint32_t i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        auto edit = std::make_unique<ArpPatternEdit>();
+        edit->which = 1u << (i % 4);
+        post.post(std::move(edit));
+        ArpPatternEdit* taken = post.takeOnAudioThread();
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(taken->which, 1u << (i % 4));
+        post.retire(taken);
+        post.endTake();
+        EXPECT_FALSE(post.hasPosted());
+    }
 }
 
 }  // namespace
