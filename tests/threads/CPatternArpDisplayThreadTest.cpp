@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <iterator>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -35,9 +36,9 @@ protected:
         display->refresh();
         engine.dispatcher().noteOn(60, 0.8f, 0, 0);
     }
-    // The audio thread: renders 32-frame blocks under the processing lock, taking the posted
-    // pattern edits at each block's start as a host's block does, at least 16, until
-    // stopRendering and no edit waits.
+    // The audio thread: renders 32-frame blocks under the processing lock, a pause between,
+    // taking the posted pattern edits at each block's start as a host's block does, at least
+    // 16, until stopRendering and no edit waits.
     void startRendering()
     {
         audio = std::thread([this] {
@@ -48,10 +49,15 @@ protected:
                 pointers[c] = buffers[c].data();
             }
             while (!done.load() || blocks.load() < 16 || sequence().hasPostedEdit()) {
-                Core::Threads::ScopedLock guard(core().getProcessingLock());
-                engine.dispatcher().takePostedArpEdits();
-                engine.dispatcher().renderBlock(pointers, 32);
-                ++blocks;
+                {
+                    Core::Threads::ScopedLock guard(core().getProcessingLock());
+                    engine.dispatcher().takePostedArpEdits();
+                    engine.dispatcher().renderBlock(pointers, 32);
+                    ++blocks;
+                }
+                // A host waits for its next block between two: back to back, the render would
+                // take the lock again before a waiting shift or transpose ever got it.
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
         });
     }
