@@ -186,8 +186,7 @@ protected:
         keep("DISPLAY");
         keep("WAYLAND_DISPLAY");
         keep("PATH");
-        folder = testsupport::makeTemporaryFolder("file-dialog");
-        setenv("PATH", folder.c_str(), 1);
+        setenv("PATH", folder.path().c_str(), 1);
         setenv("DISPLAY", ":99", 1);
         unsetenv("WAYLAND_DISPLAY");
         os::installProcessRunner([this](const Strings& arguments, std::string& output, int& exitCode) {
@@ -210,13 +209,13 @@ protected:
     }
     void program(const char* name)
     {
-        const std::filesystem::path file = folder / name;
+        const std::filesystem::path file = folder.path() / name;
         std::ofstream(file).put('\n');
         std::filesystem::permissions(file, std::filesystem::perms::owner_all);
     }
 
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;
-    std::filesystem::path folder;
+    testsupport::TemporaryFolder folder{"file-dialog"};
     std::vector<Strings> recorded;
     std::string out;
     int exit = 0;

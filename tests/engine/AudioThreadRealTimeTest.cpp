@@ -306,8 +306,8 @@ void playPresetSwitchPassage(PresetSwitchPassageMeasures& m)
     Ostra::MidiList chord = enginetest::spreadChord(4);
     core.processMidi(chord);
     core.switchArpeggiator(0, 0, true);
-    const std::filesystem::path folder = testsupport::makeTemporaryFolder("audio-thread-preset");
-    const std::string presetPath = (folder / "Switch.qrvl").string();
+    const testsupport::TemporaryFolder folder("audio-thread-preset");
+    const std::string presetPath = (folder.path() / "Switch.qrvl").string();
     CQuorvelPreset& presets = *core.getPresetHolder();
     ASSERT_TRUE(presets.savePresetFile(presetPath.c_str(), false));
 

@@ -165,10 +165,10 @@ TEST(Merra_CXmlLayout, BadTextMissingRootsAndMissingFilesBuildNothing)
     EXPECT_TRUE(b.layout.parseMemory(longer.data(), 26));
     EXPECT_EQ(b.root->getNbViews(), 1);
 
-    const std::filesystem::path folder = testsupport::makeTemporaryFolder("xmllayout");
-    EXPECT_FALSE(b.layout.parseFile((folder / "missing.xml").string().c_str()));
+    const testsupport::TemporaryFolder folder("xmllayout");
+    EXPECT_FALSE(b.layout.parseFile((folder.path() / "missing.xml").string().c_str()));
     EXPECT_EQ(b.root->getNbViews(), 1);
-    const std::filesystem::path file = folder / "layout.xml";
+    const std::filesystem::path file = folder.path() / "layout.xml";
     std::ofstream(file) << R"(<UI><CViewContainer x="3" bg_color="#102030"/></UI>)";
     EXPECT_TRUE(b.layout.parseFile(file.string().c_str()));
     ASSERT_EQ(b.root->getNbViews(), 2);

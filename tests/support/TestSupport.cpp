@@ -22,6 +22,12 @@ std::filesystem::path makeTemporaryFolder(const std::string& prefix)
     return pattern;
 }
 
+TemporaryFolder::~TemporaryFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -15,6 +15,21 @@ namespace testsupport {
 
 // A fresh, empty folder under the system's temporary folder.
 std::filesystem::path makeTemporaryFolder(const std::string& prefix);
+
+// A fresh folder as above, removed with everything in it when this ends, so that runs leave
+// nothing behind.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::string& prefix) : path_(makeTemporaryFolder(prefix)) {}
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 // A whole file's bytes (empty when it cannot be read), and a file made of exactly these bytes.
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);

@@ -79,8 +79,8 @@ TEST(CTranceGateModuleThreads, SettingsFilesAndCopiesLandBetweenBlocks)
     }
     for (int32_t step = 0; step < 16; step += 3)
         other.getEngine().stepsLeft[step].on = false;
-    const std::filesystem::path folder = testsupport::makeTemporaryFolder("tg-threads");
-    const std::string path = (folder / "Other.tgPreset").string();
+    const testsupport::TemporaryFolder folder("tg-threads");
+    const std::string path = (folder.path() / "Other.tgPreset").string();
     ASSERT_TRUE(other.writeSettingsBlob(path.c_str()));
     Core::Threads::Lock* processing = engine.core().getProcessingLock();
 
