@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CORE/Lock.h"
+#include "CORE/VectorOps.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/modules/CBasicModule.h"
 #include "source/modmatrix/ModNames.h"
@@ -41,10 +42,12 @@ const std::string& joinGroup(std::vector<ModGroup>& groups, const char* groupNam
     return found->name;
 }
 
+// Most targets' values live in zero pages that only a route writes (an oscillator's rows): a
+// clear leaves those pages unwritten.
 void clearValues(float* values, bool perVoice)
 {
     if (values)
-        std::fill(values, values + (perVoice ? CModHandler::kNumVoices : 1), 0.0f);
+        Core::zero_sparse(values, sizeof(float) * size_t(perVoice ? CModHandler::kNumVoices : 1));
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ constexpr double kPageMb = 4096.0 / 1e6;
 // A kernel that commits read faults makes every page the engine reads resident. An engine keeps
 // some 45 MB of fresh zero pages (comb lines, vibrato rings, rendered waves, decimators,
 // transform buffers, routing tables) that only sound writes; clearing them by reading them
-// first would cost all of it there.
+// first would cost all of it there. The modulation targets' rows are read by their clears:
+// there that costs what writing them did, here nothing.
 TEST(FreshMemoryReads, BuildingAnEngineAndRenderingReadsAlmostNoPageItNeverWrites)
 {
     QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
@@ -29,7 +30,8 @@ TEST(FreshMemoryReads, BuildingAnEngineAndRenderingReadsAlmostNoPageItNeverWrite
     const double onlyReadMb = double(counter.pagesOnlyRead()) * kPageMb;
     const double writtenMb = double(counter.pagesWritten()) * kPageMb;
     std::printf("fresh pages: %.1f MB written, %.1f MB only read\n", writtenMb, onlyReadMb);
-    EXPECT_LT(onlyReadMb, 1.0) << counter.pagesOnlyRead() << " fresh pages read and never written";
+    EXPECT_LT(onlyReadMb, 1.6) << counter.pagesOnlyRead() << " fresh pages read and never written";
+    EXPECT_LT(writtenMb + onlyReadMb, 4.4) << "resident where read faults commit";
 }
 
 // The rows a processor renders into are cleared only after one was handed out; clearing after

@@ -293,6 +293,37 @@ TEST_F(CModHandlerTest, ActiveFlagsFollowTheOwnersAndTargetValuesAreCleared)
     EXPECT_EQ(valuesOf(target).offset[79], 0.6f) << "offsets are left alone";
 }
 
+// Targets whose values and offsets sit in pages nothing wrote yet (an oscillator's rows, for
+// one): refreshing the flags leaves those pages unwritten and still clears a written target.
+TEST_F(CModHandlerTest, RefreshingTheFlagsWritesNoPageOfTargetValuesThatHoldOnlyZeros)
+{
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
+    constexpr size_t kPageFloats = 4096 / sizeof(float);
+    constexpr size_t kTargets = 4;
+    testsupport::PageWriteCounter counter;
+    os::ZeroPageArray<float> rows{2 * kTargets * kPageFloats};
+    std::vector<mod_target_t*> targets;
+    for (size_t t = 0; t < kTargets; ++t) {
+        mod_target_t* target = addTarget(("ROW_" + std::to_string(t)).c_str(), "FILTER 1", true);
+        target->values = rows.get() + 2 * t * kPageFloats;
+        target->offsets = target->values + kPageFloats;
+        targets.push_back(target);
+    }
+    const long before = counter.pagesWritten();
+    matrix().refreshActiveFlags();
+    EXPECT_EQ(counter.pagesWritten(), before) << "pages of zero values written";
+
+    targets[2]->values[CModHandler::kNumVoices - 1] = -0.0f;
+    targets[3]->offsets[0] = 0.25f;
+    matrix().refreshActiveFlags();
+    for (const mod_target_t* target : targets)
+        for (int32_t v = 0; v < CModHandler::kNumVoices; ++v) {
+            EXPECT_FALSE(std::signbit(target->values[v])) << v;
+            EXPECT_EQ(target->values[v], 0.0f) << v;
+            EXPECT_EQ(target->offsets[v], 0.0f) << v;
+        }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Compiling the route table
 
