@@ -114,8 +114,8 @@ struct DisplayRenderMeasures {
     int32_t blocks = 0;
     int32_t fadedBlocks = 0;
     // Blocks that started so long after the last one that the engine took the host for stopped,
-    // and the faded blocks that started within that gap after one, which may still meet a hold
-    // taken while the host looked stopped.
+    // and the faded blocks that may still meet a hold taken while the host looked stopped: a run
+    // of faded blocks that begins within that gap after a late one.
     int32_t lateBlocks = 0;
     int32_t fadedAfterStall = 0;
     int64_t notFinite = 0;
@@ -161,6 +161,7 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
         auto due = Clock::now();
         auto lastStart = due;
         auto lastLateStart = due - 2 * kHostStoppedGap;
+        bool inFadeRunAfterStall = false;
         for (int32_t b = 0; b < kDisplayRenderSeconds * kDisplayBlocksPerSecond; ++b) {
             if (chords && b % (kDisplayBlocksPerSecond / 4) == 0) {
                 const int32_t next = 36 + (b / 7) % 12;
@@ -182,8 +183,11 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
             ++m.blocks;
             if (chords ? fadedOut(host) : engineBlockCount(core) == countBefore) {
                 ++m.fadedBlocks;
-                if (start - lastLateStart <= kHostStoppedGap)
+                inFadeRunAfterStall = inFadeRunAfterStall || start - lastLateStart <= kHostStoppedGap;
+                if (inFadeRunAfterStall)
                     ++m.fadedAfterStall;
+            } else {
+                inFadeRunAfterStall = false;
             }
         }
         m.allocations = allocations.count();
@@ -539,9 +543,15 @@ TEST_F(EditorDisplaysBesideTheRender, TheWavetableEnvelopePageAndATranceGateDrag
     Merra::CFrame frame(Merra::CRect(0, 0, 800, 600), nullptr, nullptr);
     auto* envelopePage = new Merra::CWavetableEnvelopeContainer(Merra::CRect(0, 0, 762, 320), &frame, &core, 0);
     frame.addView(envelopePage);
-    envelopePage->setOscillator(0);
-    auto* gateDisplay = new Merra::CTranceGateDisplay(Merra::CRect(0, 330, 600, 530), &frame, &core, 0);
-    frame.addView(gateDisplay);
+    Merra::CTranceGateDisplay* gateDisplay = nullptr;
+    {
+        // The page's timer ticks from here on: the GUI thread changes it under the frame's lock,
+        // as its events do.
+        Merra::CFrameLock lock(&frame);
+        envelopePage->setOscillator(0);
+        gateDisplay = new Merra::CTranceGateDisplay(Merra::CRect(0, 330, 600, 530), &frame, &core, 0);
+        frame.addView(gateDisplay);
+    }
     const int32_t gateSteps = gateDisplay->getStepCount();
     ASSERT_GT(gateSteps, 1);
 
