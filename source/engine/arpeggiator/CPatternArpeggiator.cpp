@@ -90,6 +90,13 @@ void CPatternArpeggiator::clearStepEvents()
 
 // ---- Block processing -----------------------------------------------------------------------
 
+void CPatternArpeggiator::takePostedEdits()
+{
+    pattern_->takePostedEdit();
+    if (lengthPending_.load(std::memory_order_relaxed) && lengthPending_.exchange(false))
+        applyPatternLength();
+}
+
 void CPatternArpeggiator::process(int32_t frames)
 {
     if (frames < 1)
@@ -333,6 +340,20 @@ void CPatternArpeggiator::setPatternLength(int32_t steps)
         clock_.setPosition(wrapped);
     }
     applyPatternLength();
+}
+
+void CPatternArpeggiator::followPatternEdit(bool resync)
+{
+    if (resync)
+        resyncPending_ = true;
+    const bool hostRenders = core_ && core_->isHostRendering();
+    if (!hostRenders && (!coreLock_ || Core::Threads::try_lock(*coreLock_))) {
+        applyPatternLength();
+        if (coreLock_)
+            Core::Threads::unlock(*coreLock_);
+        return;
+    }
+    lengthPending_ = true;
 }
 
 void CPatternArpeggiator::applyPatternLength()
