@@ -128,10 +128,9 @@ void CPatternArpeggiator::process(int32_t frames)
         remaining -= n;
         if (n <= 0)
             continue;
-        if (resyncPending_) {
+        // Taken before the sync, so that a shift made meanwhile asks for the next one.
+        if (resyncPending_.load(std::memory_order_relaxed) && resyncPending_.exchange(false))
             syncWithHost();
-            resyncPending_ = false;
-        }
         const int32_t bank = chooseBank();
         pattern_->selectPattern(bank);
         currentBank_ = bank;
