@@ -1183,28 +1183,13 @@ bool CUndoHandler::snapshotArpPattern(int32_t index, int32_t* counts, std::vecto
     CPatternArpeggiator* arp = patternArpeggiator(core_, index);
     if (!arp)
         return false;
-    CArpSequence& sequence = arp->getPattern();
-    // The render changes the events' play fields: they are copied under the lock, into room
-    // made outside it.
-    for (;;) {
-        size_t needed = 0;
-        {
-            Core::Threads::ScopedLock guard(core_->getProcessingLock());
-            for (int32_t p = 0; p < kArpLists; ++p)
-                needed += sequence.getEvents(p).size();
-            if (needed <= events.capacity()) {
-                events.clear();
-                for (int32_t p = 0; p < kArpLists; ++p) {
-                    const CArpSequence::EventList& list = sequence.getEvents(p);
-                    counts[p] = int32_t(list.size());
-                    for (const ArpPatternEvent* event : list)
-                        events.push_back(*event);
-                }
-                return true;
-            }
-        }
-        events.reserve(needed);
-    }
+    // As the lists will be after the next block: an edit still waiting for it belongs to the
+    // pattern the step records.
+    std::array<size_t, kArpLists> listed{};
+    arp->getPattern().snapshotPatterns(events, listed);
+    for (int32_t p = 0; p < kArpLists; ++p)
+        counts[p] = int32_t(listed[size_t(p)]);
+    return true;
 }
 
 ArpPatternUndoRecord* CUndoHandler::beginArpPatternEdit(int32_t index)

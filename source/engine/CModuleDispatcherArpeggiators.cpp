@@ -14,7 +14,7 @@ void CModuleDispatcher::takePostedArpEdits()
 {
     for (int32_t a = 0; a < kNumArpeggiators; ++a)
         if (CPatternArpeggiator* arp = getPatternArpeggiator(a))
-            arp->getPattern().takePostedEdit();
+            arp->takePostedEdits();
 }
 
 void CModuleDispatcher::processArpeggiators(int32_t frames)

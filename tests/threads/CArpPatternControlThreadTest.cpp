@@ -42,7 +42,7 @@ TEST_F(ArpStripBesideRender, PastesRaceWithNothingAndThePatternPlaysAsListed)
     std::atomic<bool> done{false};
     std::atomic<int32_t> blocks{0};
     std::thread audio([&] {
-        while (!done.load() || blocks.load() < 16) {
+        while (!done.load() || blocks.load() < 16 || sequence().hasPostedEdit()) {
             arpdisplaytest::renderGeneratorStarts(core(), 32);
             ++blocks;
         }

@@ -1,9 +1,11 @@
 #include "source/editor/arp/CArpPatternControl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "CORE/CDirectoryIterator.h"
@@ -23,6 +25,7 @@
 #include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/parameters/CQuorvelParam.h"
+#include "source/presets/CQuorvelPreset.h"
 #include "source/modmatrix/CModHandler.h"
 
 namespace Merra {
@@ -518,47 +521,43 @@ void CArpPatternControl::onMenuSelect(CMenuItem* item)
 
 void CArpPatternControl::copyRange(double start, double end)
 {
-    CPatternArpeggiator* arp = arpeggiator();
-    CArpSequence& sequence = arp->getPattern();
+    // As the pattern will be once the edits posted for the next block are in.
+    std::vector<ArpPatternEvent> values;
+    std::array<size_t, CArpSequence::kNumPatterns> counts{};
+    arpeggiator()->getPattern().snapshotPatterns(values, counts);
+    size_t first = 0;
+    for (int32_t p = 0; p < selectedPattern; ++p)
+        first += counts[size_t(p)];
     std::vector<ArpPatternEvent> copies;
-    // The copies' memory is taken while the audio thread may run; the copy itself is made
-    // under the lock once there is room for the whole list.
-    for (;;) {
-        size_t needed = 0;
-        {
-            Core::Threads::ScopedLock guard(arp->getProcessingLock());
-            const CArpSequence::EventList& list = sequence.getEvents(selectedPattern);
-            needed = list.size();
-            if (needed <= copies.capacity()) {
-                for (const ArpPatternEvent* event : list)
-                    if (event->ppq >= start && event->ppq < end) {
-                        copies.push_back(*event);
-                        copies.back().ppq = float(event->ppq - start);
-                        copies.back().prev = copies.back().next = nullptr;
-                    }
-                break;
-            }
+    copies.reserve(counts[size_t(selectedPattern)]);
+    for (size_t i = first; i < first + counts[size_t(selectedPattern)]; ++i) {
+        const ArpPatternEvent& event = values[i];
+        if (event.ppq >= start && event.ppq < end) {
+            copies.push_back(event);
+            copies.back().ppq = float(event.ppq - start);
+            copies.back().prev = copies.back().next = nullptr;
         }
-        copies.reserve(needed);
     }
     std::lock_guard<std::mutex> guard(clipboardMutex());
     clipboardEvents().swap(copies);
 }
 
-void CArpPatternControl::clearPattern()
+void CArpPatternControl::rewriteSelectedPattern(const std::function<void(CArpSequence::EventList&)>& rewrite)
 {
     CPatternArpeggiator* arp = arpeggiator();
-    {
-        CFrameLock frameGuard(this);
-        arp->getPattern().clearEvents(selectedPattern);
-        finishEdit();
-    }
+    Core::Threads::Lock* loadLock = core ? &core->getPresetHolder()->lock : nullptr;
+    arp->getPattern().rewritePattern(selectedPattern, core && core->isHostRendering(), loadLock, rewrite);
+}
+
+void CArpPatternControl::clearPattern()
+{
+    rewriteSelectedPattern([](CArpSequence::EventList& list) { CArpSequence::destroyEvents(list); });
+    CFrameLock frameGuard(this);
+    finishEdit();
 }
 
 void CArpPatternControl::paste(int32_t start, int32_t end, bool secondHalf)
 {
-    CPatternArpeggiator* arp = arpeggiator();
-    CArpSequence& sequence = arp->getPattern();
     std::vector<ArpPatternEvent> clipboard;
     {
         std::lock_guard<std::mutex> guard(clipboardMutex());
@@ -566,13 +565,7 @@ void CArpPatternControl::paste(int32_t start, int32_t end, bool secondHalf)
     }
     if (clipboard.empty())
         return;
-    CFrameLock frameGuard(this);
-    const int32_t pattern = selectedPattern;
-    const CArpSequence::EventList& list = sequence.getEvents(pattern);
-    std::vector<ArpPatternEvent*> removed;
-    removed.reserve(size_t(std::max(end - start, 0)));
-    {
-        Core::Threads::ScopedLock guard(arp->getProcessingLock());
+    rewriteSelectedPattern([&](CArpSequence::EventList& list) {
         // 1. An event reaching from the first half into the second ends at the half.
         if (secondHalf) {
             for (ArpPatternEvent* event : list)
@@ -586,73 +579,61 @@ void CArpPatternControl::paste(int32_t start, int32_t end, bool secondHalf)
         for (int32_t k = start; k < end; ++k)
             for (ArpPatternEvent* event : list)
                 if (event->ppq >= k && event->ppq <= k + kStepTolerance) {
-                    sequence.removeEvent(pattern, event);
-                    removed.push_back(event);
+                    CArpSequence::removeListedEvent(list, event);
+                    event->destroy(true);
                     break;
                 }
-    }
-    // Freed outside the lock: the audio thread no longer sees them.
-    for (ArpPatternEvent* event : removed)
-        event->destroy(true);
-
-    // 3. The clipboard's events that fit, in its order; the last one is kept.
-    ArpPatternEvent* last = nullptr;
-    for (const ArpPatternEvent& source : clipboard) {
-        const double position = start + double(source.ppq);
-        if (position >= end)
-            continue;
-        ArpPatternEvent* event = sequence.addEvent(pattern, position, source.length, source.note, source.velocity);
-        if (!event)
-            continue;
-        sequence.changeEvent(event, [&](ArpPatternEvent& e) {
-            e.length = source.length;
-            e.velocity = source.velocity;
-            copyEventDetails(e, source);
-        });
-        if (!last || event->ppq > last->ppq)
-            last = event;
-    }
-    // 4. It ends at the region's end.
-    if (last)
-        sequence.changeEvent(last, [end](ArpPatternEvent& e) {
-            const double excess = double(e.ppq) + e.length - end;
-            if (excess > 0.0 && e.length - excess > 0.0)
-                e.length = float(end - e.ppq);
-        });
+        // 3. The clipboard's events that fit, in its order; the last one is kept.
+        ArpPatternEvent* last = nullptr;
+        for (const ArpPatternEvent& source : clipboard) {
+            const double position = start + double(source.ppq);
+            if (position >= end)
+                continue;
+            ArpPatternEvent* event =
+                CArpSequence::addPreparedEvent(list, position, source.length, source.note, source.velocity);
+            event->length = source.length;
+            event->velocity = source.velocity;
+            copyEventDetails(*event, source);
+            if (!last || event->ppq > last->ppq)
+                last = event;
+        }
+        // 4. It ends at the region's end.
+        if (last) {
+            const double excess = double(last->ppq) + last->length - end;
+            if (excess > 0.0 && last->length - excess > 0.0)
+                last->length = float(end - last->ppq);
+        }
+    });
+    CFrameLock frameGuard(this);
     finishEdit();
 }
 
 void CArpPatternControl::loadPreset(size_t index)
 {
-    CPatternArpeggiator* arp = arpeggiator();
     const ArpPresetSummary& contents = presetList[index].contents;
     int32_t bank = 0;
     for (int32_t b = 0; b < 4; ++b)
         if (contents.enabled[b])
             bank = b;
-    CArpSequence& sequence = arp->getPattern();
-    const int32_t pattern = selectedPattern;
-    sequence.clearEvents(pattern);
-    for (const ArpPatternEvent& source : contents.banks[bank]) {
-        ArpPatternEvent* event = sequence.addEvent(pattern, source.ppq, source.length, source.note, source.velocity);
-        if (event)
-            sequence.changeEvent(event, [&](ArpPatternEvent& e) {
-                std::memcpy(e.chord, source.chord, sizeof e.chord);
-                e.chord[sizeof e.chord - 1] = 0;
-                e.arp_note = source.arp_note;
-                e.arp_octave = source.arp_octave;
-            });
-    }
+    rewriteSelectedPattern([&](CArpSequence::EventList& list) {
+        CArpSequence::destroyEvents(list);
+        for (const ArpPatternEvent& source : contents.banks[bank]) {
+            ArpPatternEvent* event =
+                CArpSequence::addPreparedEvent(list, source.ppq, source.length, source.note, source.velocity);
+            std::memcpy(event->chord, source.chord, sizeof event->chord);
+            event->chord[sizeof event->chord - 1] = 0;
+            event->arp_note = source.arp_note;
+            event->arp_octave = source.arp_octave;
+        }
+    });
     finishEdit();
 }
 
 void CArpPatternControl::finishEdit()
 {
     // The step state it rewrites is the render's.
-    if (CPatternArpeggiator* arp = arpeggiator()) {
-        Core::Threads::ScopedLock guard(arp->getProcessingLock());
-        arp->applyPatternLength();
-    }
+    if (CPatternArpeggiator* arp = arpeggiator())
+        arp->followPatternEdit(false);
     // The display's kept events pointed into the list that changed.
     if (display)
         display->dropKeptEvents();

@@ -7,6 +7,7 @@
 // pattern and the single-pattern arpeggiator presets that can be loaded into it. GUI thread.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,8 @@ private:
     void copyRange(double start, double end);
     void paste(int32_t start, int32_t end, bool secondHalf);
     void clearPattern();
+    // The selected pattern as rewrite leaves a copy of it, as one replacement.
+    void rewriteSelectedPattern(const std::function<void(std::vector<ArpPatternEvent*>&)>& rewrite);
     void loadPreset(size_t entry);
     // Applies the length, tells the panel and the display, restarts the flash.
     void finishEdit();

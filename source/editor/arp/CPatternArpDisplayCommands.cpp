@@ -120,12 +120,8 @@ void CPatternArpDisplay::shiftPattern(int32_t direction)
         moves.reserve(room);
     }
     handOverShownPattern();
-    if (arp) {
-        // The step state it rewrites is the render's.
-        Core::Threads::ScopedLock guard(getProcessingLock());
-        arp->applyPatternLength();
-        arp->markPatternChanged();
-    }
+    if (arp)
+        arp->followPatternEdit(true);
     setDirty();
 }
 
@@ -155,10 +151,8 @@ void CPatternArpDisplay::transposePattern(int32_t semitones)
         }
     }
     handOverShownPattern();
-    if (arp) {
-        Core::Threads::ScopedLock guard(getProcessingLock());
-        arp->applyPatternLength();
-    }
+    if (arp)
+        arp->followPatternEdit(false);
     refresh();
     setDirty();
 }

@@ -427,19 +427,22 @@ std::unique_ptr<ArpPatternEdit> CArpSequence::stageEdit(uint32_t which, const Pa
 void CArpSequence::postEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn, ArpEditKind kind)
 {
     const std::lock_guard<std::mutex> posters(stage_.mutex());
-    if (std::unique_ptr<ArpPatternEdit> edit = stageEdit(which, edited, basedOn, kind))
-        editPost_.post(std::move(edit));
+    handOverEdit(stageEdit(which, edited, basedOn, kind), true);
 }
 
 void CArpSequence::putEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn)
 {
     const std::lock_guard<std::mutex> posters(stage_.mutex());
-    std::unique_ptr<ArpPatternEdit> edit = stageEdit(which, edited, basedOn, ArpEditKind::kEdit);
+    handOverEdit(stageEdit(which, edited, basedOn, ArpEditKind::kEdit), false);
+}
+
+void CArpSequence::handOverEdit(std::unique_ptr<ArpPatternEdit> edit, bool hostRenders)
+{
     if (!edit)
         return;
     Core::Threads::Lock* processing = processingLock();
-    if (processing && !Core::Threads::try_lock(*processing)) {
-        // Held by a block or a load: the next block or load puts it in.
+    if (hostRenders || (processing && !Core::Threads::try_lock(*processing))) {
+        // The next block, or the load that holds the lock, puts it in.
         editPost_.post(std::move(edit));
         return;
     }
@@ -451,6 +454,13 @@ void CArpSequence::putEdit(uint32_t which, const PatternLists& edited, uint32_t 
         Core::Threads::unlock(*processing);
     // The old lists go with the edits, outside the lock.
     editPost_.freeRetired();
+}
+
+void CArpSequence::destroyEvents(EventList& list)
+{
+    for (ArpPatternEvent* event : list)
+        event->destroy(true);
+    list.clear();
 }
 
 void CArpSequence::takePostedEdit()

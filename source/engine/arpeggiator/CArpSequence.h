@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "CORE/CResult.h"
@@ -130,10 +132,35 @@ public:
     // The same, put in at once when the processing lock is free (an edit still waiting goes in
     // first), else posted: the caller never waits for a block.
     void putEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn);
+    // A pattern rewritten from the list as it will be (a paste, a clear, a preset put into it):
+    // rewrite changes a copy of that list (values only, the same ids), which then replaces the
+    // pattern as a whole. Posted for the next block while the host renders, else put in at once
+    // when the processing lock is free (else posted all the same), so the caller never waits for
+    // a block. An edit still waiting is in the copy, or keeps the other patterns; editors copy the
+    // lists again. Under loadLock, which keeps loads out (the preset holder's lock).
+    template <typename Rewrite>
+    void rewritePattern(int32_t pattern, bool hostRenders, Core::Threads::Lock* loadLock, Rewrite rewrite)
+    {
+        if (!isPatternIndex(pattern))
+            return;
+        Core::Threads::ScopedLock loads(loadLock);
+        const std::lock_guard<std::mutex> posters(stage_.mutex());
+        PatternLists lists;
+        copyEventValues(listAsItWillBe(pattern), lists[pattern]);
+        rewrite(lists[pattern]);
+        handOverEdit(stageEdit(1u << pattern, lists, 0, ArpEditKind::kReplacement), hostRenders);
+        destroyEvents(lists[pattern]);
+    }
+    // Every event of the four lists as values, as they will be once the edits posted are in,
+    // and how many each list holds; the lists' version they were copied at. Under the processing
+    // lock, into room made outside it.
+    uint32_t snapshotPatterns(std::vector<ArpPatternEvent>& events, std::array<size_t, kNumPatterns>& counts) const;
     // The render at a block's start, processing lock held: a posted edit goes in. An event
     // the lists hold already (by id) takes the edited values in place and carries on playing;
     // removed ones end.
     void takePostedEdit();
+    // Every event of an editor's own list destroyed, the list left empty.
+    static void destroyEvents(EventList& list);
     // Events as an editor's own copies: values only, the same ids, nothing playing.
     static void copyEventValues(const EventList& from, EventList& out);
     // The first event in list order whose span covers ppq (its length with useLength, else one
@@ -223,9 +250,6 @@ protected:
             room = want;
         }
     }
-    // Every event of the four lists as values, and how many each list holds; the lists'
-    // version they were copied at.
-    uint32_t snapshotPatterns(std::vector<ArpPatternEvent>& events, std::array<size_t, kNumPatterns>& counts) const;
     // Ends a list's scheduled and sounding events (processing lock held).
     void endListEvents(const EventList& list);
     // Countdowns off, note-offs at offset 0, out of the playing list.
@@ -238,6 +262,9 @@ protected:
     // editor's edit made from older copies.
     std::unique_ptr<ArpPatternEdit> stageEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn,
                                               ArpEditKind kind);
+    // Stage mutex held: posted while the host renders or the processing lock is held, else put
+    // in at once (an edit still waiting first). Nothing for no edit.
+    void handOverEdit(std::unique_ptr<ArpPatternEdit> edit, bool hostRenders);
     // Stage mutex held: pattern p as it will be, staged or held.
     const EventList& listAsItWillBe(int32_t pattern) const;
     // A change put in directly, under the processing lock: posted edits and the stage are stale.

@@ -90,6 +90,13 @@ void CPatternArpeggiator::clearStepEvents()
 
 // ---- Block processing -----------------------------------------------------------------------
 
+void CPatternArpeggiator::takePostedEdits()
+{
+    pattern_->takePostedEdit();
+    if (lengthPending_.load(std::memory_order_relaxed) && lengthPending_.exchange(false))
+        applyPatternLength();
+}
+
 void CPatternArpeggiator::process(int32_t frames)
 {
     if (frames < 1)
@@ -121,10 +128,9 @@ void CPatternArpeggiator::process(int32_t frames)
         remaining -= n;
         if (n <= 0)
             continue;
-        if (resyncPending_) {
+        // Taken before the sync, so that a shift made meanwhile asks for the next one.
+        if (resyncPending_.load(std::memory_order_relaxed) && resyncPending_.exchange(false))
             syncWithHost();
-            resyncPending_ = false;
-        }
         const int32_t bank = chooseBank();
         pattern_->selectPattern(bank);
         currentBank_ = bank;
@@ -333,6 +339,20 @@ void CPatternArpeggiator::setPatternLength(int32_t steps)
         clock_.setPosition(wrapped);
     }
     applyPatternLength();
+}
+
+void CPatternArpeggiator::followPatternEdit(bool resync)
+{
+    if (resync)
+        resyncPending_ = true;
+    const bool hostRenders = core_ && core_->isHostRendering();
+    if (!hostRenders && (!coreLock_ || Core::Threads::try_lock(*coreLock_))) {
+        applyPatternLength();
+        if (coreLock_)
+            Core::Threads::unlock(*coreLock_);
+        return;
+    }
+    lengthPending_ = true;
 }
 
 void CPatternArpeggiator::applyPatternLength()

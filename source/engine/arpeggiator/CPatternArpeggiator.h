@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -95,6 +96,9 @@ public:
 
     // ---- Dispatcher ------------------------------------------------------------------------------
     void process(int32_t frames);
+    // A block's start, processing lock held: the edits posted for it go in, the pattern's lists
+    // first, then the step state that follows them.
+    void takePostedEdits();
     // Act only while the module is active; noteOn returns 0 otherwise.
     int32_t noteOn(int32_t key, float velocity, int32_t frameOffset);
     void noteOff(int32_t key, int32_t frameOffset);
@@ -132,6 +136,10 @@ public:
     float getPatternIndexOffset() const;
     void markPatternChanged() { resyncPending_ = true; }
     void applyPatternLength();
+    // After an edit of the pattern (with resync: steps moved, so the clock aligns with the host's
+    // beat again): the step state follows at once when the host renders nothing and the
+    // processing lock is free, else with the next block, so the editor never waits for one.
+    void followPatternEdit(bool resync);
     // Every step of the four banks on and one step long, as a fresh arpeggiator has them.
     void resetStepGrid();
     // Under the core's processing lock.
@@ -289,7 +297,9 @@ private:
     float playStateMod_ = 0.0f;
     int32_t nextStep_ = 0;
     mod_target_t* speedTarget_ = nullptr;
-    bool resyncPending_ = false;
+    // Set by editors without the processing lock, taken by the render.
+    std::atomic<bool> resyncPending_{false};
+    std::atomic<bool> lengthPending_{false};
     int32_t velocityMode_ = 0;
     bool inReset_ = false;
     float keySource_ = 0.5f;

@@ -62,8 +62,9 @@ using Picture = testsupport::RgbaImage;
 
 using testsupport::pixelOf;
 
-// Renders the dispatcher in blocks of 64 frames under the core's processing lock and returns the
-// keys of the voices generator 0 starts, in start order.
+// Renders the dispatcher in blocks of 64 frames under the core's processing lock, each taking
+// the posted pattern edits first as a host's block does, and returns the keys of the voices
+// generator 0 starts, in start order.
 inline std::vector<int32_t> renderGeneratorStarts(CQuorvel& core, int64_t frames)
 {
     CModuleDispatcher& dispatcher = *core.getDispatcher();
@@ -78,6 +79,7 @@ inline std::vector<int32_t> renderGeneratorStarts(CQuorvel& core, int64_t frames
     for (int64_t done = 0; done < frames; done += 64) {
         {
             Core::Threads::ScopedLock guard(core.getProcessingLock());
+            dispatcher.takePostedArpEdits();
             dispatcher.renderBlock(pointers, 64);
         }
         const VoiceList& active = dispatcher.getVoicePool()->getActiveList();

@@ -24,6 +24,7 @@
 #include "support/FakeGuiTick.h"
 #include "support/ScratchConfig.h"
 #include "support/TestSupport.h"
+#include "support/engine/HostTrafficRig.h"
 
 namespace arppatterncontroltest {
 
@@ -302,6 +303,50 @@ TEST_F(PatternStrip, SinglePatternPresetsAreListedByFolderAndModeAndLoadIntoTheS
     EXPECT_TRUE(events(2).empty());
     choose(int32_t(strip->getPresetList().size()) + 3);  // no such entry: nothing
     EXPECT_EQ(events(1), slotA);
+}
+
+// While the host renders, a preset put into a pattern within one block of display edits: it
+// replaces that pattern whole, over an edit of it made before, while an edit of another pattern
+// made before and an edit made after it both go in with the next block.
+TEST_F(PatternStrip, APresetIntoAPatternWithinOneBlockKeepsTheEditsItDoesNotReplace)
+{
+    add({0, 1, 0, 0});
+    add({3, 2, 5, 0});
+    arp().keySettings().playMode = 2;
+    savePreset("Alt.arpPreset");
+    arp().keySettings().playMode = 0;
+    strip->collectPatternPresets();
+    ASSERT_EQ(strip->getPresetList().size(), 1u);
+    const auto preset = events(0);
+    sequence().clearEvents(0);
+    add({1, 1, 2, 0});
+    add({5, 1, 1, 0}, 1);
+
+    enginetest::TrafficBlocks host(256);
+    host.render(core());
+    ASSERT_TRUE(core().isHostRendering());
+    // The display's edits of a velocity: pattern B's event, then pattern A's.
+    const auto editShown = [&](int32_t pattern, float step, float velocity) {
+        display->setShownPattern(pattern);
+        display->followSequence();
+        ArpPatternEvent* event = CArpSequence::findEventIn(*display->shownList(), step, true);
+        ASSERT_NE(event, nullptr) << pattern << " " << step;
+        event->velocity = velocity;
+        display->handOverShownPattern();
+    };
+    editShown(1, 5.0f, 0.5f);
+    editShown(0, 1.0f, 0.25f);
+    display->setShownPattern(0);
+    ASSERT_EQ(strip->getSelectedPattern(), 0);
+    choose(0);
+    editShown(0, 3.0f, 0.75f);
+    EXPECT_EQ(sequence().getEvents(1)[0]->velocity, 1.0f) << "not before the next block";
+
+    host.render(core());
+    EXPECT_EQ(events(0), preset) << "the preset replaced pattern A whole";
+    EXPECT_EQ(sequence().findEventAt(0, 3.0f, true)->velocity, 0.75f) << "the edit made after it";
+    ASSERT_EQ(sequence().getEvents(1).size(), 1u);
+    EXPECT_EQ(sequence().getEvents(1)[0]->velocity, 0.5f) << "the edit of pattern B made before it";
 }
 
 }  // namespace arppatterncontroltest

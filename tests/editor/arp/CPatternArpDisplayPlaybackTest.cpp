@@ -7,10 +7,14 @@
 #include <cmath>
 #include <iterator>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "ArpDisplayFixtures.h"
+#include "Controls/Merra_CMenuItem.h"
+#include "source/editor/CUndoHandler.h"
+#include "source/editor/arp/CArpPatternControl.h"
 #include "platform/gui/window/InputTranslator.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/engine/voices/CVoicePool.h"
@@ -43,11 +47,15 @@ public:
     }
     // Keys of the voices oscillator 0 starts over the frames, in start order.
     std::vector<int32_t> renderStarts(int64_t frames) { return arpdisplaytest::renderGeneratorStarts(core(), frames); }
-    // The same through the host's blocks, which take the posted edits.
-    std::vector<int32_t> hostStarts(enginetest::TrafficBlocks& host, int64_t frames)
+    // The same through the host's blocks, which take the posted edits; with onlyNew, not the
+    // voices sounding already.
+    std::vector<int32_t> hostStarts(enginetest::TrafficBlocks& host, int64_t frames, bool onlyNew = false)
     {
         std::vector<int32_t> keys;
         std::set<uint64_t> seen;
+        const VoiceList& sounding = engine.dispatcher().getVoicePool()->getActiveList();
+        for (uint64_t i = 0; onlyNew && i < sounding.count; ++i)
+            seen.insert(sounding.items[i]->noteSerial);
         for (int64_t done = 0; done < frames; done += host.frames()) {
             host.render(core());
             const VoiceList& active = engine.dispatcher().getVoicePool()->getActiveList();
@@ -190,6 +198,156 @@ TEST_F(ArpDisplayPlayback, AnUndoAndAnEditWithinOneBlockGoInInTheOrderMade)
     click(2, 1);
     host.render(core());
     EXPECT_EQ(heldNote(2), 12) << "the edit made on the undone step wins";
+    engine.dispatcher().noteOff(60, 0, 0);
+}
+
+// The pattern strip beside the display, with the first half of the pattern { 12, 0, 0, 0 } on
+// its clipboard, while the host renders.
+class ArpStripPlayback : public ArpDisplayPlayback {
+public:
+    void SetUp() override
+    {
+        ArpDisplayPlayback::SetUp();
+        strip = new Merra::CArpPatternControl("center.arp.display.pattern_control", frame.get(), &core(), 0, display);
+        panel->addView(strip);
+    }
+    void holdKeyWithAClipboard(enginetest::TrafficBlocks& host)
+    {
+        holdKeyOverFourStepsBesideTheHost(host);
+        ASSERT_FALSE(HasFatalFailure());
+        click(0, 1);
+        host.render(core());
+        choose(Merra::CArpPatternControl::kTagCopyFirstHalf);
+    }
+    void choose(int32_t tag)
+    {
+        Merra::CMenuItem item("x");
+        item.setTag(tag);
+        strip->onMenuSelect(&item);
+    }
+    // The arpeggiator's notes on steps 0 to 3 (-1: none).
+    std::vector<int32_t> heldNotes()
+    {
+        std::vector<int32_t> notes;
+        for (int32_t step = 0; step < 4; ++step)
+            notes.push_back(heldNote(step));
+        return notes;
+    }
+    std::vector<int32_t> shownNotes()
+    {
+        display->followSequence();
+        std::vector<int32_t> notes;
+        for (int32_t step = 0; step < 4; ++step) {
+            const ArpPatternEvent* event = CArpSequence::findEventIn(*display->shownList(), float(step), true);
+            notes.push_back(event ? event->note : -1);
+        }
+        return notes;
+    }
+    // The keys of the notes of the steps, as a held 60 plays them.
+    static std::set<int32_t> keysOf(const std::vector<int32_t>& notes)
+    {
+        std::set<int32_t> keys;
+        for (const int32_t note : notes)
+            if (note >= 0)
+                keys.insert(60 + note);
+        return keys;
+    }
+    std::set<int32_t> playedOverThePattern(enginetest::TrafficBlocks& host)
+    {
+        const std::vector<int32_t> keys = hostStarts(host, kFourStepsAndAHalf, true);
+        return std::set<int32_t>(keys.begin(), keys.end());
+    }
+
+    Merra::CArpPatternControl* strip = nullptr;
+};
+
+// What the user does, in order, while the host renders; each action before the next block
+// unless a render comes between.
+enum class Action { kEditStep1, kEditStep2, kEditStep3, kPasteSecondHalf, kClear, kRender };
+
+struct ActionOrder {
+    const char* name;
+    std::vector<Action> actions;
+    std::vector<int32_t> notes;  // steps 0 to 3 after the next blocks
+};
+
+class ArpStripActionOrder : public ArpStripPlayback, public testing::WithParamInterface<ActionOrder> {
+public:
+    void perform(Action action, enginetest::TrafficBlocks& host)
+    {
+        switch (action) {
+        case Action::kEditStep1: click(1, 2); break;
+        case Action::kEditStep2: click(2, 1); break;
+        case Action::kEditStep3: click(3, 2); break;
+        case Action::kPasteSecondHalf: choose(Merra::CArpPatternControl::kTagPasteSecondHalf); break;
+        case Action::kClear: choose(Merra::CArpPatternControl::kTagClear); break;
+        case Action::kRender: host.render(core()); break;
+        }
+    }
+};
+
+// No edit made before or after a paste or a clear within one block is lost: a paste changes the
+// pattern as it will be, the later action wins where both change a step, a clear replaces the
+// whole pattern, and an edit made after either goes in.
+TEST_P(ArpStripActionOrder, EveryActionIsHeardFromTheNextBlocks)
+{
+    enginetest::TrafficBlocks host(256);
+    holdKeyWithAClipboard(host);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Action action : GetParam().actions)
+        perform(action, host);
+    ASSERT_TRUE(core().isHostRendering());
+    const std::vector<int32_t>& expected = GetParam().notes;
+    EXPECT_EQ(shownNotes(), expected) << "the display shows them before the block";
+    const std::set<int32_t> played = playedOverThePattern(host);
+    EXPECT_EQ(heldNotes(), expected);
+    EXPECT_EQ(played, keysOf(expected)) << "the keys the steps start";
+    EXPECT_EQ(shownNotes(), expected);
+    engine.dispatcher().noteOff(60, 0, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ArpStripActionOrder,
+    testing::Values(
+        ActionOrder{"EditThenPaste", {Action::kEditStep1, Action::kPasteSecondHalf}, {12, 24, 12, 0}},
+        ActionOrder{"PasteThenEdit", {Action::kPasteSecondHalf, Action::kEditStep1}, {12, 24, 12, 0}},
+        ActionOrder{"EditRenderPaste", {Action::kEditStep1, Action::kRender, Action::kPasteSecondHalf}, {12, 24, 12, 0}},
+        ActionOrder{"PasteRenderEdit", {Action::kPasteSecondHalf, Action::kRender, Action::kEditStep1}, {12, 24, 12, 0}},
+        ActionOrder{"EditInTheRegionThenPaste", {Action::kEditStep3, Action::kPasteSecondHalf}, {12, 0, 12, 0}},
+        ActionOrder{"PasteThenEditInTheRegion", {Action::kPasteSecondHalf, Action::kEditStep3}, {12, 0, 12, 24}},
+        ActionOrder{"EditPasteEdit", {Action::kEditStep1, Action::kPasteSecondHalf, Action::kEditStep3}, {12, 24, 12, 24}},
+        ActionOrder{"EditThenClear", {Action::kEditStep1, Action::kClear}, {-1, -1, -1, -1}},
+        ActionOrder{"EditClearEdit", {Action::kEditStep1, Action::kClear, Action::kEditStep2}, {-1, -1, 12, -1}},
+        ActionOrder{"ClearRenderEdit", {Action::kClear, Action::kRender, Action::kEditStep2}, {-1, -1, 12, -1}}),
+    [](const testing::TestParamInfo<ActionOrder>& info) { return std::string(info.param.name); });
+
+// An undo step taken right after an edit, before the next block, records the pattern with the
+// edit: its undo gives back the edited pattern, its redo the pattern after the recorded change.
+TEST_F(ArpStripPlayback, AnUndoStepTakenBeforeTheBlockHoldsTheEditWaitingForIt)
+{
+    enginetest::TrafficBlocks host(256);
+    holdKeyWithAClipboard(host);
+    ASSERT_FALSE(HasFatalFailure());
+    CUndoHandler& handler = *core().getUndoHandler();
+    click(1, 2);
+    ArpPatternUndoRecord* record = handler.beginArpPatternEdit(0);
+    ASSERT_NE(record, nullptr);
+    choose(Merra::CArpPatternControl::kTagPasteSecondHalf);
+    ASSERT_NE(handler.endArpPatternEdit(0, record, "Paste"), nullptr);
+    const std::vector<int32_t> edited = {12, 24, 0, 0};
+    const std::vector<int32_t> pasted = {12, 24, 12, 0};
+    EXPECT_EQ(playedOverThePattern(host), keysOf(pasted));
+    EXPECT_EQ(heldNotes(), pasted);
+
+    undoLastStep();
+    EXPECT_EQ(shownNotes(), edited) << "the undo shows the pattern with the edit";
+    EXPECT_EQ(playedOverThePattern(host), keysOf(edited));
+    EXPECT_EQ(heldNotes(), edited) << "and plays it";
+
+    engine.undo().applyStep(engine.undo().getCurrentIndex() + 1);
+    EXPECT_EQ(shownNotes(), pasted) << "the redo shows the paste";
+    EXPECT_EQ(playedOverThePattern(host), keysOf(pasted));
+    EXPECT_EQ(heldNotes(), pasted) << "and plays it";
     engine.dispatcher().noteOff(60, 0, 0);
 }
 
