@@ -15,7 +15,7 @@
 #include "editor/arp/ArpDisplayFixtures.h"
 #include "framework/CKeyCode.h"
 #include "source/editor/arp/CArpPatternControl.h"
-#include "source/engine/RenderActivity.h"
+#include "support/engine/RenderStallWatch.h"
 #include "support/AllocationCounter.h"
 #include "support/engine/HostTrafficRig.h"
 #include "support/locks/CountingLock.h"
@@ -25,16 +25,14 @@ namespace arppatterncommandsthreadtest {
 constexpr int32_t kBlock = 256;
 constexpr int32_t kBlocksPerSecond = 44100 / kBlock;
 constexpr int32_t kCountedBlocks = 2 * kBlocksPerSecond;
-// A gap between block starts past which the engine may take the host for stopped, when another
-// thread may rightly take the lock; a little short of the engine's own window.
-constexpr auto kHostStoppedGap = std::chrono::microseconds(RenderActivity::kShortestWaitMicroseconds * 9 / 10);
 
 struct RenderMeasures {
     int32_t blocks = 0;
     int32_t fadedBlocks = 0;
-    // Blocks after a stall of this thread past the gap, and faded ones within the gap after one.
+    // Blocks after a stall of this thread, and faded blocks no hold taken while the host looked
+    // stopped explains.
     int32_t lateBlocks = 0;
-    int32_t fadedAfterStall = 0;
+    int32_t unexplainedFades = 0;
     int64_t lockWaits = -1;
     int64_t holdsElsewhere = -1;
     long allocations = -1;
@@ -74,29 +72,22 @@ public:
         const testsupport::LockTakeCounter holds(core().getProcessingLock());
         {
             testsupport::AllocationCounter allocations(testsupport::AllocationCounter::Threads::kThisOne);
+            testsupport::RenderStallWatch stalls;
             auto due = Clock::now();
-            auto lastStart = due;
-            auto lastLateStart = due - 2 * kHostStoppedGap;
             for (int32_t b = 0; b < kCountedBlocks; ++b) {
                 while (Clock::now() < due) {
                 }
                 due += blockTime;
-                const auto start = Clock::now();
-                if (b > 0 && start - lastStart > kHostStoppedGap) {
-                    ++m.lateBlocks;
-                    lastLateStart = start;
-                }
-                lastStart = start;
+                stalls.blockStarts();
                 const uint64_t before = *core().getSubBlockCounter();
                 host.render(core());
-                ++m.blocks;
-                if (*core().getSubBlockCounter() == before) {
-                    ++m.fadedBlocks;
-                    if (start - lastLateStart <= kHostStoppedGap)
-                        ++m.fadedAfterStall;
-                }
+                stalls.blockEnded(*core().getSubBlockCounter() == before);
             }
             m.allocations = allocations.count();
+            m.blocks = stalls.blocks();
+            m.fadedBlocks = stalls.fadedBlocks();
+            m.lateBlocks = stalls.lateBlocks();
+            m.unexplainedFades = stalls.unexplainedFades();
         }
         m.holdsElsewhere = holds.count();
         m.lockWaits = waits.count();
@@ -122,7 +113,7 @@ public:
         else
             std::cout << m.lateBlocks << " blocks came late after a stall of the audio thread, " << m.holdsElsewhere
                       << " holds by " << holder << "\n";
-        EXPECT_EQ(m.fadedBlocks - m.fadedAfterStall, 0) << "blocks that found the engine held by " << holder;
+        EXPECT_EQ(m.unexplainedFades, 0) << "blocks that found the engine held by " << holder;
         EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
         EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
     }

@@ -29,7 +29,6 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/HeldBlockFade.h"
-#include "source/engine/RenderActivity.h"
 #include "source/engine/arpeggiator/CArpSequence.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/engine/oscillator/COscillator.h"
@@ -40,6 +39,7 @@
 #include "support/DisplayCanvas.h"
 #include "support/editor/OpenCoreEditor.h"
 #include "support/engine/HostTrafficRig.h"
+#include "support/engine/RenderStallWatch.h"
 #include "support/locks/CountingLock.h"
 
 namespace {
@@ -113,11 +113,10 @@ bool fadedOut(const enginetest::TrafficBlocks& host)
 struct DisplayRenderMeasures {
     int32_t blocks = 0;
     int32_t fadedBlocks = 0;
-    // Blocks that started so long after the last one that the engine took the host for stopped,
-    // and the faded blocks that may still meet a hold taken while the host looked stopped: a run
-    // of faded blocks that begins within that gap after a late one.
+    // Blocks after a stall of the audio thread, and faded blocks no hold taken while the host
+    // looked stopped explains.
     int32_t lateBlocks = 0;
-    int32_t fadedAfterStall = 0;
+    int32_t unexplainedFades = 0;
     int64_t notFinite = 0;
     int64_t lockWaits = -1;
     int64_t processingWaits = -1;
@@ -128,11 +127,6 @@ struct DisplayRenderMeasures {
 };
 
 enum class Keys { kChords, kNone };
-
-// A gap between block starts past which the engine may take the host for stopped and let
-// another thread hold it; a little short of the engine's own window, which is timed inside
-// the call.
-constexpr auto kHostStoppedGap = std::chrono::microseconds(RenderActivity::kShortestWaitMicroseconds * 9 / 10);
 
 // A block the engine rendered moves its sub-block count on; a faded one does not.
 uint64_t engineBlockCount(CQuorvel& core) { return *core.getSubBlockCounter(); }
@@ -158,10 +152,8 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
     const testsupport::LockTakeCounter otherHolds(core.getProcessingLock(), core.getDispatcher()->getWorkerLock());
     {
         testsupport::AllocationCounter allocations(testsupport::AllocationCounter::Threads::kThisOne);
+        testsupport::RenderStallWatch stalls;
         auto due = Clock::now();
-        auto lastStart = due;
-        auto lastLateStart = due - 2 * kHostStoppedGap;
-        bool inFadeRunAfterStall = false;
         for (int32_t b = 0; b < kDisplayRenderSeconds * kDisplayBlocksPerSecond; ++b) {
             if (chords && b % (kDisplayBlocksPerSecond / 4) == 0) {
                 const int32_t next = 36 + (b / 7) % 12;
@@ -172,25 +164,16 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
             }
             due += blockTime;
             // A loaded machine can stall this thread for longer than a host ever would.
-            const auto start = Clock::now();
-            if (b > 0 && start - lastStart > kHostStoppedGap) {
-                ++m.lateBlocks;
-                lastLateStart = start;
-            }
-            lastStart = start;
+            stalls.blockStarts();
             const uint64_t countBefore = engineBlockCount(core);
             m.notFinite += host.render(core);
-            ++m.blocks;
-            if (chords ? fadedOut(host) : engineBlockCount(core) == countBefore) {
-                ++m.fadedBlocks;
-                inFadeRunAfterStall = inFadeRunAfterStall || start - lastLateStart <= kHostStoppedGap;
-                if (inFadeRunAfterStall)
-                    ++m.fadedAfterStall;
-            } else {
-                inFadeRunAfterStall = false;
-            }
+            stalls.blockEnded(chords ? fadedOut(host) : engineBlockCount(core) == countBefore);
         }
         m.allocations = allocations.count();
+        m.blocks = stalls.blocks();
+        m.fadedBlocks = stalls.fadedBlocks();
+        m.lateBlocks = stalls.lateBlocks();
+        m.unexplainedFades = stalls.unexplainedFades();
     }
     m.takesElsewhere = otherHolds.count();
     m.workerTakesElsewhere = otherHolds.countOfSecond();
@@ -231,7 +214,7 @@ void expectTheRenderUndisturbed(const DisplayRenderMeasures& m, const char* hold
 {
     EXPECT_EQ(m.notFinite, 0);
     expectNoHoldsWhileRendering(m, m.takesElsewhere, holder);
-    EXPECT_EQ(m.fadedBlocks - m.fadedAfterStall, 0) << "blocks that found the engine held by " << holder;
+    EXPECT_EQ(m.unexplainedFades, 0) << "blocks that found the engine held by " << holder;
     EXPECT_EQ(m.lockWaits, 0) << "lock waits on the audio thread";
     EXPECT_EQ(m.allocations, 0) << "operator new on the audio thread";
 }
