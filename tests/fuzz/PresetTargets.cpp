@@ -382,6 +382,16 @@ bool refusalReachedBefore(Core::CDataStore& store)
     return before;
 }
 
+// Any folder but a drum slot's other than the first.
+bool isFirstDrumSlotOrKit(std::string_view folder)
+{
+    constexpr std::string_view kSlots = "drumkit0/slot";
+    if (!folder.starts_with(kSlots))
+        return true;
+    const std::string_view slot = folder.substr(kSlots.size(), folder.find('/', kSlots.size()) - kSlots.size());
+    return slot == "0";
+}
+
 }  // namespace
 
 // The input is the store's plain form: it is wrapped into the blob form so that the fuzzer
@@ -448,7 +458,9 @@ std::vector<std::vector<uint8_t>> presetTreeSeeds()
     whole.set_compress(false);
     whole.set_scramble(false);
 
-    // The drum kit stays whole: its reader goes through every slot, held or not.
+    // The drum kit stays one section: its reader goes through every slot it counts, held or not.
+    // It counts one: the slots' sections are alike, and each slot renders its envelope's table,
+    // a reset one as well, so a whole kit costs a drum input twelve renders.
     static const std::set<std::string> kInstanced = {"osc",   "TG",    "amp",   "filter", "analog env",
                                                      "mmx lfo", "arp", "pitch", "shaper"};
     auto topOf = [](const std::string& folder) { return folder.substr(0, folder.find('/')); };
@@ -464,6 +476,10 @@ std::vector<std::vector<uint8_t>> presetTreeSeeds()
     std::map<std::string, std::vector<StoreRecord>> ownEntries;
     std::vector<std::string> order;
     for (StoreRecord& record : plainRecords(whole)) {
+        if (!isFirstDrumSlotOrKit(record.folder))
+            continue;
+        if (record.folder == "drumkit0" && record.key == "num_slot" && record.data.size() == 4)
+            Core::write_le32(record.data.data(), 1);
         const std::string section = sectionOf(record.folder);
         if (section == "osc" || (section.empty() && record.key == "version_string"))
             shared.push_back(record);
