@@ -20,11 +20,13 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/amp/CAmpModule.h"
 #include "source/engine/arpeggiator/ArpParameterTable.h"
+#include "source/engine/drumkit/CDrumKitModule.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/pitch/CPitchModule.h"
+#include "source/engine/routing/RouteTable.h"
 #include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/shaper/ShaperParameterTable.h"
 #include "source/modmatrix/CMMX_LFO.h"
@@ -117,6 +119,43 @@ constexpr RowRefresh kRowRefreshes[] = {
      [](CModuleDispatcher& d, int32_t i) -> CBasicModule* { return d.getShaperModule(i); }},
 };
 
+// What the routing rebuild compiles from: the generators' route tables and the activity of the
+// modules their routes name.
+class RoutingInputs {
+public:
+    // True when they differ from the ones kept, which are then these.
+    bool update(CQuorvel& core, CModuleDispatcher& dispatcher)
+    {
+        CQuorvelPreset& holder = *core.getPresetHolder();
+        std::bitset<kActivityBits> active;
+        for (int32_t i = 0; i < 8; ++i) {
+            active[size_t(i)] = isActive(dispatcher.getOscillator(i));
+            active[size_t(8 + i)] = isActive(dispatcher.getArpeggiatorModule(i));
+            active[size_t(16 + i)] = isActive(dispatcher.getTranceGate(i));
+        }
+        active[24] = isActive(dispatcher.getDrumKitModule());
+        const bool changed = !known_ || active != active_ ||
+                             std::memcmp(oscTables_, holder.oscRouteTable, sizeof(oscTables_)) != 0 ||
+                             std::memcmp(drumTables_, holder.drumRouteTable, sizeof(drumTables_)) != 0;
+        if (changed) {
+            known_ = true;
+            active_ = active;
+            std::memcpy(oscTables_, holder.oscRouteTable, sizeof(oscTables_));
+            std::memcpy(drumTables_, holder.drumRouteTable, sizeof(drumTables_));
+        }
+        return changed;
+    }
+
+private:
+    static constexpr size_t kActivityBits = 25;
+    static bool isActive(CBasicModule* module) { return module && module->isActive(); }
+
+    bool known_ = false;
+    std::bitset<kActivityBits> active_;
+    route_t oscTables_[8][kRouteTableCapacity] = {};
+    route_t drumTables_[12][kRouteTableCapacity] = {};
+};
+
 // The engine's modules behind the preset holder, each loaded only when the input holds an entry
 // in a folder that module alone writes: a whole engine's load per input would leave the fuzzer
 // a few inputs a second, and a module's own section reaches its reader as well. Everything else
@@ -127,7 +166,7 @@ class InputModules : public IPresetModules {
     using ModuleBits = std::bitset<kModuleKinds * kMaxInstances>;
 
 public:
-    explicit InputModules(CQuorvel& core) : engine_(&core), dispatcher_(*core.getDispatcher())
+    explicit InputModules(CQuorvel& core) : core_(core), engine_(&core), dispatcher_(*core.getDispatcher())
     {
         std::map<std::string, int32_t> writers;
         for (const auto& [module, count] : kModuleCounts)
@@ -189,7 +228,9 @@ public:
         // activity and its own slots.
         const bool routesRead = reachedAny(PresetModule::kOscillator) || reachedAny(PresetModule::kDrumKit);
         const bool activityRead = activityChanged_ || holdsModuleStates_ || switched.any();
-        if (routesRead || activityRead)
+        // A rebuild from the tables and activity the last one compiled compiles the same entries;
+        // the matrix's read marks its targets again, which only a rebuild marks used.
+        if ((routesRead || activityRead) && (lastRouting_.update(core_, dispatcher_) || holdsMatrix_))
             dispatcher_.rebuildRoutingTable();
         if (activityRead || holdsMatrix_)
             dispatcher_.getModHandler()->refreshActiveFlags();
@@ -298,8 +339,10 @@ private:
         return active;
     }
 
+    CQuorvel& core_;
     CorePresetModules engine_;
     CModuleDispatcher& dispatcher_;
+    RoutingInputs lastRouting_;
     std::map<std::pair<PresetModule, int32_t>, std::set<std::string>> folders_;
     Core::CDataStore* input_ = nullptr;
     bool holdsModuleStates_ = false;
@@ -337,6 +380,16 @@ bool refusalReachedBefore(Core::CDataStore& store)
     const bool before = reached;
     reached = true;
     return before;
+}
+
+// Any folder but a drum slot's other than the first.
+bool isFirstDrumSlotOrKit(std::string_view folder)
+{
+    constexpr std::string_view kSlots = "drumkit0/slot";
+    if (!folder.starts_with(kSlots))
+        return true;
+    const std::string_view slot = folder.substr(kSlots.size(), folder.find('/', kSlots.size()) - kSlots.size());
+    return slot == "0";
 }
 
 }  // namespace
@@ -405,7 +458,9 @@ std::vector<std::vector<uint8_t>> presetTreeSeeds()
     whole.set_compress(false);
     whole.set_scramble(false);
 
-    // The drum kit stays whole: its reader goes through every slot, held or not.
+    // The drum kit stays one section: its reader goes through every slot it counts, held or not.
+    // It counts one: the slots' sections are alike, and each slot renders its envelope's table,
+    // a reset one as well, so a whole kit costs a drum input twelve renders.
     static const std::set<std::string> kInstanced = {"osc",   "TG",    "amp",   "filter", "analog env",
                                                      "mmx lfo", "arp", "pitch", "shaper"};
     auto topOf = [](const std::string& folder) { return folder.substr(0, folder.find('/')); };
@@ -421,6 +476,10 @@ std::vector<std::vector<uint8_t>> presetTreeSeeds()
     std::map<std::string, std::vector<StoreRecord>> ownEntries;
     std::vector<std::string> order;
     for (StoreRecord& record : plainRecords(whole)) {
+        if (!isFirstDrumSlotOrKit(record.folder))
+            continue;
+        if (record.folder == "drumkit0" && record.key == "num_slot" && record.data.size() == 4)
+            Core::write_le32(record.data.data(), 1);
         const std::string section = sectionOf(record.folder);
         if (section == "osc" || (section.empty() && record.key == "version_string"))
             shared.push_back(record);
