@@ -16,6 +16,7 @@
 #include "source/engine/dsp/PeakLevel.h"
 #include "source/engine/filters/CMasterFilter.h"
 #include "source/engine/amp/CAmpModule.h"
+#include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
@@ -225,6 +226,7 @@ void CModuleDispatcher::buildModules()
         arpeggiatorModules_[k] = std::make_unique<CPatternArpeggiator>(
             core_, this, k, core_ ? core_->getProcessingLock() : nullptr, presets ? presets->arpParams[k] : nullptr);
         arpeggiatorModules_[k]->setSpeedIndex(4);
+        arpeggiatorModules_[k]->getPattern().countPostsIn(arpPosts_);
     }
     for (int32_t k = 0; k < 8; ++k) {
         pitchModules_[k] =

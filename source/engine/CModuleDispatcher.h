@@ -576,6 +576,9 @@ private:
     std::unique_ptr<CFilterModule> filters_[4];
     std::unique_ptr<CAmpModule> amps_[4];
     std::unique_ptr<CPatternArpeggiator> arpeggiatorModules_[kNumArpeggiators];
+    // Posts of the arpeggiators' pattern edits since the last block took them (see
+    // takePostedArpEdits).
+    std::atomic<uint32_t> arpPosts_{0};
     std::unique_ptr<CPitchModule> pitchModules_[8];
     std::unique_ptr<CMMX_LFO> lfos_[4];
     std::unique_ptr<CShaperModule> shapers_[4];

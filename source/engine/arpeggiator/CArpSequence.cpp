@@ -427,8 +427,10 @@ std::unique_ptr<ArpPatternEdit> CArpSequence::stageEdit(uint32_t which, const Pa
 void CArpSequence::postEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn, ArpEditKind kind)
 {
     const std::lock_guard<std::mutex> posters(stage_.mutex());
-    if (std::unique_ptr<ArpPatternEdit> edit = stageEdit(which, edited, basedOn, kind))
+    if (std::unique_ptr<ArpPatternEdit> edit = stageEdit(which, edited, basedOn, kind)) {
         editPost_.post(std::move(edit));
+        countPost();
+    }
 }
 
 void CArpSequence::putEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn)
@@ -441,6 +443,7 @@ void CArpSequence::putEdit(uint32_t which, const PatternLists& edited, uint32_t 
     if (processing && !Core::Threads::try_lock(*processing)) {
         // Held by a block or a load: the next block or load puts it in.
         editPost_.post(std::move(edit));
+        countPost();
         return;
     }
     std::unique_ptr<ArpPatternEdit> posted = editPost_.take();
@@ -453,13 +456,20 @@ void CArpSequence::putEdit(uint32_t which, const PatternLists& edited, uint32_t 
     editPost_.freeRetired();
 }
 
-void CArpSequence::takePostedEdit()
+bool CArpSequence::takePostedEdit()
 {
     if (ArpPatternEdit* edit = editPost_.takeOnAudioThread()) {
         exchangeForEdit(*edit);
         editPost_.retire(edit);
     }
     editPost_.endTake();
+    return editPost_.waits();
+}
+
+void CArpSequence::countPost()
+{
+    if (postCount_)
+        postCount_->fetch_add(1, std::memory_order_release);
 }
 
 void CArpSequence::exchangeForEdit(ArpPatternEdit& edit)

@@ -132,8 +132,11 @@ public:
     void putEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn);
     // The render at a block's start, processing lock held: a posted edit goes in. An event
     // the lists hold already (by id) takes the edited values in place and carries on playing;
-    // removed ones end.
-    void takePostedEdit();
+    // removed ones end. True when an edit still waits (its take had no free slot to retire to).
+    bool takePostedEdit();
+    // The owner's count of the posts of all its sequences, told after each post is out, so
+    // that a block with nothing posted looks at one word instead of every sequence.
+    void countPostsIn(std::atomic<uint32_t>& posts) { postCount_ = &posts; }
     // Events as an editor's own copies: values only, the same ids, nothing playing.
     static void copyEventValues(const EventList& from, EventList& out);
     // The first event in list order whose span covers ppq (its length with useLength, else one
@@ -234,6 +237,7 @@ protected:
     // Processing lock held: the edit's lists for the patterns', the old lists left in the edit;
     // nothing when the edit is stale.
     void exchangeForEdit(ArpPatternEdit& edit);
+    void countPost();
     // Stage mutex held: staged and made into an edit; null, with nothing staged, for an
     // editor's edit made from older copies.
     std::unique_ptr<ArpPatternEdit> stageEdit(uint32_t which, const PatternLists& edited, uint32_t basedOn,
@@ -269,5 +273,6 @@ protected:
     mutable std::atomic<uint32_t> listVersion_{0};
     mutable std::atomic<uint32_t> directChanges_{0};
     ArpPatternPost editPost_;
+    std::atomic<uint32_t>* postCount_ = nullptr;
     mutable ArpPatternStage stage_;
 };
