@@ -16,6 +16,7 @@
 #include "source/engine/dsp/PeakLevel.h"
 #include "source/engine/filters/CMasterFilter.h"
 #include "source/engine/amp/CAmpModule.h"
+#include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "source/engine/arpeggiator/CPatternArpeggiator.h"
 #include "source/engine/envelopes/CAnalogEnvelope.h"
 #include "source/engine/modules/CFilterModule.h"
@@ -225,6 +226,7 @@ void CModuleDispatcher::buildModules()
         arpeggiatorModules_[k] = std::make_unique<CPatternArpeggiator>(
             core_, this, k, core_ ? core_->getProcessingLock() : nullptr, presets ? presets->arpParams[k] : nullptr);
         arpeggiatorModules_[k]->setSpeedIndex(4);
+        arpeggiatorModules_[k]->getPattern().countPostsIn(arpPosts_);
     }
     for (int32_t k = 0; k < 8; ++k) {
         pitchModules_[k] =
@@ -248,6 +250,7 @@ void CModuleDispatcher::buildModules()
             std::make_unique<CTranceGateModule>(k, presets ? presets->tranceGateParams[k] : nullptr, core_);
         tranceGates_[k]->setTempo(tempo_);
         tranceGates_[k]->countPostsIn(gatePosts_);
+        tranceGates_[k]->keepActiveIn(activeModules_, 1u << (kGateBitShift + k));
     }
 
     auto enrol = [this](auto* modules, int32_t count) {
@@ -286,6 +289,7 @@ void CModuleDispatcher::buildOscillators()
         slot.parameters = presets ? presets->oscParams[i] : nullptr;
         slot.routeTable = presets ? presets->oscRouteTable[i] : nullptr;
         oscillators_[i] = std::make_unique<COscillator>(i, subBlockCounter_, slot.parameters, this);
+        oscillators_[i]->keepActiveIn(activeModules_, 1u << i);
         oscillators_[i]->setServices(core_);
         slot.oscillator = oscillators_[i].get();
         // The first oscillator sounds from the start; the others get their voice memory when
@@ -435,8 +439,8 @@ void CModuleDispatcher::runTableWorkWhenDue(int32_t frames)
         return;
     framesSinceWake_ = 0;
     bool work = false;
-    for (auto& oscillator : oscillators_)
-        work = work || (oscillator->hasBackgroundWork() && oscillator->isActive());
+    for (uint32_t active = activeOscillators(); active != 0 && !work; active &= active - 1)
+        work = oscillators_[std::countr_zero(active)]->hasBackgroundWork();
     if (!work)
         return;
     // The rebuild runs here, at a frame the render counts, not on the worker thread: a result
@@ -484,9 +488,8 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     if (n <= 0 || n > kMaxBlockFrames)
         return;
     totalFrames_ += n;
-    for (auto& gate : tranceGates_)
-        if (gate->isActive())
-            gate->process(n);
+    for (uint32_t gates = activeModules_.load() >> kGateBitShift; gates != 0; gates &= gates - 1)
+        tranceGates_[std::countr_zero(gates)]->process(n);
     if (firstKeyCountdown_ >= 0) {
         modHandler_->processBlock(0);
         firstKeyCountdown_ -= n;
@@ -504,11 +507,11 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     const bool voicesActive = pool_->getActiveCount() > 0;
     zeroOutputs(n, enabled, voicesActive);
 
-    for (auto& oscillator : oscillators_)
-        if (oscillator->isActive()) {
-            oscillator->advanceVariationTime();
-            oscillator->envSequencer->process(n);
-        }
+    for (uint32_t active = activeOscillators(); active != 0; active &= active - 1) {
+        COscillator& oscillator = *oscillators_[std::countr_zero(active)];
+        oscillator.advanceVariationTime();
+        oscillator.envSequencer->process(n);
+    }
     if (voicesActive) {
         // The oscillators' setters on other threads write what the voices read under the worker
         // lock; a render that finds one holding it waits for it, and is counted.

@@ -18,6 +18,7 @@
 #include "source/engine/chords/IChordTrackerCallback.h"
 #include "source/engine/drumkit/IDrumKitSequencerCallback.h"
 #include "source/engine/filters/CVAOnePoleFilter.h"
+#include "source/engine/modules/ActiveModuleBits.h"
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/CModuleListener.h"
 #include "source/engine/routing/ProcessingEntry.h"
@@ -575,6 +576,9 @@ private:
     std::unique_ptr<CFilterModule> filters_[4];
     std::unique_ptr<CAmpModule> amps_[4];
     std::unique_ptr<CPatternArpeggiator> arpeggiatorModules_[kNumArpeggiators];
+    // Posts of the arpeggiators' pattern edits since the last block took them (see
+    // takePostedArpEdits).
+    std::atomic<uint32_t> arpPosts_{0};
     std::unique_ptr<CPitchModule> pitchModules_[8];
     std::unique_ptr<CMMX_LFO> lfos_[4];
     std::unique_ptr<CShaperModule> shapers_[4];
@@ -582,6 +586,11 @@ private:
     std::unique_ptr<CTranceGateModule> tranceGates_[8];
     // Posts of the gates' editors since the last block took them (see takePostedGatePatterns).
     std::atomic<uint32_t> gatePosts_{0};
+    // The oscillators' active flags (bit i) and the gates' (bit kGateBitShift + k).
+    static constexpr int32_t kGateBitShift = 8;
+    static_assert(kGateBitShift >= kNumOscillators && kGateBitShift + 8 <= 32);
+    ActiveModuleBits activeModules_;
+    uint32_t activeOscillators() const { return activeModules_.load() & ((1u << kNumOscillators) - 1); }
     std::vector<mod_source_t*> staticSources_;
     float staticSourceValues_[2] = {};
     std::vector<mod_target_t*> createdTargets_;  // owned by the matrix once registered

@@ -12,9 +12,16 @@ CPatternArpeggiator* CModuleDispatcher::getPatternArpeggiator(int32_t i)
 
 void CModuleDispatcher::takePostedArpEdits()
 {
+    // Mostly nothing was posted. A post counted after this exchange is taken now or by the
+    // next block; an edit whose take found no free slot is counted again for the next block.
+    if (arpPosts_.load(std::memory_order_relaxed) == 0 || arpPosts_.exchange(0, std::memory_order_acquire) == 0)
+        return;
+    bool waiting = false;
     for (int32_t a = 0; a < kNumArpeggiators; ++a)
         if (CPatternArpeggiator* arp = getPatternArpeggiator(a))
-            arp->takePostedEdits();
+            waiting = arp->takePostedEdits() || waiting;
+    if (waiting)
+        arpPosts_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CModuleDispatcher::processArpeggiators(int32_t frames)

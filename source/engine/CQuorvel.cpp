@@ -1,6 +1,7 @@
 #include "source/engine/CQuorvel.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
@@ -639,8 +640,14 @@ void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, const
 {
     CFXManager* fx = dispatcher_->getFXManager();
     const int32_t engineFrames = converters_[0]->getInputFramesFor(frames);
-    float* write[kNumChannels];
+    // A pair that is off is neither rendered into nor read back: its converter stays untouched
+    // (the render leaves a missing destination out).
+    float* write[kNumChannels] = {};
+    uint32_t written = 0;
     for (int32_t p = 0; p < kNumOutputPairs; ++p) {
+        if (!enabled[p])
+            continue;
+        written |= 1u << p;
         float** table = converters_[p]->getChannelTable();
         write[2 * p] = table[libFX::CSampleRateConverter::kOutputChannelOffset];
         write[2 * p + 1] = table[libFX::CSampleRateConverter::kOutputChannelOffset + 1];
@@ -653,8 +660,11 @@ void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, const
         chordTracker_.advance(k);
         // Each sub-block is taken whole, so it is rendered straight into the converters' input.
         dispatcher_->renderBlock(write, k);
-        for (float*& position : write)
-            position += k;
+        for (uint32_t on = written; on != 0; on &= on - 1) {
+            const int32_t p = std::countr_zero(on);
+            write[2 * p] += k;
+            write[2 * p + 1] += k;
+        }
         songPosition += double(k) / samplesPerBeat;
         for (int32_t g = 1; g <= 3; ++g)
             macroSource_[g] = float(double(macroSource_[g]) + 1e-19 + (double(macroEffective_[g]) - macroSource_[g]) * 0.05);

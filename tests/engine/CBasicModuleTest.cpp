@@ -68,6 +68,27 @@ TEST(CBasicModule, FreshModuleIsActiveUnlinkedWithBaseAnswers)
     EXPECT_FALSE(module.isActive());
 }
 
+TEST(CBasicModule, AFlagKeptInAGroupWordTakesItsValueAndEachModuleOnlyItsOwnBit)
+{
+    TestModule on("SHAPER %i", kModuleShaper, 0, 0);
+    TestModule off("SHAPER %i", kModuleShaper, 1, 0);
+    off.setActive(false);
+    ActiveModuleBits bits;
+    on.keepActiveIn(bits, 1u << 3);
+    off.keepActiveIn(bits, 1u << 9);
+    EXPECT_EQ(bits.load(), 1u << 3) << "each flag as it was";
+    EXPECT_TRUE(on.isActive());
+    EXPECT_FALSE(off.isActive());
+
+    off.setActive(true);
+    EXPECT_EQ(bits.load(), (1u << 3) | (1u << 9));
+    on.setActive(false);
+    on.setActive(false);
+    EXPECT_EQ(bits.load(), 1u << 9);
+    EXPECT_FALSE(on.isActive());
+    EXPECT_TRUE(off.isActive());
+}
+
 TEST(CBasicModule, ReAddedVoiceBecomesNewestAndNeverOccursTwice)
 {
     TestModule module("AMP %i", kModuleAmp, 0);

@@ -321,6 +321,62 @@ TEST_F(CModuleDispatcherTest, EverySubBlockAdvancesTheActiveOscillatorsSharedSeq
     EXPECT_EQ(idle->envSequencer->voices[CEnvelopeSequencer::kSharedVoice].phase, 0.0) << "inactive: not advanced";
 }
 
+TEST_F(CModuleDispatcherTest, AModuleSwitchedDuringSilenceRunsOrStopsFromTheNextSubBlock)
+{
+    // The render reads the flags of all oscillators and gates at once: every way of switching
+    // one, on the first and the last of each, must reach the next sub-block.
+    Destinations out;
+    // The core counts the sub-blocks before it renders each.
+    uint64_t* counter = engine.core().getSubBlockCounter();
+    auto renderSubBlock = [&] {
+        ++*counter;
+        dispatcher().renderBlock(out.pointers, 64);
+    };
+    struct Way {
+        const char* name;
+        void (*set)(EngineTestHarness&, CBasicModule&, bool);
+    } const ways[] = {
+        {"module", [](EngineTestHarness&, CBasicModule& m, bool on) { m.setActive(on); }},
+        {"keeper", [](EngineTestHarness& e, CBasicModule& m, bool on) { e.keeper().setModuleActive(&m, on); }},
+    };
+    for (const Way& way : ways)
+        for (const int32_t k : {0, 7}) {
+            SCOPED_TRACE(std::string(way.name) + " " + std::to_string(k));
+            CTranceGateModule& gate = *dispatcher().getTranceGateModule(k);
+            COscillator& oscillator = *dispatcher().getOscillator(k);
+            way.set(engine, gate, true);
+            way.set(engine, oscillator, true);
+            // Set up after switching on: an activation prepares the voices afresh.
+            CEnvelopeSequencer& sequencer = *oscillator.envSequencer;
+            sequencer.setParameter(1, 0.0f);
+            sequencer.setTriggerMode(CEnvelopeSequencer::kTriggerFirst);
+            sequencer.setVoiceSpeed(0, 0, 1.0f);  // 2,205 samples a position
+            sequencer.startVoice(0);
+            const double& phase = sequencer.voices[CEnvelopeSequencer::kSharedVoice].phase;
+            EXPECT_TRUE(gate.isActive());
+            EXPECT_TRUE(oscillator.isActive());
+            const int64_t gateSamples = gate.getSamplesSinceNoteOn();
+            const double started = phase;
+            renderSubBlock();
+            EXPECT_EQ(gate.getSamplesSinceNoteOn(), gateSamples + 64) << "the gate ran in the first sub-block";
+            EXPECT_NEAR(phase - started, 64.0 / 2205.0, 1e-9) << "the oscillator's sequencer moved";
+
+            way.set(engine, gate, false);
+            way.set(engine, oscillator, false);
+            EXPECT_FALSE(gate.isActive());
+            EXPECT_FALSE(oscillator.isActive());
+            const double stopped = phase;
+            renderSubBlock();
+            EXPECT_EQ(gate.getSamplesSinceNoteOn(), gateSamples + 64) << "a gate switched off stays";
+            EXPECT_EQ(phase, stopped) << "an oscillator switched off stays";
+        }
+    // The modules in between kept their flags through it all.
+    for (int32_t k = 1; k < 7; ++k) {
+        EXPECT_FALSE(dispatcher().getOscillator(k)->isActive());
+        EXPECT_FALSE(dispatcher().getTranceGateModule(k)->isActive());
+    }
+}
+
 TEST_F(CModuleDispatcherTest, OneTableJobPer132FramesInsideTheRenderOnlyWhenAnActiveOscillatorHasWork)
 {
     Destinations out;

@@ -201,6 +201,38 @@ TEST_F(CQuorvelProcessTest, EachPairSoundsOnlyWhileItIsOn)
     }
 }
 
+// A pair that is off leaves its converter alone; switched on after blocks of silence at a
+// host rate the converters convert, it sounds from its first block, the others staying off.
+TEST_F(CQuorvelProcessTest, APairSwitchedOnAfterBlocksOffSoundsFromItsFirstBlockAtAConvertingRate)
+{
+    for (int32_t c = 2; c < CQuorvel::kNumChannels; ++c)
+        source.engineChannel[c] = 0.25f;
+    source.attach(engine);
+    enginetest::bypassMasterFilter(core());
+    core().setSampleRate(48000.0);
+    core().setBlockSize(256);
+    HostBlocks blocks(256);
+    for (int32_t b = 0; b < 8; ++b)
+        blocks.process(core(), 256);
+    for (const int32_t n : {0, 3}) {
+        SCOPED_TRACE(n);
+        core().setAuxOutputEnabled(n, true);
+        blocks.process(core(), 256);
+        for (int32_t c = 2; c < CQuorvel::kNumChannels; ++c) {
+            const std::vector<float>& channel = blocks.channel(c);
+            if (c / 2 == n + 1) {
+                for (size_t i = 128; i < 256; ++i)
+                    ASSERT_NEAR(channel[i], 0.25f * kConverterGain, 0.01f) << "channel " << c << " frame " << i;
+            } else {
+                EXPECT_TRUE(std::all_of(channel.begin(), channel.end(), [](float v) { return v == 0.0f; }))
+                    << "channel " << c;
+            }
+        }
+        core().setAuxOutputEnabled(n, false);
+        blocks.process(core(), 256);
+    }
+}
+
 TEST_F(CQuorvelProcessTest, AHostWithFewerPairsGetsOnlyItsOwn)
 {
     source.busInput[1] = 0.5f;

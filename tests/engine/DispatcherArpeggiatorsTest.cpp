@@ -238,3 +238,35 @@ TEST_F(DispatcherArpeggiators, AStrummedChordStartsItsVoicesAtTheirStrumOffsets)
 
 }  // namespace
 
+
+TEST_F(DispatcherArpeggiators, EachArpeggiatorsPostedEditIsTakenByTheNextBlockAfterTakesThatFoundNothing)
+{
+    // The block's take looks at one count of all arpeggiators' posts: an edit posted on any of
+    // them, after takes that found nothing, must still go in, and a take with nothing posted
+    // must leave a change made directly since alone.
+    for (const int32_t a : {0, 7}) {
+        SCOPED_TRACE(a);
+        CArpSequence& sequence = arp(a).getPattern();
+        sequence.addEvent(0, 1.0, 1.0, 60, 0.5f);
+        dispatcher().takePostedArpEdits();
+        dispatcher().takePostedArpEdits();
+
+        CArpSequence::PatternLists lists;
+        const uint32_t version = sequence.copyPatterns(lists);
+        ASSERT_EQ(lists[0].size(), 1u);
+        lists[0][0]->velocity = 0.25f;
+        sequence.postEdit(1u, lists, version);
+        for (CArpSequence::EventList& list : lists)
+            for (ArpPatternEvent* event : list)
+                event->destroy(true);
+        EXPECT_EQ(sequence.getEvents(0)[0]->velocity, 0.5f) << "not before the block";
+        dispatcher().takePostedArpEdits();
+        ASSERT_EQ(sequence.getEvents(0).size(), 1u);
+        EXPECT_EQ(sequence.getEvents(0)[0]->velocity, 0.25f);
+        EXPECT_FALSE(sequence.hasPostedEdit());
+
+        sequence.addEvent(0, 2.0, 1.0, 64, 0.75f);
+        dispatcher().takePostedArpEdits();
+        EXPECT_EQ(sequence.getEvents(0).size(), 2u) << "an empty take keeps the direct change";
+    }
+}

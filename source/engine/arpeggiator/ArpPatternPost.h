@@ -88,6 +88,8 @@ public:
         return posted_.exchange(nullptr);
     }
     void endTake() { taking_.store(0); }
+    // Whether an edit is posted and not taken.
+    bool waits() const { return posted_.load() != nullptr; }
 
     // Off the audio thread: the posted edit, whatever else waits.
     std::unique_ptr<ArpPatternEdit> take()

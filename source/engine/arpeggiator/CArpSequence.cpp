@@ -444,6 +444,7 @@ void CArpSequence::handOverEdit(std::unique_ptr<ArpPatternEdit> edit, bool hostR
     if (hostRenders || (processing && !Core::Threads::try_lock(*processing))) {
         // The next block, or the load that holds the lock, puts it in.
         editPost_.post(std::move(edit));
+        countPost();
         return;
     }
     std::unique_ptr<ArpPatternEdit> posted = editPost_.take();
@@ -463,13 +464,20 @@ void CArpSequence::destroyEvents(EventList& list)
     list.clear();
 }
 
-void CArpSequence::takePostedEdit()
+bool CArpSequence::takePostedEdit()
 {
     if (ArpPatternEdit* edit = editPost_.takeOnAudioThread()) {
         exchangeForEdit(*edit);
         editPost_.retire(edit);
     }
     editPost_.endTake();
+    return editPost_.waits();
+}
+
+void CArpSequence::countPost()
+{
+    if (postCount_)
+        postCount_->fetch_add(1, std::memory_order_release);
 }
 
 void CArpSequence::exchangeForEdit(ArpPatternEdit& edit)

@@ -157,10 +157,16 @@ public:
     uint32_t snapshotPatterns(std::vector<ArpPatternEvent>& events, std::array<size_t, kNumPatterns>& counts) const;
     // The render at a block's start, processing lock held: a posted edit goes in. An event
     // the lists hold already (by id) takes the edited values in place and carries on playing;
-    // removed ones end.
-    void takePostedEdit();
+    // removed ones end. True when an edit still waits (its take had no free slot to retire to).
+    bool takePostedEdit();
     // Every event of an editor's own list destroyed, the list left empty.
     static void destroyEvents(EventList& list);
+    // The owner's count of the posts of all its sequences, told after each post is out, so
+    // that a block with nothing posted looks at one word instead of every sequence.
+    void countPostsIn(std::atomic<uint32_t>& posts) { postCount_ = &posts; }
+    // One more post out, for the owner's count: each edit's hand-over, and what the
+    // arpeggiator posts for the next block beside the lists.
+    void countPost();
     // Events as an editor's own copies: values only, the same ids, nothing playing.
     static void copyEventValues(const EventList& from, EventList& out);
     // The first event in list order whose span covers ppq (its length with useLength, else one
@@ -296,5 +302,6 @@ protected:
     mutable std::atomic<uint32_t> listVersion_{0};
     mutable std::atomic<uint32_t> directChanges_{0};
     ArpPatternPost editPost_;
+    std::atomic<uint32_t>* postCount_ = nullptr;
     mutable ArpPatternStage stage_;
 };

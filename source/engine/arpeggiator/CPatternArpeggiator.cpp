@@ -90,11 +90,12 @@ void CPatternArpeggiator::clearStepEvents()
 
 // ---- Block processing -----------------------------------------------------------------------
 
-void CPatternArpeggiator::takePostedEdits()
+bool CPatternArpeggiator::takePostedEdits()
 {
-    pattern_->takePostedEdit();
+    const bool editWaits = pattern_->takePostedEdit();
     if (lengthPending_.load(std::memory_order_relaxed) && lengthPending_.exchange(false))
         applyPatternLength();
+    return editWaits;
 }
 
 void CPatternArpeggiator::process(int32_t frames)
@@ -353,6 +354,8 @@ void CPatternArpeggiator::followPatternEdit(bool resync)
         return;
     }
     lengthPending_ = true;
+    // A block takes from no arpeggiator while nothing is counted.
+    pattern_->countPost();
 }
 
 void CPatternArpeggiator::applyPatternLength()

@@ -97,8 +97,8 @@ public:
     // ---- Dispatcher ------------------------------------------------------------------------------
     void process(int32_t frames);
     // A block's start, processing lock held: the edits posted for it go in, the pattern's lists
-    // first, then the step state that follows them.
-    void takePostedEdits();
+    // first, then the step state that follows them. True when a lists' edit still waits.
+    bool takePostedEdits();
     // Act only while the module is active; noteOn returns 0 otherwise.
     int32_t noteOn(int32_t key, float velocity, int32_t frameOffset);
     void noteOff(int32_t key, int32_t frameOffset);

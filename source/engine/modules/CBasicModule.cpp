@@ -19,7 +19,20 @@ CBasicModule::~CBasicModule() = default;
 
 const char* CBasicModule::getName() { return name_; }
 
-void CBasicModule::setActive(bool active) { active_.store(active, std::memory_order_relaxed); }
+void CBasicModule::setActive(bool active)
+{
+    if (activeBits_)
+        activeBits_->set(activeBit_, active);
+    else
+        active_.store(active, std::memory_order_relaxed);
+}
+
+void CBasicModule::keepActiveIn(ActiveModuleBits& bits, uint32_t bit)
+{
+    bits.set(bit, active_.load(std::memory_order_relaxed));
+    activeBit_ = bit;
+    activeBits_ = &bits;
+}
 
 int32_t CBasicModule::getModuleType() { return moduleType_; }
 

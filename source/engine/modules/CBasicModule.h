@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "source/engine/modules/ActiveModuleBits.h"
+
 class CModHandler;
 class CQuorvel;
 
@@ -33,7 +35,13 @@ public:
     virtual const char* getName();
     virtual void setActive(bool active);
     // Inline, so that the render's per-block checks of every module can skip the call.
-    virtual bool isActive() { return active_.load(std::memory_order_relaxed); }
+    virtual bool isActive()
+    {
+        return activeBits_ ? (activeBits_->load() & activeBit_) != 0 : active_.load(std::memory_order_relaxed);
+    }
+    // From now on the flag is kept as bit of the owner's word of its group (it takes the
+    // flag's present value): the word is then the flag, so it never disagrees with it.
+    void keepActiveIn(ActiveModuleBits& bits, uint32_t bit);
     // Inline as well: a pitch module asks it for every voice block.
     virtual int32_t getIndex() { return index_; }
     virtual int32_t getModuleType();
@@ -87,6 +95,8 @@ private:
     std::atomic<int32_t> voices_[kMaxActiveVoices];
     std::atomic<int32_t> voiceCount_{0};
     std::atomic<bool> active_{true};
+    ActiveModuleBits* activeBits_ = nullptr;
+    uint32_t activeBit_ = 0;
     int32_t moduleType_;
     char name_[kNameCapacity] = {};
     int32_t index_;
