@@ -9,8 +9,8 @@ endfunction()
 
 # The sanitizer builds compile each library's units against one precompiled copy of the standard
 # headers nearly every unit includes: parsing them was a third of a unit's compile time. The
-# Release build keeps compiling each unit with its own includes alone, so a missing include
-# still fails there (as it does in a sanitizer build with -DQV_PRECOMPILE_HEADERS=OFF).
+# Release build takes none; a missing include fails in a build with -DQV_UNITY_BUILD=OFF (and,
+# in a sanitizer build, -DQV_PRECOMPILE_HEADERS=OFF).
 option(QV_PRECOMPILE_HEADERS "Precompile the standard headers in the sanitizer builds" ON)
 set(QV_PRECOMPILED_STANDARD_HEADERS <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstdio>
   <cstdlib> <cstring> <functional> <limits> <map> <memory> <mutex> <string> <string_view> <tuple>
@@ -23,16 +23,16 @@ function(qv_precompile_standard_headers target)
   endif()
 endfunction()
 
-# The sanitizer builds compile each library's units in batches of neighbouring files of one
-# folder (the glob is sorted), so the project's own heavy headers are parsed once per batch
-# instead of once per unit; -DQV_UNITY_BUILD=OFF compiles each unit alone. A program that links a
-# static library then pulls in whole batches: the units and libraries whose references or
-# load-time work must not come along compile alone (cmake/QuorvelUnitySkips.cmake), and the
-# tools that pack the built-in archives link empty ones (cmake/QuorvelResources.cmake). The
-# Release build compiles each unit alone, so a missing include still fails there.
-option(QV_UNITY_BUILD "Compile the product libraries in batches in the sanitizer builds" ON)
+# The sanitizer and Release builds compile each library's units in batches of neighbouring files
+# of one folder (the glob is sorted), so the project's own heavy headers are parsed once per batch
+# instead of once per unit; -DQV_UNITY_BUILD=OFF compiles each unit alone, so a missing include
+# fails there. A program that links a static library then pulls in whole batches: the units and
+# libraries whose references or load-time work must not come along compile alone
+# (cmake/QuorvelUnitySkips.cmake), and the tools that pack the built-in archives link empty ones
+# (cmake/QuorvelResources.cmake).
+option(QV_UNITY_BUILD "Compile the product libraries in batches in the sanitizer and Release builds" ON)
 set(QV_UNITY_BATCH_SIZE 16 CACHE STRING "Units per batch of a product library's unity build")
-if(QV_UNITY_BUILD AND (QV_SANITIZE OR QV_TSAN))
+if(QV_UNITY_BUILD AND (QV_SANITIZE OR QV_TSAN OR CMAKE_BUILD_TYPE STREQUAL "Release"))
   set(QV_UNITY_BATCHES ON)
 else()
   set(QV_UNITY_BATCHES OFF)
@@ -70,10 +70,20 @@ function(qv_optimize_hot_units target)
     endif()
   endforeach()
 endfunction()
+# gcc caps the growth by inlining (and by constant propagation) of a unit past a given size, which
+# a batch passes where its units alone stayed under it: the Release build's batches get the room
+# of the units in them, so that the render's small helpers stay inlined into its loops.
+function(qv_keep_release_inlining target)
+  math(EXPR unit_insns "${QV_UNITY_BATCH_SIZE} * 10000")
+  math(EXPR constant_propagation_insns "${QV_UNITY_BATCH_SIZE} * 16000")
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:--param=large-unit-insns=${unit_insns}>
+    $<$<CONFIG:Release>:--param=ipa-cp-large-unit-insns=${constant_propagation_insns}>)
+endfunction()
 function(qv_batch_units target)
   if(QV_UNITY_BATCHES AND NOT target IN_LIST QV_UNITY_UNBATCHED_LIBRARIES)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
       UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
+    qv_keep_release_inlining(${target})
     get_target_property(sources ${target} SOURCES)
     foreach(source ${sources})
       file(RELATIVE_PATH relative ${QV_SOURCE_ROOT} ${source})
