@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <boost/thread/mutex.hpp>
 
 #include "CORE/Lock.h"
 #include "source/editor/CQuorvelEditor.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <span>
+#include <boost/thread/mutex.hpp>
 
 #include "source/engine/wavetable/BasicWaveforms.h"
 #include "source/engine/wavetable/CBasicWaveForm.h"
@@ -122,7 +123,7 @@ const float* customTableOf(const float* const* tables, int32_t shape)
 
 double tableStepForFrequency(double frequency) { return frequency * 2048.0 / 44100.0; }
 
-CTableManipulator::CTableManipulator(bool deferRows)
+CTableManipulator::CTableManipulator(bool deferRows) : rowLocks(std::make_unique<boost::mutex[]>(kRows))
 {
     rowMemory.reset(static_cast<ManipulatorRow*>(std::calloc(kRows, sizeof(ManipulatorRow))));
     bufferMemory.reset(static_cast<ManipulatorRowBuffers*>(std::calloc(kRows, sizeof(ManipulatorRowBuffers))));

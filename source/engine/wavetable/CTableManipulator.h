@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <boost/thread/mutex.hpp>
 
 #include "CORE/Lock.h"
 #include "source/engine/wavetable/BandLimitedWaveCache.h"
@@ -14,6 +13,11 @@
 
 class CBasicWaveForm;
 struct ManipulatorRowBuffers;
+// Declared only: boost's thread headers, some 500 files, were parsed by every unit that sees an
+// oscillator.
+namespace boost {
+class mutex;
+}
 
 // One voice's row of the table manipulator: its manipulation settings, the variation inputs, what
 // asks for a render, and the spectra and gain curves it renders into.
@@ -170,7 +174,7 @@ private:
 
 public:
     ManipulatorRow* rows = nullptr;  // kRows rows
-    boost::mutex rowLocks[kRows];
+    std::unique_ptr<boost::mutex[]> rowLocks;  // kRows locks, made with the manipulator
     Core::Threads::Lock lock;
     CBasicWaveForm* source = nullptr;
     // The editable filter: gain g of bin i stored as the pair (g, g), g in 0..2.
