@@ -67,7 +67,6 @@ set(QV_SANITIZER_HOT_UNITS
   source/fx/effects/CFXChorus.cpp
   source/modmatrix/CMMX_LFO.cpp
   source/modmatrix/CModHandlerEvaluation.cpp
-  tools/quorvel-factory/FactoryResampler.cpp
   tools/quorvel-factory/PresetPhrase.cpp
 )
 function(qv_optimize_hot_units target)
