@@ -46,16 +46,28 @@ include(${CMAKE_CURRENT_LIST_DIR}/QuorvelUnitySkips.cmake)
 # headers: made at -O1, gcc 12 crashes reading them into some -O2 units.
 set(QV_SANITIZER_HOT_UNITS
   lib/Merra_CAggRenderer.cpp
+  libFX/CBiQuad_32.cpp
   libFX/CVibrato.cpp
+  libFX/DryWetMix.cpp
+  platform/ipp/IppVectorOps.cpp
   source/engine/filters/CFilter_Multimode.cpp
+  source/engine/filters/CMoogLadderFilter.cpp
+  source/engine/oscillator/COscillatorRender.cpp
   source/engine/wavetable/CGrainEngine.cpp
   source/engine/wavetable/CStackLayerPlayer.cpp
   source/fx/CAllpass_32.cpp
   source/fx/CComb_32.cpp
+  source/fx/CDelay_32.cpp
+  source/fx/CFXManagerProcessing.cpp
   source/fx/CMultimodeDelay_Quorvel.cpp
   source/fx/CPattern_32.cpp
   source/fx/CReverb_32.cpp
+  source/fx/CSmoothedDelay_32.cpp
   source/fx/CStereoModDelay_32.cpp
+  source/fx/effects/CFXChorus.cpp
+  source/modmatrix/CMMX_LFO.cpp
+  source/modmatrix/CModHandlerEvaluation.cpp
+  tools/quorvel-factory/PresetPhrase.cpp
 )
 function(qv_optimize_hot_units target)
   if(NOT QV_SANITIZE)
