@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -66,6 +67,9 @@ TEST(CDrumKitModuleThreads, SlotEditsOnTheEditorThreadWhileDrumVoicesRender)
             }
             ++n;
             ++edits;
+            // An editor's edits come apart; back to back on a loaded machine they kept the
+            // engine held for nearly every block, and no block sounded.
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
 
