@@ -1303,11 +1303,8 @@ void CUndoHandler::applyArpPattern(const uint8_t* data, int32_t size, bool redo)
         // All four lists go in with the next block, as one step: the engine is never held.
         // The restored events keep their ids, so the notes of those still there play on.
         sequence.postEdit((1u << kArpLists) - 1, prepared, sequence.getListVersion(), ArpEditKind::kReplacement);
-        for (CArpSequence::EventList& list : prepared) {
-            for (ArpPatternEvent* event : list)
-                event->destroy(true);
-            list.clear();
-        }
+        for (CArpSequence::EventList& list : prepared)
+            destroyArpEvents(list);
         tell(Notify::ARPChanged);
         return;
     }

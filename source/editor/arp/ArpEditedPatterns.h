@@ -57,11 +57,8 @@ public:
 
     void clear()
     {
-        for (CArpSequence::EventList& list : lists_) {
-            for (ArpPatternEvent* event : list)
-                event->destroy(true);
-            list.clear();
-        }
+        for (CArpSequence::EventList& list : lists_)
+            destroyArpEvents(list);
         sequence_ = nullptr;
     }
 

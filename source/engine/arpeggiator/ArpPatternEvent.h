@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "source/engine/chords/CChord.h"
 
@@ -64,3 +65,11 @@ struct ArpPatternEvent {
     // Process-wide, incremented before use: the first id is 1. Any thread.
     static int64_t makeId();
 };
+
+// Every event of a list that owns its events destroyed, the list left empty.
+inline void destroyArpEvents(std::vector<ArpPatternEvent*>& list)
+{
+    for (ArpPatternEvent* event : list)
+        event->destroy(true);
+    list.clear();
+}

@@ -31,8 +31,7 @@ struct ArpPatternEdit {
     ~ArpPatternEdit()
     {
         for (std::vector<ArpPatternEvent*>& list : lists)
-            for (ArpPatternEvent* event : list)
-                event->destroy(true);
+            destroyArpEvents(list);
     }
 
     // The patterns of an older edit that this one leaves alone, taken over.

@@ -38,7 +38,7 @@ public:
         }
         for (int32_t p = 0; p < kPatterns; ++p)
             if ((which >> p) & 1u) {
-                destroyEvents(lists_[p]);
+                destroyArpEvents(lists_[p]);
                 lists_[p].swap(copies[p]);
                 which_ |= 1u << p;
             }
@@ -51,16 +51,10 @@ public:
     }
 
 private:
-    static void destroyEvents(EventList& list)
-    {
-        for (ArpPatternEvent* event : list)
-            event->destroy(true);
-        list.clear();
-    }
     void clear()
     {
         for (EventList& list : lists_)
-            destroyEvents(list);
+            destroyArpEvents(list);
         which_ = 0;
     }
 

@@ -118,11 +118,8 @@ CArpSequence::CArpSequence(IArpeggiator* owner)
 CArpSequence::~CArpSequence()
 {
     // The playing list only links events the lists own.
-    for (EventList& list : patterns_) {
-        for (ArpPatternEvent* event : list)
-            event->destroy(true);
-        list.clear();
-    }
+    for (EventList& list : patterns_)
+        destroyArpEvents(list);
     playingHead_ = playingTail_ = nullptr;
 }
 
@@ -280,11 +277,8 @@ void CArpSequence::replacePatterns(PatternLists& prepared, uint32_t which)
     // The old events now, and whatever was prepared for a pattern left alone.
     posted.reset();
     editPost_.freeRetired();
-    for (EventList& list : prepared) {
-        for (ArpPatternEvent* event : list)
-            event->destroy(true);
-        list.clear();
-    }
+    for (EventList& list : prepared)
+        destroyArpEvents(list);
 }
 
 void CArpSequence::removeEvent(int32_t pattern, ArpPatternEvent* event)
@@ -313,9 +307,7 @@ void CArpSequence::clearEventsUnlocked(int32_t pattern)
         return;
     EventList& list = patterns_[pattern];
     endListEvents(list);
-    for (ArpPatternEvent* event : list)
-        event->destroy(true);
-    list.clear();
+    destroyArpEvents(list);
     changedDirectly();
 }
 
@@ -457,12 +449,7 @@ void CArpSequence::handOverEdit(std::unique_ptr<ArpPatternEdit> edit, bool hostR
     editPost_.freeRetired();
 }
 
-void CArpSequence::destroyEvents(EventList& list)
-{
-    for (ArpPatternEvent* event : list)
-        event->destroy(true);
-    list.clear();
-}
+void CArpSequence::destroyEvents(EventList& list) { destroyArpEvents(list); }
 
 bool CArpSequence::takePostedEdit()
 {
