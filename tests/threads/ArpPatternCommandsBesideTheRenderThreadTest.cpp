@@ -62,7 +62,7 @@ public:
     }
     // The audio thread: the host's blocks at its pace (it spins between them), a few uncounted
     // first so that the engine sees the host rendering.
-    void renderAtBlockPace(RenderMeasures& m)
+    void renderAtBlockPace(RenderMeasures& m, std::atomic<bool>& counting)
     {
         using Clock = std::chrono::steady_clock;
         const auto blockTime = std::chrono::microseconds(1000000 * kBlock / 44100);
@@ -73,6 +73,7 @@ public:
         {
             testsupport::AllocationCounter allocations(testsupport::AllocationCounter::Threads::kThisOne);
             testsupport::RenderStallWatch stalls;
+            counting = true;
             auto due = Clock::now();
             for (int32_t b = 0; b < kCountedBlocks; ++b) {
                 while (Clock::now() < due) {
@@ -93,14 +94,19 @@ public:
         m.lockWaits = waits.count();
     }
     // The render on its own thread while this one, the GUI thread, runs its pass until it ends.
+    // The passes start once the counters run: before the host's first block the engine rightly
+    // lets the GUI take it, and a take begun then would be met uncounted by a counted block.
     template <typename GuiPass>
     void renderBeside(RenderMeasures& m, GuiPass pass)
     {
+        std::atomic<bool> counting{false};
         std::atomic<bool> rendered{false};
         std::thread audio([&] {
-            renderAtBlockPace(m);
+            renderAtBlockPace(m, counting);
             rendered = true;
         });
+        while (!counting.load() && !rendered.load())
+            std::this_thread::yield();
         while (!rendered.load())
             pass();
         audio.join();

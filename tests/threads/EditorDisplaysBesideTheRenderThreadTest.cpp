@@ -134,7 +134,9 @@ uint64_t engineBlockCount(CQuorvel& core) { return *core.getSubBlockCounter(); }
 // The audio thread's part: blocks at the pace of a host's audio thread, which spins between
 // them, a new chord every quarter of a second, or no key at all. Without keys a block the
 // engine left out is told by the engine's block count, since the output is silent anyway.
-void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = Keys::kChords)
+// Counting, when given, is set once the counters run.
+void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = Keys::kChords,
+                       std::atomic<bool>* counting = nullptr)
 {
     using Clock = std::chrono::steady_clock;
     const auto blockTime = std::chrono::microseconds(1000000 * kDisplayBlock / 44100);
@@ -153,6 +155,8 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
     {
         testsupport::AllocationCounter allocations(testsupport::AllocationCounter::Threads::kThisOne);
         testsupport::RenderStallWatch stalls;
+        if (counting)
+            counting->store(true);
         auto due = Clock::now();
         for (int32_t b = 0; b < kDisplayRenderSeconds * kDisplayBlocksPerSecond; ++b) {
             if (chords && b % (kDisplayBlocksPerSecond / 4) == 0) {
@@ -183,15 +187,20 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
 }
 
 // The render at block pace on its own thread while this thread, the GUI thread, runs its pass
-// over and over until the render ends.
+// over and over until the render ends. The passes start once the counters run: before the
+// host's first block the engine rightly lets the GUI take it, and a take begun then would be
+// met uncounted by a counted block.
 template <typename GuiPass>
 void renderBesideTheGui(CQuorvel& core, DisplayRenderMeasures& m, Keys played, GuiPass guiPass)
 {
+    std::atomic<bool> counting{false};
     std::atomic<bool> rendered{false};
     std::thread audio([&] {
-        renderAtBlockPace(core, m, played);
+        renderAtBlockPace(core, m, played, &counting);
         rendered = true;
     });
+    while (!counting.load() && !rendered.load())
+        std::this_thread::yield();
     while (!rendered.load())
         guiPass();
     audio.join();
@@ -539,11 +548,14 @@ TEST_F(EditorDisplaysBesideTheRender, TheWavetableEnvelopePageAndATranceGateDrag
     ASSERT_GT(gateSteps, 1);
 
     DisplayRenderMeasures m;
+    std::atomic<bool> counting{false};
     std::atomic<bool> rendered{false};
     std::thread audio([&] {
-        renderAtBlockPace(core, m);
+        renderAtBlockPace(core, m, Keys::kChords, &counting);
         rendered = true;
     });
+    while (!counting.load() && !rendered.load())
+        std::this_thread::yield();
     // The page's position timer ticks on the GUI timer thread, under the frame's lock; the GUI
     // thread paints the page (the shape editor's flip, the step previews) and drags the gate's
     // steps.

@@ -5,6 +5,11 @@
 // take the engine, and which faded blocks such a hold explains: a run of faded blocks that
 // begins within that gap after a late one, however long a loaded machine then keeps the
 // holding thread. Call blockStarts() right before each block and blockEnded() after it.
+//
+// The engine stamps a block somewhere inside the call, so a stall inside the call (before its
+// stamp) widens the engine's gap unseen at the call's start: a block counts as late when its
+// end comes more than the gap after the start of the block before, the widest the engine's gap
+// can have been.
 
 #include <chrono>
 #include <cstdint>
@@ -23,16 +28,16 @@ public:
 
     void blockStarts()
     {
-        const Clock::time_point now = Clock::now();
-        if (blocks_ > 0 && now - lastStart_ > kHostStoppedGap) {
-            ++lateBlocks_;
-            lastLateStart_ = now;
-        }
-        lastStart_ = now;
+        previousStart_ = lastStart_;
+        lastStart_ = Clock::now();
         ++blocks_;
     }
     void blockEnded(bool faded)
     {
+        if (blocks_ > 1 && Clock::now() - previousStart_ > kHostStoppedGap) {
+            ++lateBlocks_;
+            lastLateStart_ = lastStart_;
+        }
         if (!faded) {
             inFadeRunAfterStall_ = false;
             return;
@@ -55,6 +60,7 @@ private:
     int32_t fadedBlocks_ = 0;
     int32_t fadedAfterStall_ = 0;
     bool inFadeRunAfterStall_ = false;
+    Clock::time_point previousStart_{};
     Clock::time_point lastStart_{};
     Clock::time_point lastLateStart_{};
 };
