@@ -23,6 +23,7 @@
 #include "source/editor/CQuorvelContentUpdater.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/presets/CConfigStore.h"
+#include "support/BuildPaths.h"
 
 using Merra::CContentInstallationGuide;
 using Merra::CFileSelector;
@@ -232,11 +233,11 @@ TEST_F(ContentInstallationGuideTest, TheBuiltFactoryPackageInstallsTheLibraryWit
     // Dropped or chosen in "Select content file...", the package the build makes is taken; the
     // choice comes last and is the one imported.
     click(kFirstNextCentre);
-    GuideDrop dropped(QV_FACTORY_PACKAGE);
+    GuideDrop dropped(buildpaths::kFactoryPackage);
     EXPECT_TRUE(frame->onDrop(&dropped.drag, CPoint(700, 600)));
-    EXPECT_EQ(guide->getImportFilePath(), QV_FACTORY_PACKAGE);
+    EXPECT_EQ(guide->getImportFilePath(), buildpaths::kFactoryPackage);
     const std::filesystem::path chosen = location.content().parent_path() / "files" / "Factory.quorvelcontent";
-    std::filesystem::copy_file(QV_FACTORY_PACKAGE, chosen);
+    std::filesystem::copy_file(buildpaths::kFactoryPackage, chosen);
     answer = chosen.string();
     click(kSelectFileCentre);
     EXPECT_EQ(asked.back(), "Import Content File (1)");
@@ -263,7 +264,7 @@ TEST_F(ContentInstallationGuideTest, TheShortcutFindsTheBuiltLibraryInstalledEls
     const std::filesystem::path elsewhere = location.content().parent_path() / "files" / "Music" / "Library";
     CConfigStore::getValue("ContentLocation") = elsewhere.string() + "/";
     std::string message;
-    ASSERT_TRUE(Merra::importContentFile(QV_FACTORY_PACKAGE, nullptr, nullptr, CRect(), nullptr, message)) << message;
+    ASSERT_TRUE(Merra::importContentFile(buildpaths::kFactoryPackage, nullptr, nullptr, CRect(), nullptr, message)) << message;
     CConfigStore::getValue("ContentLocation") = contentLocation;
     CExpansionManager::getInstance().rescan();
     ASSERT_FALSE(CExpansionManager::getInstance().isFactoryLibraryInstalled());

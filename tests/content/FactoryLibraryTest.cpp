@@ -48,6 +48,7 @@
 #include "source/presets/GranularEnvelopePreset.h"
 #include "support/BuiltinResource.h"
 #include "support/TestSupport.h"
+#include "support/BuildPaths.h"
 
 namespace factorylibrarytest {
 
@@ -62,7 +63,7 @@ std::vector<std::string> packageEntries()
 {
     CExpansionContainerFile container;
     std::vector<std::string> names;
-    if (container.open(QV_FACTORY_PACKAGE))
+    if (container.open(buildpaths::kFactoryPackage))
         container.getFileList(names, "");
     return names;
 }
@@ -116,9 +117,9 @@ protected:
 
 TEST(FactoryPackage, HoldsTheFactoryExpansionWithEveryKindOfItsContent)
 {
-    EXPECT_LT(fs::file_size(QV_FACTORY_PACKAGE), 60u * 1024 * 1024);
+    EXPECT_LT(fs::file_size(buildpaths::kFactoryPackage), 60u * 1024 * 1024);
     CExpansionContainerFile container;
-    ASSERT_NE(container.open(QV_FACTORY_PACKAGE), nullptr);
+    ASSERT_NE(container.open(buildpaths::kFactoryPackage), nullptr);
     EXPECT_TRUE(container.checkMagic());
     EXPECT_FALSE(container.reversedForm) << "a plain package unpacks into a folder expansion";
     uint64_t size = 0;
@@ -161,10 +162,10 @@ TEST(FactoryPackage, TheToolMakesTheSameBytesAgainAndRefusesAnUnwritableOutput)
     const fs::path scratch = testsupport::makeTemporaryFolder("qv-factory-tool");
     const std::string environment = "env QUORVEL_DATA_ROOT=" + (scratch / "data").string() +
                                     " QUORVEL_REGISTRY_ROOT=" + (scratch / "registry").string() +
-                                    " ASAN_OPTIONS=detect_leaks=0 " + QV_FACTORY_TOOL;
+                                    " ASAN_OPTIONS=detect_leaks=0 " + buildpaths::kFactoryTool;
     const fs::path again = scratch / "Factory.quorvelcontent";
     ASSERT_EQ(std::system((environment + " --tree " + (scratch / "tree").string() + " --output " + again.string()).c_str()), 0);
-    EXPECT_TRUE(testsupport::readFileBytes(again) == testsupport::readFileBytes(QV_FACTORY_PACKAGE));
+    EXPECT_TRUE(testsupport::readFileBytes(again) == testsupport::readFileBytes(buildpaths::kFactoryPackage));
 
     const std::string refused = environment + " --tree " + (scratch / "tree2").string() +
                                 " --output /proc/no-such-folder/Factory.quorvelcontent 2>&1";
@@ -335,7 +336,7 @@ TEST(FactoryPackage, TheBuiltInModulePresetUpdateCarriesTheFactorysModulePresets
 {
     std::map<std::string, std::vector<uint8_t>> factoryPresets;
     CExpansionContainerFile container;
-    ASSERT_NE(container.open(QV_FACTORY_PACKAGE), nullptr);
+    ASSERT_NE(container.open(buildpaths::kFactoryPackage), nullptr);
     for (const std::string& name : packageEntries()) {
         if (!startsWith(name, ".settingsimport/"))
             continue;

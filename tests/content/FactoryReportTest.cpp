@@ -16,6 +16,7 @@
 #include "support/PngFile.h"
 #include "support/RunProgram.h"
 #include "support/TestSupport.h"
+#include "support/BuildPaths.h"
 
 namespace factoryreporttest {
 
@@ -38,7 +39,7 @@ protected:
     {
         return testsupport::runProgram({"env", "QUORVEL_DATA_ROOT=" + (scratch / "data").string(),
                                         "QUORVEL_REGISTRY_ROOT=" + (scratch / "registry").string(),
-                                        "ASAN_OPTIONS=detect_leaks=0", QV_FACTORY_TOOL, "--report",
+                                        "ASAN_OPTIONS=detect_leaks=0", buildpaths::kFactoryTool, "--report",
                                         expansion.string(), folder.string()});
     }
 

@@ -13,6 +13,7 @@
 
 #include "source/content/ContentImport.h"
 #include "support/ContentLocation.h"
+#include "support/BuildPaths.h"
 
 namespace factorytest {
 
@@ -51,7 +52,7 @@ protected:
     void SetUp() override
     {
         std::string message;
-        ASSERT_TRUE(Merra::importContentFile(QV_FACTORY_PACKAGE, nullptr, nullptr, Merra::CRect(), nullptr, message))
+        ASSERT_TRUE(Merra::importContentFile(buildpaths::kFactoryPackage, nullptr, nullptr, Merra::CRect(), nullptr, message))
             << message;
         location.scan();
         root = location.expansions() / "Factory.qvxp";

@@ -10,6 +10,7 @@
 #include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CQuorvelEditor.h"
 #include "source/presets/CQuorvelPreset.h"
+#include "support/BuildPaths.h"
 
 namespace displaytest {
 
@@ -17,9 +18,9 @@ bool ZapfieldScreens::open(std::string& error)
 {
     location_.installFactoryLibrary();
     std::error_code failed;
-    std::filesystem::copy_file(QV_ZAPFIELD_EXPANSION, location_.expansions() / "Zapfield.qvxp", failed);
+    std::filesystem::copy_file(buildpaths::kZapfieldExpansion, location_.expansions() / "Zapfield.qvxp", failed);
     if (failed) {
-        error = "cannot install " + std::string(QV_ZAPFIELD_EXPANSION);
+        error = "cannot install " + std::string(buildpaths::kZapfieldExpansion);
         return false;
     }
     location_.scan();
@@ -51,7 +52,7 @@ ZapfieldScreens::~ZapfieldScreens()
 
 bool ZapfieldScreens::loadGamePreset(bool expectOpen)
 {
-    if (!core_->getPresetHolder()->loadPresetFile(QV_ZAPFIELD_PRESET))
+    if (!core_->getPresetHolder()->loadPresetFile(buildpaths::kZapfieldPreset))
         return false;
     // The load's job sends the toggle, which the GUI thread then carries out; under the
     // sanitizers a whole preset load with the editor open takes seconds, and more than a minute
@@ -83,8 +84,8 @@ testsupport::RgbaImage ZapfieldScreens::capture(const std::string& name, int tim
     testsupport::RgbaImage image;
     if (!window_->capture(image.width, image.height, image.pixels))
         return {};
-    std::filesystem::create_directories(QV_GAME_SCREENS_DIR);
-    testsupport::writePng(std::string(QV_GAME_SCREENS_DIR) + "/" + name + ".png", image);
+    std::filesystem::create_directories(buildpaths::kGameScreensDir);
+    testsupport::writePng(std::string(buildpaths::kGameScreensDir) + "/" + name + ".png", image);
     return image;
 }
 

@@ -5,6 +5,7 @@
 
 #include "ResourceTestSupport.h"
 #include "support/RunProgram.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ testsupport::ProgramRun checkManifest(const std::string& manifest)
 {
     return testsupport::runProgram({"cmake", "-DQV_CHECK_MANIFEST=" + manifest,
                                     "-DQV_CHECK_FONT_DIR=/usr/share/fonts/truetype", "-P",
-                                    std::string(QV_SOURCE_DIR) + "/cmake/QuorvelFontCheck.cmake"});
+                                    std::string(buildpaths::kSourceDir) + "/cmake/QuorvelFontCheck.cmake"});
 }
 
 }  // namespace
@@ -22,7 +23,7 @@ TEST(FontCheck, TheArchiveManifestsNameInstalledFonts)
     for (const char* archive : {"main", "fonts", "content", "noise_a", "noise_b"}) {
         SCOPED_TRACE(archive);
         const testsupport::ProgramRun run =
-            checkManifest(std::string(QV_SOURCE_DIR) + "/resources/archives/" + archive + ".txt");
+            checkManifest(std::string(buildpaths::kSourceDir) + "/resources/archives/" + archive + ".txt");
         EXPECT_EQ(run.status, 0) << run.errors;
     }
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/BuildPaths.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,7 +20,7 @@ using Layers = std::vector<std::vector<std::string>>;
 
 const fs::path& sourceRoot()
 {
-    static const fs::path root(QV_SOURCE_DIR);
+    static const fs::path root(buildpaths::kSourceDir);
     return root;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/TestSupport.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ TEST(ProductKeepsNoCallLogs, APlantedRecordOrHookFailsTheSearch)
 
 TEST(ProductKeepsNoCallLogs, NoSourceFileOfTheProductKeepsOne)
 {
-    const std::filesystem::path root(QV_SOURCE_DIR);
+    const std::filesystem::path root(buildpaths::kSourceDir);
     for (const char* folder : kProductFolders)
         ASSERT_TRUE(std::filesystem::is_directory(root / folder)) << folder;
     const TreeSearch search = searchTree(root);

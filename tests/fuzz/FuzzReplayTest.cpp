@@ -32,6 +32,7 @@
 #include "source/files/wavetable_data_t.h"
 #include "source/engine/CQuorvel.h"
 #include "source/presets/CQuorvelPreset.h"
+#include "support/BuildPaths.h"
 
 namespace fuzz {
 std::vector<uint8_t> propertyChunkSeed(float gain);
@@ -282,7 +283,7 @@ Seeds makeSeeds()
 std::vector<Bytes> keptInputs(const std::string& target)
 {
     std::vector<Bytes> inputs;
-    const std::filesystem::path folder = std::filesystem::path(QV_FUZZ_CRASHERS_DIR) / target;
+    const std::filesystem::path folder = std::filesystem::path(buildpaths::kFuzzCrashersDir) / target;
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(folder, ignored))
         if (item.is_regular_file())
@@ -320,7 +321,7 @@ TEST(FuzzTargets, EveryTargetHasSeedsAndEveryKeptInputATarget)
                                "account-reply", "tooltip-text", "freeform-shape"})
         EXPECT_NE(fuzz::findTarget(reader), nullptr) << reader;
     std::error_code ignored;
-    for (const auto& item : std::filesystem::directory_iterator(QV_FUZZ_CRASHERS_DIR, ignored))
+    for (const auto& item : std::filesystem::directory_iterator(buildpaths::kFuzzCrashersDir, ignored))
         if (item.is_directory()) {
             EXPECT_NE(fuzz::findTarget(item.path().filename().string()), nullptr) << item.path();
         }

@@ -22,6 +22,7 @@
 #include "support/TestSupport.h"
 #include "tools/quorvel-zfdat/GamePictures.h"
 #include "tools/quorvel-zfdat/ZapfieldAssetNames.h"
+#include "support/BuildPaths.h"
 
 namespace zapfielddatafiletest {
 
@@ -44,7 +45,7 @@ class ZapfieldDataFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        fs::copy_file(QV_ZAPFIELD_EXPANSION, location.expansions() / "Zapfield.qvxp");
+        fs::copy_file(buildpaths::kZapfieldExpansion, location.expansions() / "Zapfield.qvxp");
         location.scan();
         ASSERT_EQ(ZapfieldAssets::findDataExpansion(), 0);
         assets.loadFromDataExpansion();
@@ -132,12 +133,12 @@ TEST(ZapfieldDataFileTool, TwoRunsWriteTheSameScrambledBytes)
 {
     const testsupport::ScratchConfig scratch;
     const std::string output = (scratch.root() / "again" / "Zapfield.qvxp").string();
-    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + QV_ZFDAT_TOOL + "' --font '" +
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + buildpaths::kZfdatTool + "' --font '" +
                                 QV_ZAPFIELD_FONT + "' --output '" + output + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string first = dataFileOf(output);
     ASSERT_GT(first.size(), 4u);
-    EXPECT_EQ(first, dataFileOf(QV_ZAPFIELD_EXPANSION));
+    EXPECT_EQ(first, dataFileOf(buildpaths::kZapfieldExpansion));
     EXPECT_EQ(first.compare(0, 4, "corZ"), 0);
     for (const std::string& name : zfdat::allNames())
         EXPECT_EQ(first.find(name), std::string::npos) << name << " stands in clear";
@@ -155,7 +156,7 @@ TEST(ZapfieldDataFileTool, TwoRunsWriteTheSameScrambledBytes)
     for (const std::string& name : zfdat::allNames())
         EXPECT_TRUE(store.has_key(("/" + name).c_str())) << name;
 
-    const std::string bad = "ASAN_OPTIONS=detect_leaks=0 '" + std::string(QV_ZFDAT_TOOL) +
+    const std::string bad = "ASAN_OPTIONS=detect_leaks=0 '" + std::string(buildpaths::kZfdatTool) +
                             "' --font /no/such.ttf --output '" + (scratch.root() / "bad.qvxp").string() + "' 2>/dev/null";
     EXPECT_NE(std::system(bad.c_str()), 0);
     EXPECT_FALSE(fs::exists(scratch.root() / "bad.qvxp")) << "a failed run leaves nothing";

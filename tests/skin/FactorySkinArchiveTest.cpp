@@ -18,6 +18,7 @@
 #include "source/skin/SkinFileWriter.h"
 #include "source/skin/SkinOpening.h"
 #include "support/RunProgram.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -164,19 +165,19 @@ TEST(BuiltFactorySkin, TheBuildMakesTheSameBytesEveryTime)
     auto in = [&folder](const std::string& name) { return (folder / name).string(); };
     const std::string sources = skinlint::factorySkinSources().string();
     for (const std::string run : {"a", "b"})
-        runTool({QV_SKIN_TOOL, "--source", sources, "--tree", in(run + "/tree"), "--zip", in(run + ".zip")});
+        runTool({buildpaths::kSkinTool, "--source", sources, "--tree", in(run + "/tree"), "--zip", in(run + ".zip")});
     const std::string first = skinarchivetest::fileBytes(in("a.zip"));
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(first == skinarchivetest::fileBytes(in("b.zip")));
     EXPECT_TRUE(first == builtskin::factorySkinZip());
 
     // The main archive packed again from the same generated files is the built one.
-    const std::string manifest = std::string(QV_SOURCE_DIR) + "/resources/archives/main.txt";
-    runTool({QV_PACK_TOOL, "--manifest", manifest, "--fonts", QV_TRUETYPE_DIR, "--staging", in("staging"),
-             "--generated", QV_GENERATED_DIR, "--output", in("main.res")});
+    const std::string manifest = std::string(buildpaths::kSourceDir) + "/resources/archives/main.txt";
+    runTool({buildpaths::kPackTool, "--manifest", manifest, "--fonts", QV_TRUETYPE_DIR, "--staging", in("staging"),
+             "--generated", buildpaths::kGeneratedDir, "--output", in("main.res")});
     const std::string packed = skinarchivetest::fileBytes(in("main.res"));
     ASSERT_FALSE(packed.empty());
-    EXPECT_TRUE(packed == skinarchivetest::fileBytes(QV_MAIN_ARCHIVE));
+    EXPECT_TRUE(packed == skinarchivetest::fileBytes(buildpaths::kMainArchive));
 }
 
 TEST(BuiltFactorySkin, TheSkinToolRefusesSourcesItCannotDraw)
@@ -200,7 +201,7 @@ TEST(BuiltFactorySkin, TheSkinToolRefusesSourcesItCannotDraw)
         if (row.skinText)
             skinarchivetest::writeBytes(folder / "source/editor/skin.txt", row.skinText);
         const testsupport::ProgramRun run = testsupport::runProgram(
-            {QV_SKIN_TOOL, "--source", (folder / "source").string(), "--tree", (folder / "out/tree").string(), "--zip",
+            {buildpaths::kSkinTool, "--source", (folder / "source").string(), "--tree", (folder / "out/tree").string(), "--zip",
              (folder / "out.zip").string()});
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.errors.find(row.named), std::string::npos) << run.errors;
@@ -221,7 +222,7 @@ TEST(BuiltFactorySkin, TheSkinToolDrawsWhatTheTextNames)
             "seed.button.height_of_one=20\nseed.button.num_bitmaps=2\n";
     skinarchivetest::writeBytes(source / "editor/center/center.txt", text);
     const std::string zip = (folder / "seeded.zip").string();
-    runTool({QV_SKIN_TOOL, "--source", source.string(), "--tree", (folder / "tree").string(), "--zip", zip});
+    runTool({buildpaths::kSkinTool, "--source", source.string(), "--tree", (folder / "tree").string(), "--zip", zip});
 
     Merra::ISkinFileContainer* skin = Merra::CSkinFileContainer_ZIPFile::create(zip.c_str());
     ASSERT_NE(skin, nullptr);

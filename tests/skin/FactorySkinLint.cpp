@@ -8,6 +8,7 @@
 #include "SkinTestSupport.h"
 #include "lib/Merra_CBitmap.h"
 #include "source/skin/CSkinReader.h"
+#include "support/BuildPaths.h"
 
 namespace skinlint {
 
@@ -190,7 +191,7 @@ SkinFiles readSkinFolder(const std::filesystem::path& root)
 
 std::filesystem::path factorySkinSources()
 {
-    return std::filesystem::path(QV_SOURCE_DIR) / "resources/skins/factory";
+    return std::filesystem::path(buildpaths::kSourceDir) / "resources/skins/factory";
 }
 
 std::vector<std::string> lintSkinText(const SkinFiles& files)

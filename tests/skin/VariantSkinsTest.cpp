@@ -18,6 +18,7 @@
 #include "source/skin/CSkinReader.h"
 #include "source/skin/SkinOpening.h"
 #include "support/RunProgram.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -165,17 +166,17 @@ TEST(VariantSkins, TheToolMakesTheBuiltZipAgainAndRefusesAMissingBase)
     const std::string factory = skinlint::factorySkinSources().string();
     const std::string variant = (skinlint::factorySkinSources().parent_path() / "Miravelde_Vintage").string();
     const testsupport::ProgramRun made =
-        testsupport::runProgram({QV_SKIN_TOOL, "--source", variant, "--base", factory, "--tree",
+        testsupport::runProgram({buildpaths::kSkinTool, "--source", variant, "--base", factory, "--tree",
                                  (folder / "tree").string(), "--zip", (folder / "v.zip").string()});
     ASSERT_EQ(made.status, 0) << made.errors;
     const std::string bytes = skinarchivetest::fileBytes(folder / "v.zip");
     ASSERT_FALSE(bytes.empty());
-    EXPECT_TRUE(bytes == skinarchivetest::fileBytes(std::string(QV_GENERATED_DIR) + "/Miravelde_Vintage-skin.zip"));
+    EXPECT_TRUE(bytes == skinarchivetest::fileBytes(std::string(buildpaths::kGeneratedDir) + "/Miravelde_Vintage-skin.zip"));
     EXPECT_EQ(skinarchivetest::fileBytes(folder / "tree/editor/factory.txt"),
               skinarchivetest::fileBytes(skinlint::factorySkinSources() / "editor/skin.txt"));
 
     const testsupport::ProgramRun refused =
-        testsupport::runProgram({QV_SKIN_TOOL, "--source", variant, "--base", (folder / "nothing").string(), "--tree",
+        testsupport::runProgram({buildpaths::kSkinTool, "--source", variant, "--base", (folder / "nothing").string(), "--tree",
                                  (folder / "tree2").string(), "--zip", (folder / "w.zip").string()});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.errors.find("cannot copy the base skin"), std::string::npos) << refused.errors;

@@ -16,6 +16,7 @@
 #include "framework/MidiRecord.h"
 #include "source/engine/CQuorvel.h"
 #include "support/engine/MidiRecords.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ const char* const kSoundFolders[] = {"CORE",        "framework",   "libFX",     
 std::set<std::string> objectNamesBelow(const char* folder, const char* skipped = nullptr)
 {
     std::set<std::string> names;
-    const fs::path root = fs::path(QV_SOURCE_DIR) / folder;
+    const fs::path root = fs::path(buildpaths::kSourceDir) / folder;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const std::string path = entry.path().string();
         if (skipped && path.find(skipped) != std::string::npos)
@@ -50,7 +51,7 @@ std::set<std::string> sourceObjectNames(const std::string& member)
     if (path.parent_path().filename() != "Unity")
         return {path.filename().string()};
     std::set<std::string> names;
-    std::ifstream batch(fs::path(QV_SOUND_LIBRARY_DIR) / path.parent_path() / path.stem());
+    std::ifstream batch(fs::path(buildpaths::kSoundLibraryDir) / path.parent_path() / path.stem());
     for (std::string line; std::getline(batch, line);) {
         const size_t open = line.find('"');
         const size_t close = line.rfind('"');
@@ -64,7 +65,7 @@ std::set<std::string> sourceObjectNames(const std::string& member)
 std::set<std::string> linkInputs()
 {
     std::set<std::string> inputs;
-    std::ifstream map(QV_LINK_MAP);
+    std::ifstream map(buildpaths::kLinkMap);
     for (std::string line; std::getline(map, line);) {
         const size_t section = line.find(":(");
         if (section == std::string::npos)
@@ -92,7 +93,7 @@ TEST(SoundOnly, TheProgramLinksNothingOfTheInterfaceLayer)
     ASSERT_GT(interfaceOnly.size(), 100u);
 
     const std::set<std::string> inputs = linkInputs();
-    ASSERT_FALSE(inputs.empty()) << "no link map at " << QV_LINK_MAP;
+    ASSERT_FALSE(inputs.empty()) << "no link map at " << buildpaths::kLinkMap;
     const std::string library = std::string(QV_SOUND_LIBRARY) + "(";
     bool coreLinked = false;
     for (const std::string& input : inputs) {

@@ -9,6 +9,7 @@
 
 #include "support/RunProgram.h"
 #include "support/TestSupport.h"
+#include "support/BuildPaths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(ContentPictures, TwoDrawingsGiveTheSameBytesAndTheBuiltArchive)
     const fs::path folder = testsupport::makeTemporaryFolder("content-pictures");
     for (const char* run : {"a", "b"}) {
         const testsupport::ProgramRun drawn =
-            testsupport::runProgram({QV_SKIN_TOOL, "--content", (folder / run / "content").string()});
+            testsupport::runProgram({buildpaths::kSkinTool, "--content", (folder / run / "content").string()});
         ASSERT_EQ(drawn.status, 0) << drawn.errors;
     }
     for (const char* name : {"login.png", "main_internal.png", "close_button.png", "installer_button.png",
@@ -36,14 +37,14 @@ TEST(ContentPictures, TwoDrawingsGiveTheSameBytesAndTheBuiltArchive)
         EXPECT_TRUE(first == contentPictureBytes(folder / "b/content" / name));
     }
 
-    const std::string manifest = std::string(QV_SOURCE_DIR) + "/resources/archives/content.txt";
+    const std::string manifest = std::string(buildpaths::kSourceDir) + "/resources/archives/content.txt";
     const testsupport::ProgramRun packed = testsupport::runProgram(
-        {QV_PACK_TOOL, "--manifest", manifest, "--fonts", QV_TRUETYPE_DIR, "--staging", (folder / "staging").string(),
+        {buildpaths::kPackTool, "--manifest", manifest, "--fonts", QV_TRUETYPE_DIR, "--staging", (folder / "staging").string(),
          "--generated", (folder / "a").string(), "--output", (folder / "content.res").string()});
     ASSERT_EQ(packed.status, 0) << packed.errors;
     const std::string archive = contentPictureBytes(folder / "content.res");
     ASSERT_FALSE(archive.empty());
-    EXPECT_TRUE(archive == contentPictureBytes(QV_CONTENT_ARCHIVE));
+    EXPECT_TRUE(archive == contentPictureBytes(buildpaths::kContentArchive));
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
