@@ -246,6 +246,19 @@ TEST_F(FactoryLibraryTest, TheDefaultPresetAndTheChordSetsLoadIntoAnInstance)
     EXPECT_GE(filesBelow(root / "chords", ".chordPreset").size(), 8u);
 }
 
+// The effect table's ids by the names their effects give, the first row of each name: an effect
+// is made once to ask its name, instead of every effect again for each preset file.
+std::map<std::string, uint32_t> effectIdsByName(CFXManager& effects)
+{
+    std::map<std::string, uint32_t> ids;
+    for (const EffectTableRow& row : effects.getEffectTableCopy())
+        if (CInsertFX* effect = effects.createEffect(uint32_t(row.id))) {
+            ids.emplace(effect->getName(), uint32_t(row.id));
+            effect->forget();
+        }
+    return ids;
+}
+
 TEST_F(FactoryLibraryTest, EveryModulePresetLandsInTheSettingsAndLoadsThroughItsReader)
 {
     EXPECT_FALSE(CQuorvelContentUpdater::isUpdateNeeded()) << "the module presets' update is installed";
@@ -257,6 +270,7 @@ TEST_F(FactoryLibraryTest, EveryModulePresetLandsInTheSettingsAndLoadsThroughIts
     freeform.setOscillator(0, core.get());
     CFreeformPresetInterface resampler(CFreeformPresetInterface::kResampler);
     resampler.setOscillator(0, core.get());
+    const std::map<std::string, uint32_t> effectIds = effectIdsByName(effects);
     const auto bytesOf = [](const fs::path& path) { return testsupport::readFileBytes(path); };
     const auto envelopeLoads = [&](CBasicModule* module, libFX::CNPointEnvelope& envelope, const fs::path& path) {
         envelope.clearPoints();
@@ -307,18 +321,13 @@ TEST_F(FactoryLibraryTest, EveryModulePresetLandsInTheSettingsAndLoadsThroughIts
          }},
         {"FX", ".fxPreset", [&](const fs::path& p) {
              // The folder names the effect.
-             const std::string name = p.parent_path().filename().string();
-             for (const EffectTableRow& row : effects.getEffectTableCopy()) {
-                 CInsertFX* effect = effects.createEffect(uint32_t(row.id));
-                 if (!effect)
-                     continue;
-                 const bool match = name == effect->getName();
-                 const bool loaded = match && CInsertFX::loadPresetFile(effect, p.string().c_str());
-                 effect->forget();
-                 if (match)
-                     return loaded;
-             }
-             return false;
+             const auto id = effectIds.find(p.parent_path().filename().string());
+             CInsertFX* effect = id == effectIds.end() ? nullptr : effects.createEffect(id->second);
+             if (!effect)
+                 return false;
+             const bool loaded = CInsertFX::loadPresetFile(effect, p.string().c_str());
+             effect->forget();
+             return loaded;
          }},
     };
     for (const Kind& kind : kinds) {

@@ -1,9 +1,9 @@
 // A render is repeatable: every factory preset played with the same notes in a fresh instance
 // gives the same output to the bit, the second time after the other presets of its folder have
-// rendered in the same process and while another thread keeps the process's one core busy. What
-// made renders differ: table rebuilds that landed whenever a worker thread got a core, and random
-// draws (start phases, random shapes, pans, offsets) that went on from whatever other instances
-// or other work on the thread drew before.
+// rendered in the same process and while another thread keeps the process's one core busy
+// during the render. What made renders differ: table rebuilds that landed whenever a worker
+// thread got a core, and random draws (start phases, random shapes, pans, offsets) that went on
+// from whatever other instances or other work on the thread drew before.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,12 +114,20 @@ Ostra::MidiList notes(uint8_t status, uint8_t velocity)
     return list;
 }
 
-// Every output channel, block after block, as a host that plays from the start hears them.
-std::vector<float> renderChord(const fs::path& preset)
+enum class Cores { All, OneBusy };
+
+// Every output channel, block after block, as a host that plays from the start hears them. With
+// Cores::OneBusy the render runs beside the spinner from the end of the load on: the work the
+// render hands to other threads gets the core late, and the spinner, whose core time is the
+// time it spins, no longer doubles the loads' time.
+std::vector<float> renderChord(const fs::path& preset, Cores cores)
 {
     auto core = std::make_unique<CQuorvel>(nullptr);
     EXPECT_TRUE(core->getPresetHolder()->loadPresetFile(preset.string().c_str())) << preset;
     core->getPresetHolder()->waitForPendingLoad();
+    std::optional<OneBusyCore> busy;
+    if (cores == Cores::OneBusy)
+        busy.emplace();
     std::vector<std::vector<float>> buffers(CQuorvel::kNumChannels, std::vector<float>(kBlock));
     std::vector<float*> pointers;
     for (auto& buffer : buffers)
@@ -171,15 +180,14 @@ TEST_P(RepeatableRenderTest, EveryPresetGivesTheSameBitsInAFreshInstanceWhatever
     ASSERT_FALSE(presets.empty());
     std::vector<std::vector<float>> first;
     for (const fs::path& preset : presets) {
-        first.push_back(renderChord(preset));
+        first.push_back(renderChord(preset, Cores::All));
         const auto loudest = std::max_element(first.back().begin(), first.back().end(),
                                               [](float a, float b) { return std::fabs(a) < std::fabs(b); });
         EXPECT_GT(std::fabs(*loudest), 1e-4f) << preset.filename() << ": the chord sounds";
     }
     // The second pass runs backwards, so that each preset follows another one than the first time.
-    const OneBusyCore busy;
     for (size_t i = presets.size(); i-- > 0;)
-        EXPECT_EQ(difference(first[i], renderChord(presets[i])), "") << presets[i].filename();
+        EXPECT_EQ(difference(first[i], renderChord(presets[i], Cores::OneBusy)), "") << presets[i].filename();
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, RepeatableRenderTest, testing::ValuesIn(factory::presetFolders()),

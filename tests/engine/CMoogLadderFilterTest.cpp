@@ -12,6 +12,7 @@
 
 #include "FilterModelTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/engine/DoubleLadder.h"
 
 using namespace filtermodeltest;
 
@@ -342,50 +343,6 @@ TEST(CMoogLadderFilter, PairLoopOnAConstantInputStaysTheMapToTheBit)
     }
 }
 
-namespace {
-
-// The ladder's equations in double precision, written out as the model defines them: the
-// feedback estimate from the four states, the compensated input, four trapezoidal stages and
-// the mode's mix of the input and the stage outputs.
-class DoubleLadder {
-public:
-    DoubleLadder(double cutoffHz, float resonance, int32_t mode)
-    {
-        const double g = std::tan(M_PI * cutoffHz / kRate);
-        G_ = g / (1.0 + g);
-        const double b = 1.0 / (1.0 + g);
-        const double weights[4] = {G_ * G_ * G_ * b, G_ * G_ * b, G_ * b, b};
-        std::copy(std::begin(weights), std::end(weights), weights_);
-        k_ = double((resonance - 1.0f) * 4.0f / 9.0f);
-        normaliser_ = 1.0 / (k_ * G_ * G_ * G_ * G_ + 1.0);
-        static constexpr double kRows[][5] = {{1, 0, 0, 0, 0}, {0, 0, 0, 0, 1}, {1, -4, 6, -4, 1},
-                                              {0, 2, -2, 0, 0}, {1, -8, 24, -32, 16}};
-        const int32_t row = mode == 3 ? 1 : mode == 7 ? 2 : mode == 8 ? 3 : mode == 23 ? 4 : 0;
-        std::copy(std::begin(kRows[row]), std::end(kRows[row]), mix_);
-    }
-    double process(double x)
-    {
-        double estimate = 0.0;
-        for (int32_t i = 0; i < 4; ++i)
-            estimate += weights_[i] * z_[i];
-        double stage[5] = {(x - k_ * estimate) * normaliser_};
-        for (int32_t i = 0; i < 4; ++i) {
-            const double w = (stage[i] - z_[i]) * G_;
-            stage[i + 1] = z_[i] + w;
-            z_[i] = stage[i + 1] + w;
-        }
-        double y = 0.0;
-        for (int32_t i = 0; i < 5; ++i)
-            y += mix_[i] * stage[i];
-        return y;
-    }
-
-private:
-    double G_, k_, normaliser_, weights_[4], mix_[5], z_[4] = {};
-};
-
-}  // namespace
-
 // The float filter, one linear map per sample, stays within rounding of the equations solved in
 // double precision across the cutoff range, from no resonance to the edge of self-oscillation
 // (where the error grows with the ringing, as any float form's does), and at the edge itself
@@ -406,7 +363,7 @@ TEST(CMoogLadderFilter, FollowsItsEquationsSolvedInDoublePrecision)
                 CMoogLadderFilter filter;
                 program(filter, float(cutoff), row.resonance, mode);
                 CMoogLadderFilter pairLeft = filter, pairRight = filter;
-                DoubleLadder exact(cutoff, row.resonance, mode);
+                enginetest::DoubleLadder exact(kRate, cutoff, row.resonance, mode);
                 std::vector<float> input(2 * noise.size(), 0.0f);  // the noise, then the ringing
                 std::copy(noise.begin(), noise.end(), input.begin());
                 // The pair loop in blocks of odd length, so that single steps fall between the maps.
@@ -430,7 +387,7 @@ TEST(CMoogLadderFilter, FollowsItsEquationsSolvedInDoublePrecision)
         SCOPED_TRACE("self-oscillating at " + std::to_string(cutoff) + " Hz");
         CMoogLadderFilter filter;
         program(filter, float(cutoff), 10.0f, 3);
-        DoubleLadder exact(cutoff, 10.0f, 3);
+        enginetest::DoubleLadder exact(kRate, cutoff, 10.0f, 3);
         double ringing = 0.0, exactRinging = 0.0;
         for (size_t i = 0; i < 4 * noise.size(); ++i) {
             const float x = i < noise.size() ? noise[i] : 0.0f;
