@@ -790,6 +790,10 @@ void CModuleDispatcher::reset()
         pitch->resetVoiceList();
     for (auto& oscillator : oscillators_) {
         oscillator->clearActiveVoices();
+        // A load resets before its tree and again when it applies the tree's voice limit; no
+        // voice starts in between, so the second finds every oscillator at rest.
+        if (oscillator->voicesAtRest())
+            continue;
         for (int32_t v = 0; v < kNumVoices; ++v)
             oscillator->noteOff(v);
     }

@@ -275,6 +275,14 @@ void CModEnvelope::removeActiveVoice(int32_t voice)
     freeSlot(slot);
 }
 
+bool CModEnvelope::holdsNoSlot()
+{
+    if (getNumActiveVoices() != 0)
+        return false;
+    return std::none_of(std::begin(slots_), std::end(slots_),
+                        [](const PlaySlot& slot) { return slot.active || slot.started || slot.stamp != 0; });
+}
+
 bool CModEnvelope::canFinish()
 {
     if (!m_enabled)

@@ -79,6 +79,8 @@ public:
     void copyFrom(CBasicModule* other) override;
     void registerAtModMatrix(CModHandler* handler) override;
     void removeActiveVoice(int32_t voice) override;
+    // No slot is listed, and each holds what freeing it leaves: freeing any changes nothing.
+    bool holdsNoSlot();
 
     // CTriggerHandler: an envelope that ends by itself (one-shot and the release modes), while
     // enabled.

@@ -523,6 +523,23 @@ TEST_F(CModuleDispatcherTest, ResetLeavesNoActiveVoices)
     EXPECT_EQ(enginetest::checkPoolInvariants(engine.pool()), "");
 }
 
+// A load resets twice (before its tree and with the tree's voice limit): the second must find
+// every oscillator at rest, and the first must not.
+TEST_F(CModuleDispatcherTest, AResetEndsTheSoundingVoicesAndASecondFindsEveryOscillatorAtRest)
+{
+    engine.startNote(0, 60, 32);
+    engine.startNote(0, 64, 32);
+    for (int32_t b = 0; b < 8; ++b)
+        engine.renderSubBlock();
+    EXPECT_FALSE(engine.oscillator(0).voicesAtRest()) << "voices sound";
+    dispatcher().reset();
+    for (int32_t i = 0; i < CModuleDispatcher::kNumOscillators; ++i)
+        EXPECT_TRUE(engine.oscillator(i).voicesAtRest()) << i;
+    dispatcher().reset();
+    for (int32_t i = 0; i < CModuleDispatcher::kNumOscillators; ++i)
+        EXPECT_TRUE(engine.oscillator(i).voicesAtRest()) << i;
+}
+
 // Voice renders exclude the worker's rebuilds: a render that finds the worker lock held waits
 // for it, and the wait is counted.
 TEST(CModuleDispatcherLifetimeTest, AVoiceRenderWaitsForTheWorkerLockAndCountsTheWait)

@@ -21,6 +21,8 @@
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
+#include "source/fx/CFXManager.h"
+#include "source/engine/parameters/CQuorvelParam.h"
 #include "source/modmatrix/CModHandler.h"
 #include "source/modmatrix/ModRecords.h"
 #include "source/presets/CConfigStore.h"
@@ -859,6 +861,111 @@ TEST_F(CQuorvelPresetTreeTest, ASecondCoreLoadedFromTheTreeRendersTheNoteAsTheFi
     EXPECT_GT(energy, 1e-3) << "the note sounds";
     EXPECT_LT(difference, 1e-6 * double(first.size()));
     EXPECT_GT(fromFresh, 1e-3) << "the settings change the sound";
+}
+
+// Both channels of 12 blocks after the keys go down (none when keys is empty).
+std::vector<float> renderKeys(CQuorvel& core, const std::vector<uint8_t>& keys)
+{
+    Ostra::MidiList events;
+    for (uint8_t key : keys) {
+        Ostra::MidiRecord on;
+        on.bytes[0] = 0x90;
+        on.bytes[1] = key;
+        on.bytes[2] = 100;
+        events.push_back(on);
+    }
+    core.processMidi(events);
+    enginetest::HostBlocks blocks(256);
+    std::vector<float> out;
+    for (int32_t b = 0; b < 12; ++b) {
+        blocks.process(core, 256);
+        for (int32_t c = 0; c < 2; ++c)
+            out.insert(out.end(), blocks.channel(c).begin(), blocks.channel(c).end());
+    }
+    return out;
+}
+
+double energyOf(const std::vector<float>& samples)
+{
+    double sum = 0.0;
+    for (float x : samples)
+        sum += double(x) * x;
+    return sum;
+}
+
+// Two trees that differ in the first oscillator's table (its x-cite and formant) and the
+// amplifier: a table that each voice renders for itself. The effect buses are bypassed: their
+// tails outlast a load, and only the voices are compared here.
+struct TwoPresets {
+    std::vector<uint8_t> first;
+    std::vector<uint8_t> second;
+};
+
+TwoPresets twoPresets()
+{
+    EngineTestHarness maker;
+    maker.core().setMasterGain("0dB");
+    for (int32_t bus = 0; bus < CFXManager::kNumBuses; ++bus)
+        maker.core().getFXManager()->setBusBypass(bus, true);
+    auto tree = [&](double xcite, double formant, double volume) {
+        maker.core().getModuleParameter(kParamKindOscillator, 0, 12)->setNormalized(xcite, 0);
+        maker.core().getModuleParameter(kParamKindOscillator, 0, 16)->setNormalized(formant, 0);
+        maker.core().getModuleParameter(6, 0, 0)->setNormalized(volume, 0);
+        EXPECT_TRUE(load(maker.presets(), writeBlob(maker.presets())));
+        return writeBlob(maker.presets());
+    };
+    TwoPresets trees;
+    trees.first = tree(0.8, 0.3, 0.4);
+    trees.second = tree(0.2, 0.7, 0.3);
+    return trees;
+}
+
+TEST_F(CQuorvelPresetTreeTest, LoadsInARowLeaveTheSoundOfAFreshLoadOfTheLastTree)
+{
+    const TwoPresets trees = twoPresets();
+    ASSERT_NE(trees.first, trees.second);
+    const std::vector<uint8_t> chord = {48, 55, 60, 64, 67};
+
+    EngineTestHarness fresh;
+    ASSERT_TRUE(load(fresh.presets(), trees.second));
+    const std::vector<float> expectedSilence = renderKeys(fresh.core(), {});
+    const std::vector<float> expected = renderKeys(fresh.core(), chord);
+    ASSERT_GT(energyOf(expected), 1e-3) << "the chord sounds";
+    EngineTestHarness other;
+    ASSERT_TRUE(load(other.presets(), trees.first));
+    ASSERT_NE(renderKeys(other.core(), chord), expected) << "the trees sound apart";
+
+    // Loaded in turn before the second tree.
+    const std::vector<std::vector<uint8_t>> histories[] = {
+        {trees.first},
+        {trees.second},
+        {trees.second, trees.first},
+        {trees.first, trees.second, trees.first},
+    };
+    for (size_t h = 0; h < std::size(histories); ++h) {
+        SCOPED_TRACE(h);
+        EngineTestHarness engine;
+        for (const std::vector<uint8_t>& tree : histories[h])
+            ASSERT_TRUE(load(engine.presets(), tree));
+        ASSERT_TRUE(load(engine.presets(), trees.second));
+        EXPECT_EQ(renderKeys(engine.core(), {}), expectedSilence);
+        EXPECT_EQ(renderKeys(engine.core(), chord), expected);
+    }
+}
+
+TEST_F(CQuorvelPresetTreeTest, APresetSwitchWhileAChordSoundsEndsItsVoicesAndTheNextChordSounds)
+{
+    const TwoPresets trees = twoPresets();
+    const std::vector<uint8_t> chord = {48, 55, 60, 64, 67};
+    for (const std::vector<uint8_t>* next : {&trees.second, &trees.first}) {
+        EngineTestHarness engine;
+        ASSERT_TRUE(load(engine.presets(), trees.first));
+        ASSERT_GT(energyOf(renderKeys(engine.core(), chord)), 1e-3);
+        ASSERT_TRUE(load(engine.presets(), *next));
+        // What is left is the filters' decay far below hearing, no voice.
+        EXPECT_LT(energyOf(renderKeys(engine.core(), {})), 1e-20);
+        EXPECT_GT(energyOf(renderKeys(engine.core(), chord)), 1e-3);
+    }
 }
 
 TEST(CQuorvelPresetHolder, SettersCutTheirTextsAndMarkLayers)

@@ -242,6 +242,8 @@ public:
     void triggerEnvelopeSequencer(int32_t voice, int32_t trigger, bool retrigger);
     void flagVoiceStart(voice_t* dispatcherVoice);
     void noteOff(int32_t voice);
+    // A note-off of any voice would change nothing of this oscillator or its modulator.
+    bool voicesAtRest();
     void onGranularEnvelopeRelease(int32_t voice, int32_t offset);
     // The dispatcher's note-on hooks (audio thread), with the note's frame offset: the first
     // note after all keys were up, and every note.

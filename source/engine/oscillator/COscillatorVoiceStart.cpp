@@ -283,6 +283,24 @@ void COscillator::noteOff(int32_t v)
     postNotification(Notify::StopEnvelopeRecorder);
 }
 
+// What noteOff writes, each already as it leaves it; the modulator it passes the note-off to is
+// asked one step deep (its own voices are ended by the same reset).
+bool COscillator::voicesAtRest()
+{
+    auto ownAtRest = [](COscillator& o) {
+        if (o.getNumActiveVoices() != 0 || o.recording)
+            return false;
+        if (o.voiceRecordsBuilt())
+            for (const OscVoice& voice : o.voices)
+                if (voice.voiceActive)
+                    return false;
+        const bool levelsClear = std::all_of(std::begin(o.envSequencerValues), std::end(o.envSequencerValues),
+                                             [](float x) { return std::bit_cast<uint32_t>(x) == 0; });
+        return levelsClear && o.envSequencer->voiceStatesClear() && o.granularEnvelope->holdsNoSlot();
+    };
+    return ownAtRest(*this) && (!modSource || ownAtRest(*modSource));
+}
+
 void COscillator::onGranularEnvelopeRelease(int32_t voice, int32_t offset)
 {
     heldNotes = std::max(heldNotes - 1, 0);

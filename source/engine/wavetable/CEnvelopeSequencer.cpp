@@ -722,6 +722,11 @@ void CEnvelopeSequencer::clearVoiceState(int32_t voice)
         outputs[voice] = 0.0f;
 }
 
+bool CEnvelopeSequencer::voiceStatesClear() const
+{
+    return std::all_of(std::begin(outputs), std::end(outputs), [](float x) { return std::bit_cast<uint32_t>(x) == 0; });
+}
+
 float CEnvelopeSequencer::getVoiceSmoothedValue(int32_t voice) const { return voices[clampVoice(voice)].smoothedValue; }
 
 float CEnvelopeSequencer::getVoiceStepPhase(int32_t voice) const { return voices[clampVoice(voice)].stepPhase; }

@@ -128,6 +128,8 @@ public:
     float previewShapeAt(double position, int32_t multi, int32_t stepMode, int32_t playMode, bool sequencer) const;
     bool takeVoiceRestartFlag(int32_t voice);
     void clearVoiceState(int32_t voice);
+    // Every voice's output is what clearVoiceState leaves.
+    bool voiceStatesClear() const;
 
     // Editor accessors.
     float getVoiceSmoothedValue(int32_t voice) const;

@@ -5,10 +5,13 @@
 
 #include "CORE/TraceLines.h"
 #include "platform/os/OsVirtualMemory.h"
+#include "source/engine/wavetable/ManipulatorKeyIndex.h"
 
 namespace {
 
 constexpr uint64_t kInvalidWord = ~uint64_t(0);
+
+bool isInvalidKey(const uint64_t* key) { return key[0] == kInvalidWord && key[1] == kInvalidWord && key[2] == kInvalidWord; }
 
 uint64_t field(double value) { return static_cast<uint64_t>(static_cast<int32_t>(value)) & 0xFFFFu; }
 
@@ -43,7 +46,9 @@ void makeManipulatorKeyFull(ManipulatorCacheKey* key, float a1, int32_t m1, floa
     key->words[2] = sourceWord;
 }
 
-CManipulatorCache::CManipulatorCache(int tableLength) : tableLength_(tableLength > 0 ? tableLength : kTableLength)
+CManipulatorCache::CManipulatorCache(int tableLength)
+    : index_(std::make_unique<ManipulatorKeyIndex>(entries_.get(), static_cast<int32_t>(kCapacity))),
+      tableLength_(tableLength > 0 ? tableLength : kTableLength)
 {
     Core::Threads::create_lock(lock_);
     blockBytes_ = static_cast<size_t>(kCapacity) * static_cast<size_t>(tableLength_) * sizeof(float);
@@ -77,13 +82,18 @@ void CManipulatorCache::takeClearRequest()
 void CManipulatorCache::invalidateAll()
 {
     Core::Threads::ScopedLock guard(&lock_);
-    for (uint64_t i = 0; i < count_; ++i)
-        invalidateEntry(entries_[i]);
+    for (uint64_t i = 0; i < count_; ++i) {
+        entries_[i].key[0] = entries_[i].key[1] = entries_[i].key[2] = kInvalidWord;
+        entries_[i].stamp = clock_;
+    }
+    index_->clear();
     searchLimit_ = 0;
 }
 
 void CManipulatorCache::invalidateEntry(ManipulatorCacheEntry& entry)
 {
+    if (!isInvalidKey(entry.key))
+        index_->remove(static_cast<int32_t>(&entry - entries_.get()));
     entry.key[0] = entry.key[1] = entry.key[2] = kInvalidWord;
     entry.stamp = clock_;
 }
@@ -94,6 +104,19 @@ const float* CManipulatorCache::find(const ManipulatorCacheKey& key)
     if (count_ == 0)
         return nullptr;
     const uint64_t last = std::min<uint64_t>(count_ - 1, searchLimit_ < 0 ? 0 : uint64_t(searchLimit_));
+    // Invalidated slots are not indexed: only the walk finds them for the one key they match.
+    if (isInvalidKey(key.words))
+        return walkFind(key, last);
+    const int32_t slot = index_->lowestSlotOf(key);
+    if (slot < 0 || uint64_t(slot) > last)
+        return nullptr;
+    ManipulatorCacheEntry& entry = entries_[uint64_t(slot)];
+    entry.hits += 1;
+    return entry.table;
+}
+
+const float* CManipulatorCache::walkFind(const ManipulatorCacheKey& key, uint64_t last)
+{
     for (uint64_t i = 0; i <= last; ++i) {
         ManipulatorCacheEntry& entry = entries_[i];
         if (entry.key[0] == key.words[0] && entry.key[1] == key.words[1] && entry.key[2] == key.words[2]) {
@@ -107,6 +130,8 @@ const float* CManipulatorCache::find(const ManipulatorCacheKey& key)
 void CManipulatorCache::fillEntry(uint64_t slot, const ManipulatorCacheKey& key, const float* source, int n)
 {
     ManipulatorCacheEntry& entry = entries_[slot];
+    if (slot < count_ && !isInvalidKey(entry.key))
+        index_->remove(static_cast<int32_t>(slot));
     entry.table = tableOf(slot);
     const int copied = n < tableLength_ ? n : tableLength_;
     if (copied > 0)
@@ -114,6 +139,8 @@ void CManipulatorCache::fillEntry(uint64_t slot, const ManipulatorCacheKey& key,
     entry.key[0] = key.words[0];
     entry.key[1] = key.words[1];
     entry.key[2] = key.words[2];
+    if (!isInvalidKey(entry.key))
+        index_->add(static_cast<int32_t>(slot));
     entry.valid = 1;
     entry.stamp = clock_;
     entry.hits = 1;

@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "CORE/Lock.h"
 #include "platform/os/OsVirtualMemory.h"
+
+class ManipulatorKeyIndex;
 
 // 24 bytes of quantised manipulation settings: word 0 the four short-key fields, word 1 the three
 // table FM/AM fields of the full key (0 in the short key), word 2 the source's own word.
@@ -32,6 +35,7 @@ void makeManipulatorKeyFull(ManipulatorCacheKey* key, float a1, int32_t m1, floa
 // Spectra the table manipulator has already computed, keyed by the settings that made them, so a
 // voice that repeats another's settings gets its spectrum by copy. Holds up to 2,500 tables; when
 // full it invalidates the oldest 500 and refills their slots while the searched range climbs back.
+// A lookup answers from an index of the slots by key what a walk of the searched range finds first.
 //
 // find and insert run on the thread that renders the manipulator's rows and take no lock. clear
 // may come from any thread: it only posts a request, which the next find or insert takes first,
@@ -66,10 +70,13 @@ private:
     void invalidateAll();
     void invalidateEntry(ManipulatorCacheEntry& entry);
     void fillEntry(uint64_t slot, const ManipulatorCacheKey& key, const float* source, int n);
+    const float* walkFind(const ManipulatorCacheKey& key, uint64_t last);
     float* tableOf(uint64_t slot) const { return block_ + slot * static_cast<uint64_t>(tableLength_); }
 
     // Zero pages: an entry costs memory only once it is filled.
     os::ZeroPageArray<ManipulatorCacheEntry> entries_{kCapacity};
+    // The filled slots with a key that is no invalidated one.
+    std::unique_ptr<ManipulatorKeyIndex> index_;
     uint64_t capacity_ = kCapacity;
     uint64_t count_ = 0;
     uint64_t clock_ = 0;

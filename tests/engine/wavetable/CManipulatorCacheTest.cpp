@@ -209,3 +209,63 @@ TEST(CManipulatorCache, KeyLayoutPlacesEachFieldInItsBits)
     EXPECT_EQ((full.words[1] >> 32) & 0xFFFF, 1024u);
     EXPECT_EQ(full.words[1] >> 48, 0u);
 }
+
+namespace {
+
+// What a walk of the searched range from slot 0 finds first: the table find must hand out.
+const float* firstInSearchedRange(const CManipulatorCache& cache, const ManipulatorCacheKey& key)
+{
+    if (cache.getCount() == 0)
+        return nullptr;
+    const uint64_t last =
+        std::min<uint64_t>(cache.getCount() - 1, uint64_t(std::max(cache.getSearchLimit(), 0)));
+    for (uint64_t i = 0; i <= last; ++i) {
+        const ManipulatorCacheEntry& entry = cache.getEntry(i);
+        if (entry.key[0] == key.words[0] && entry.key[1] == key.words[1] && entry.key[2] == key.words[2])
+            return entry.table;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(CManipulatorCache, FindsTheFirstEntryOfTheSearchedRangeThroughRefillsClearsAndRepeatedKeys)
+{
+    struct Case {
+        const char* name;
+        uint64_t distinctKeys;  // few: one key fills many slots
+        int inserts;
+        int clearEvery;  // 0: never
+    };
+    const Case cases[] = {
+        {"repeated keys, three refill rounds", 40, 9000, 0},
+        {"mostly new keys, past the capacity twice", 20000, 6000, 0},
+        {"clears between fills", 300, 7000, 1700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CManipulatorCache cache(kShortTable);
+        uint64_t state = 12345;
+        auto draw = [&state](uint64_t range) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return (state >> 33) % range;
+        };
+        int mismatches = 0;
+        for (int step = 0; step < c.inserts; ++step) {
+            if (c.clearEvery && step % c.clearEvery == c.clearEvery - 1) {
+                cache.clear();
+                (void)cache.find(keyNumber(c.distinctKeys + 1));  // takes the request
+            }
+            const ManipulatorCacheKey key = keyNumber(draw(c.distinctKeys));
+            const float* expected = firstInSearchedRange(cache, key);
+            if (cache.find(key) != expected)
+                ++mismatches;
+            cache.insert(key, tableOf(float(step)).data(), kShortTable);
+            const ManipulatorCacheKey probe = keyNumber(draw(c.distinctKeys));
+            if (cache.find(probe) != firstInSearchedRange(cache, probe))
+                ++mismatches;
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(cache.getCount(), std::min<uint64_t>(uint64_t(c.inserts), CManipulatorCache::kCapacity));
+    }
+}
