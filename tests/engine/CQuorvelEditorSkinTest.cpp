@@ -167,6 +167,46 @@ TEST(CQuorvelEditorSkin, ApplyingTheSettingSwitchesOnlyWhenItNamesAnotherSkin)
     EXPECT_EQ(effect->rebuilds, 2) << "names compare with their case";
 }
 
+// The skin model is the process's: a second instance's editor on the same setting keeps the
+// pictures the first one's skin gave, and a switch in either gives the new skin's to both.
+TEST(CQuorvelEditorSkin, ASecondInstanceKeepsTheDecodedPicturesOfTheSameSkinAndASwitchStillGivesTheNewOnes)
+{
+    SkinsFolderAndModel skins;
+    skins.addSkin("Night", 42, skinmodeltest::flatPng(Merra::CColor(250, 0, 0, 255)));
+    skins.addSkin("Day", 77, skinmodeltest::flatPng(Merra::CColor(0, 0, 250, 255)));
+    skins.configure("Night");
+    enginetest::EngineTestHarness first;
+    Merra::CBitmap* night = Merra::getCachedBitmap("editor/p.png");
+    ASSERT_NE(night, nullptr);
+
+    enginetest::EngineTestHarness second;
+    EXPECT_EQ(second.core().getQuorvelEditor()->getLoadedSkinName(), "Night");
+    EXPECT_STREQ(skins.model().getContainer()->getName(), "Night");
+    EXPECT_EQ(Merra::getCachedBitmap("editor/p.png"), night) << "not decoded again";
+    EXPECT_EQ(Merra::CBitmapCache::getEntries().size(), 1u);
+
+    skins.configure("Day");
+    second.core().getQuorvelEditor()->applySkinSetting();
+    Merra::CBitmap* day = Merra::getCachedBitmap("editor/p.png");
+    ASSERT_NE(day, nullptr);
+    EXPECT_NE(day, night);
+    EXPECT_TRUE(testsupport::colourNear(testsupport::storedPixel(*day, 1, 1), Merra::CColor(0, 0, 250, 255), 2));
+    first.core().getQuorvelEditor()->applySkinSetting();
+    EXPECT_EQ(first.core().getQuorvelEditor()->getLoadedSkinName(), "Day");
+    EXPECT_EQ(skins.model().kDisplayColor1.red, 77);
+    EXPECT_EQ(Merra::getCachedBitmap("editor/p.png"), day) << "the skin the other editor loaded";
+
+    // A skin loaded past the editors makes the next one load its setting's skin again.
+    skins.model().loadSkin(skins.model().getFallbackContainer());
+    enginetest::EngineTestHarness third;
+    EXPECT_STREQ(skins.model().getContainer()->getName(), "Day");
+    EXPECT_EQ(skins.model().kDisplayColor1.red, 77);
+    Merra::CBitmap* reloaded = Merra::getCachedBitmap("editor/p.png");
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_NE(reloaded, day) << "the cache was emptied for the load";
+    EXPECT_TRUE(testsupport::colourNear(testsupport::storedPixel(*reloaded, 1, 1), Merra::CColor(0, 0, 250, 255), 2));
+}
+
 // A module whose editor is never opened keeps none of the editor's own pictures: the
 // backgrounds and the icons are made only when asked for (the content page that outlives the
 // windows is built with the core and decodes its own).
