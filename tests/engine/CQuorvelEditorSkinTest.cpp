@@ -46,6 +46,12 @@ public:
                           {{"editor/skin.txt", "kDisplayColor1=(" + std::to_string(colourRed) + ",0,0,255)\n"},
                            {"editor/p.png", picture}});
     }
+    // "Night" with red pictures and display red 42, "Day" with blue ones and 77.
+    void addNightAndDay()
+    {
+        addSkin("Night", 42, skinmodeltest::flatPng(Merra::CColor(250, 0, 0, 255)));
+        addSkin("Day", 77, skinmodeltest::flatPng(Merra::CColor(0, 0, 250, 255)));
+    }
     void configure(const std::string& value) { CConfigStore::getValue("SkinFile") = value; }
     Merra::CSkinFile& model() { return installed_.model; }
 
@@ -54,6 +60,11 @@ private:
     std::filesystem::path skins_;
     skinmodeltest::InstalledModel installed_{""};
 };
+
+bool isDayPicture(Merra::CBitmap& picture)
+{
+    return testsupport::colourNear(testsupport::storedPixel(picture, 1, 1), Merra::CColor(0, 0, 250, 255), 2);
+}
 
 // The red of kDisplayColor1 in the built factory skin's own text.
 int factorySkinDisplayRed()
@@ -135,8 +146,7 @@ TEST(CQuorvelEditorSkin, TheFactorySkinMadeActiveSharesTheFallbacksContainer)
 TEST(CQuorvelEditorSkin, ApplyingTheSettingSwitchesOnlyWhenItNamesAnotherSkin)
 {
     SkinsFolderAndModel skins;
-    skins.addSkin("Night", 42, skinmodeltest::flatPng(Merra::CColor(250, 0, 0, 255)));
-    skins.addSkin("Day", 77, skinmodeltest::flatPng(Merra::CColor(0, 0, 250, 255)));
+    skins.addNightAndDay();
     skins.configure("Night");
     // The core's own editor: made after the settings, so it reads the configured skin.
     enginetest::EngineTestHarness engine;
@@ -160,7 +170,7 @@ TEST(CQuorvelEditorSkin, ApplyingTheSettingSwitchesOnlyWhenItNamesAnotherSkin)
     Merra::CBitmap* day = Merra::getCachedBitmap("editor/p.png");
     ASSERT_NE(day, nullptr);
     EXPECT_NE(day, night) << "cleared and decoded from the new skin";
-    EXPECT_TRUE(testsupport::colourNear(testsupport::storedPixel(*day, 1, 1), Merra::CColor(0, 0, 250, 255), 2));
+    EXPECT_TRUE(isDayPicture(*day));
 
     skins.configure("day");
     editor.applySkinSetting();
@@ -172,8 +182,7 @@ TEST(CQuorvelEditorSkin, ApplyingTheSettingSwitchesOnlyWhenItNamesAnotherSkin)
 TEST(CQuorvelEditorSkin, ASecondInstanceKeepsTheDecodedPicturesOfTheSameSkinAndASwitchStillGivesTheNewOnes)
 {
     SkinsFolderAndModel skins;
-    skins.addSkin("Night", 42, skinmodeltest::flatPng(Merra::CColor(250, 0, 0, 255)));
-    skins.addSkin("Day", 77, skinmodeltest::flatPng(Merra::CColor(0, 0, 250, 255)));
+    skins.addNightAndDay();
     skins.configure("Night");
     enginetest::EngineTestHarness first;
     Merra::CBitmap* night = Merra::getCachedBitmap("editor/p.png");
@@ -190,7 +199,7 @@ TEST(CQuorvelEditorSkin, ASecondInstanceKeepsTheDecodedPicturesOfTheSameSkinAndA
     Merra::CBitmap* day = Merra::getCachedBitmap("editor/p.png");
     ASSERT_NE(day, nullptr);
     EXPECT_NE(day, night);
-    EXPECT_TRUE(testsupport::colourNear(testsupport::storedPixel(*day, 1, 1), Merra::CColor(0, 0, 250, 255), 2));
+    EXPECT_TRUE(isDayPicture(*day));
     first.core().getQuorvelEditor()->applySkinSetting();
     EXPECT_EQ(first.core().getQuorvelEditor()->getLoadedSkinName(), "Day");
     EXPECT_EQ(skins.model().kDisplayColor1.red, 77);
@@ -204,7 +213,7 @@ TEST(CQuorvelEditorSkin, ASecondInstanceKeepsTheDecodedPicturesOfTheSameSkinAndA
     Merra::CBitmap* reloaded = Merra::getCachedBitmap("editor/p.png");
     ASSERT_NE(reloaded, nullptr);
     EXPECT_NE(reloaded, day) << "the cache was emptied for the load";
-    EXPECT_TRUE(testsupport::colourNear(testsupport::storedPixel(*reloaded, 1, 1), Merra::CColor(0, 0, 250, 255), 2));
+    EXPECT_TRUE(isDayPicture(*reloaded));
 }
 
 // A module whose editor is never opened keeps none of the editor's own pictures: the
