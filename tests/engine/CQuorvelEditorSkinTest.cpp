@@ -2,6 +2,7 @@
 // setting applied again only when it names another skin, and pictures decoded only when asked.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "source/skin/ISkinFileContainer.h"
 #include "source/skin/SkinOpening.h"
 #include "support/FXTestEffects.h"
+#include "support/FreshProcess.h"
 #include "support/ScratchConfig.h"
 #include "support/engine/EngineTestHarness.h"
 
@@ -214,6 +216,39 @@ TEST(CQuorvelEditorSkin, ASecondInstanceKeepsTheDecodedPicturesOfTheSameSkinAndA
     ASSERT_NE(reloaded, nullptr);
     EXPECT_NE(reloaded, day) << "the cache was emptied for the load";
     EXPECT_TRUE(isDayPicture(*reloaded));
+}
+
+constexpr const char* kFreshProcessVariable = "QUORVEL_EDITOR_SKIN_FRESH_PROCESS";
+
+// The process's own skin model, which no editor and no test has loaded yet.
+struct EditorSkinInAFreshProcess : testing::Test {
+    void TestBody() override
+    {
+        testsupport::ScratchConfig config;
+        CConfigStore::registerSetting("SkinFile", "", "", 0, nullptr);
+        Merra::CSkinFile* model = Merra::getSkinFile();
+        ASSERT_EQ(model->getContainer(), nullptr);
+        enginetest::EngineTestHarness engine;
+        ASSERT_NE(model->getContainer(), nullptr) << "the first editor loads the skin";
+        EXPECT_STREQ(model->getContainer()->getName(), Merra::kFactorySkinEntry);
+        EXPECT_EQ(model->kDisplayColor1.red, factorySkinDisplayRed());
+        EXPECT_NE(model->getElementBitmap(0), nullptr) << "the main background";
+    }
+};
+
+// Registered only in the fresh process: the shared one has loaded skins already.
+[[maybe_unused]] const bool freshCaseRegistered = [] {
+    if (!std::getenv(kFreshProcessVariable))
+        return false;
+    ::testing::RegisterTest("EditorSkinInAFreshProcess", "TheFirstEditorLoadsTheConfiguredSkin", nullptr, nullptr,
+                            __FILE__, __LINE__, []() -> ::testing::Test* { return new EditorSkinInAFreshProcess; });
+    return true;
+}();
+
+TEST(CQuorvelEditorSkin, TheFirstEditorOfAProcessLoadsTheConfiguredSkin)
+{
+    EXPECT_TRUE(testsupport::passesInAFreshProcess(kFreshProcessVariable,
+                                                   "EditorSkinInAFreshProcess.TheFirstEditorLoadsTheConfiguredSkin"));
 }
 
 // A module whose editor is never opened keeps none of the editor's own pictures: the
