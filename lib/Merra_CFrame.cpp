@@ -116,10 +116,41 @@ bool CFrame::isTypeOf(const char* className) const
 CMessageResult CFrame::notify(CBaseObject* sender, const char* message)
 {
     QV_EXPECT_VIEW_THREAD(this, "CFrame::notify");
-    const CMessageResult result = CViewContainer::notify(sender, message);
+    ++deliveries_;
+    CMessageResult result = CViewContainer::notify(sender, message);
     if (result != kMessageNotified && editor_)
-        return editor_->onFrameNotify(sender, message);
+        result = editor_->onFrameNotify(sender, message);
+    if (--deliveries_ == 0 && !deliveringWaiting_)
+        deliverWaitingNotices();
     return result;
+}
+
+void CFrame::notifyAfterDelivery(CBaseObject* sender, const char* message)
+{
+    if (deliveries_ == 0) {
+        notify(sender, message);
+        return;
+    }
+    for (const waiting_notice_t& waiting : waitingNotices_)
+        if (waiting.message == message)
+            return;
+    if (sender)
+        sender->remember();
+    waitingNotices_.push_back({sender, message});
+}
+
+void CFrame::deliverWaitingNotices()
+{
+    deliveringWaiting_ = true;
+    // A notice may raise more of them; they go out after it, in the order they were asked for.
+    while (!waitingNotices_.empty()) {
+        const waiting_notice_t next = waitingNotices_.front();
+        waitingNotices_.erase(waitingNotices_.begin());
+        notify(next.sender, next.message);
+        if (next.sender)
+            next.sender->forget();
+    }
+    deliveringWaiting_ = false;
 }
 
 // Painting ----------------------------------------------------------------------------------

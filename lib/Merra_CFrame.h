@@ -42,6 +42,11 @@ public:
     ~CFrame() override;
 
     CMessageResult notify(CBaseObject* sender, const char* message) override;
+    // Sends the notice once the notice the frame delivers now has reached every view; asked for
+    // again before then, by any view, it still goes out once, from the first sender. Outside a
+    // delivery it goes out at once. For a follow-up that every view of a kind raises from one
+    // broadcast: one walk of the tree instead of one per view.
+    void notifyAfterDelivery(CBaseObject* sender, const char* message);
     // Repaints the collected rectangles, or everything when the frame is dirty.
     void draw(CDrawContext* context) override;
     // Paints one rectangle without the lock; without a context, through a new OpenGL context
@@ -166,6 +171,12 @@ private:
     void paintRect(CDrawContext* context, const CRect& rect, bool rememberContext);
     CPoint toChildPoint(const CPoint& where) const;
     bool takesEvent(CView* view, const CPoint& local, const CButtonState& buttons) const;
+    void deliverWaitingNotices();
+
+    struct waiting_notice_t {
+        CBaseObject* sender;  // remembered while the notice waits
+        const char* message;
+    };
 
     void* parentWindow_;
     CMerrabelEditor* editor_;
@@ -184,6 +195,9 @@ private:
     std::atomic<bool> wholeRepaintAsked_{false};
     std::atomic<int64_t> drawCount_{0};
     std::vector<CRect> paintAreas_;
+    int32_t deliveries_ = 0;
+    bool deliveringWaiting_ = false;
+    std::vector<waiting_notice_t> waitingNotices_;
     const std::thread::id madeOn_ = std::this_thread::get_id();
 };
 

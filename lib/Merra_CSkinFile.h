@@ -385,6 +385,9 @@ public:
 
     // No reference added; null before the first loadSkin.
     ISkinFileContainer* getContainer() const { return container; }
+    // Tells this model's last loadSkin from every other load of any model in the process; 0
+    // before its first.
+    uint64_t getLoadStamp() const { return loadStamp; }
 
     // ---- lookups: key and suffix joined without a separator (a null suffix: the key alone);
     // the active skin first, then the fallback skin, else the default.
@@ -519,6 +522,7 @@ private:
     CSkinReader* fallbackReader = nullptr;  // owned, never null
     ISkinFileContainer* fallbackContainer = nullptr;  // one reference
     ILookupRecorder* lookupRecorder = nullptr;
+    uint64_t loadStamp = 0;
 };
 
 }  // namespace Merra

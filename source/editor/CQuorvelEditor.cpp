@@ -73,6 +73,19 @@ constexpr const char* kHalfZoomFile = "force_quorvel_50.txt";
 // What "EditorScale" keeps for a zoom factor: 1.3 is stored as 130, not 129.
 int32_t storedScale(double zoom) { return int32_t(100.0 * zoom + 0.02); }
 
+// The skin setting an editor last made the skin model load, and which load that was (0: none
+// yet, while the model has had none either). GUI thread.
+struct SkinLoad {
+    std::string setting;
+    uint64_t stamp = 0;
+};
+
+SkinLoad& lastSkinLoad()
+{
+    static SkinLoad load;
+    return load;
+}
+
 }  // namespace
 
 CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
@@ -296,14 +309,20 @@ void CQuorvelEditor::applySkinSetting()
     const std::string configured = CConfigStore::getValue("SkinFile");
     if (configured == loadedSkinName_)
         return;
-    Merra::clearBitmapCache();
     loadedSkinName_ = configured;
-    // The factory skin is open already as the skin's fallback: its container is shared.
     Merra::CSkinFile* skin = Merra::getSkinFile();
-    Merra::ISkinFileContainer* container =
-        Merra::openSkinContainer(configured.c_str(), true, true, skin->getFallbackContainer());
-    skin->loadSkin(container);
-    container->release();
+    // The skin model is the process's: another instance's editor may have loaded this skin,
+    // and the pictures decoded for it stay good.
+    SkinLoad& last = lastSkinLoad();
+    if (last.stamp == 0 || last.setting != configured || last.stamp != skin->getLoadStamp()) {
+        Merra::clearBitmapCache();
+        // The factory skin is open already as the skin's fallback: its container is shared.
+        Merra::ISkinFileContainer* container =
+            Merra::openSkinContainer(configured.c_str(), true, true, skin->getFallbackContainer());
+        skin->loadSkin(container);
+        container->release();
+        last = {configured, skin->getLoadStamp()};
+    }
     // The core builds its editor before its effect host exists.
     if (core_ && core_->getDispatcher())
         core_->getFXManager()->refreshEditors();

@@ -189,8 +189,9 @@ public:
 
     // Makes the skin that "SkinFile" names active when it is not the one this editor loaded
     // last (the factory skin when it cannot be opened), then lets the effect editors and an
-    // owned expansion browser page rebuild. The root frame calls it before the pages are built.
-    // GUI thread.
+    // owned expansion browser page rebuild. The skin is loaded, and the picture cache emptied,
+    // only when the skin model does not hold that setting's skin from an editor's load already.
+    // The root frame calls it before the pages are built. GUI thread.
     void applySkinSetting();
     // The "SkinFile" value the active skin came from.
     const std::string& getLoadedSkinName() const { return loadedSkinName_; }
@@ -457,7 +458,7 @@ private:
     MessageBoxListener messageBoxListener_;
     CEditorStateList editorStates_;
     // A control character cannot come from the settings file, so no setting equals it and the
-    // first applySkinSetting always loads.
+    // first applySkinSetting always applies it.
     std::string loadedSkinName_ = "\x01no skin";
 };
 

@@ -411,6 +411,8 @@ void CSkinFile::loadSkin(ISkinFileContainer* newContainer)
     if (container)
         container->release();
     container = newContainer;
+    static uint64_t loadsInProcess = 0;
+    loadStamp = ++loadsInProcess;
     if (activeReader != fallbackReader)
         delete activeReader;
     activeReader = nullptr;

@@ -27,8 +27,11 @@
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/editor/spectral/CSpectralEditor.h"
+#include "source/editor/widgets/CAnalogEnvelopeSelector.h"
+#include "source/editor/widgets/CNPointEnvelopeDisplay.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/game/engine/SceneControl.h"
+#include "source/modmatrix/CModEnvelope.h"
 #include "source/game/host/CZapfieldWrapper.h"
 #include "support/TimerStepper.h"
 #include "support/game/RecordingGame.h"
@@ -172,6 +175,48 @@ TEST_F(CQuorvelEditorNotify, ActivationsDuringAPresetLoadRefreshNothing)
     const int32_t activations = heard(Notify::PresetChanged) - presets;
     EXPECT_GE(activations, 1);
     EXPECT_EQ(testsupport::editorCalls(*editor()).count("updateAllParameters"), refreshes + 2 * activations);
+}
+
+template <typename View>
+void collectViews(Merra::CView* view, std::vector<View*>& found)
+{
+    if (auto* wanted = dynamic_cast<View*>(view))
+        found.push_back(wanted);
+    if (auto* container = dynamic_cast<Merra::CViewContainer*>(view))
+        for (int32_t i = 0; i < container->getNbViews(); ++i)
+            collectViews(container->getView(i), found);
+}
+
+TEST_F(CQuorvelEditorNotify, APresetChangeTellsTheEnvelopeSelectorsOnceAfterEveryDisplayReadItsEnvelope)
+{
+    std::vector<Merra::CNPointEnvelopeDisplay*> displays;
+    collectViews(frame(), displays);
+    ASSERT_GE(displays.size(), 2u) << "several envelope displays hear every preset change";
+    std::vector<Merra::CAnalogEnvelopeSelector*> selectors;
+    collectViews(frame(), selectors);
+    Merra::CAnalogEnvelopeSelector* amp = nullptr;
+    for (Merra::CAnalogEnvelopeSelector* selector : selectors)
+        if (selector->getOwnEnvelopeIndex() == 0)  // the first amplifier's; a filter's own is 4 up
+            amp = selector;
+    ASSERT_NE(amp, nullptr);
+
+    // The first amplifier follows a modulation envelope that a preset change makes loop.
+    CModEnvelope* envelope = world->core().getModEnvelope(0);
+    ASSERT_NE(envelope, nullptr);
+    world->core().setAmpEnvelopeAssignment(0, 8);
+    envelope->getEnvelope().mode = libFX::CNPointEnvelope::kModeLoop;
+    const int32_t before = heard(Notify::ModEnvModeChanged);
+    frame()->notify(nullptr, Notify::PresetChanged);
+    EXPECT_EQ(heard(Notify::ModEnvModeChanged), before + 1);
+    EXPECT_TRUE(amp->isWarning()) << "a looping envelope keeps the voices alive";
+    for (Merra::CNPointEnvelopeDisplay* display : displays)
+        if (display->getEnvelope() == &envelope->getEnvelope())
+            EXPECT_EQ(display->playMode, libFX::CNPointEnvelope::kModeLoop);
+
+    envelope->getEnvelope().mode = libFX::CNPointEnvelope::kModeSustain;
+    frame()->notify(nullptr, Notify::PresetChanged);
+    EXPECT_EQ(heard(Notify::ModEnvModeChanged), before + 2);
+    EXPECT_FALSE(amp->isWarning());
 }
 
 TEST_F(CQuorvelEditorNotify, ThePresetRefreshSetsTheLocksAndTheKeyTrackNote)

@@ -2,6 +2,7 @@
 // setting applied again only when it names another skin, and pictures decoded only when asked.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "source/skin/ISkinFileContainer.h"
 #include "source/skin/SkinOpening.h"
 #include "support/FXTestEffects.h"
+#include "support/FreshProcess.h"
 #include "support/ScratchConfig.h"
 #include "support/engine/EngineTestHarness.h"
 
@@ -46,6 +48,12 @@ public:
                           {{"editor/skin.txt", "kDisplayColor1=(" + std::to_string(colourRed) + ",0,0,255)\n"},
                            {"editor/p.png", picture}});
     }
+    // "Night" with red pictures and display red 42, "Day" with blue ones and 77.
+    void addNightAndDay()
+    {
+        addSkin("Night", 42, skinmodeltest::flatPng(Merra::CColor(250, 0, 0, 255)));
+        addSkin("Day", 77, skinmodeltest::flatPng(Merra::CColor(0, 0, 250, 255)));
+    }
     void configure(const std::string& value) { CConfigStore::getValue("SkinFile") = value; }
     Merra::CSkinFile& model() { return installed_.model; }
 
@@ -54,6 +62,11 @@ private:
     std::filesystem::path skins_;
     skinmodeltest::InstalledModel installed_{""};
 };
+
+bool isDayPicture(Merra::CBitmap& picture)
+{
+    return testsupport::colourNear(testsupport::storedPixel(picture, 1, 1), Merra::CColor(0, 0, 250, 255), 2);
+}
 
 // The red of kDisplayColor1 in the built factory skin's own text.
 int factorySkinDisplayRed()
@@ -135,8 +148,7 @@ TEST(CQuorvelEditorSkin, TheFactorySkinMadeActiveSharesTheFallbacksContainer)
 TEST(CQuorvelEditorSkin, ApplyingTheSettingSwitchesOnlyWhenItNamesAnotherSkin)
 {
     SkinsFolderAndModel skins;
-    skins.addSkin("Night", 42, skinmodeltest::flatPng(Merra::CColor(250, 0, 0, 255)));
-    skins.addSkin("Day", 77, skinmodeltest::flatPng(Merra::CColor(0, 0, 250, 255)));
+    skins.addNightAndDay();
     skins.configure("Night");
     // The core's own editor: made after the settings, so it reads the configured skin.
     enginetest::EngineTestHarness engine;
@@ -160,11 +172,83 @@ TEST(CQuorvelEditorSkin, ApplyingTheSettingSwitchesOnlyWhenItNamesAnotherSkin)
     Merra::CBitmap* day = Merra::getCachedBitmap("editor/p.png");
     ASSERT_NE(day, nullptr);
     EXPECT_NE(day, night) << "cleared and decoded from the new skin";
-    EXPECT_TRUE(testsupport::colourNear(testsupport::storedPixel(*day, 1, 1), Merra::CColor(0, 0, 250, 255), 2));
+    EXPECT_TRUE(isDayPicture(*day));
 
     skins.configure("day");
     editor.applySkinSetting();
     EXPECT_EQ(effect->rebuilds, 2) << "names compare with their case";
+}
+
+// The skin model is the process's: a second instance's editor on the same setting keeps the
+// pictures the first one's skin gave, and a switch in either gives the new skin's to both.
+TEST(CQuorvelEditorSkin, ASecondInstanceKeepsTheDecodedPicturesOfTheSameSkinAndASwitchStillGivesTheNewOnes)
+{
+    SkinsFolderAndModel skins;
+    skins.addNightAndDay();
+    skins.configure("Night");
+    enginetest::EngineTestHarness first;
+    Merra::CBitmap* night = Merra::getCachedBitmap("editor/p.png");
+    ASSERT_NE(night, nullptr);
+
+    enginetest::EngineTestHarness second;
+    EXPECT_EQ(second.core().getQuorvelEditor()->getLoadedSkinName(), "Night");
+    EXPECT_STREQ(skins.model().getContainer()->getName(), "Night");
+    EXPECT_EQ(Merra::getCachedBitmap("editor/p.png"), night) << "not decoded again";
+    EXPECT_EQ(Merra::CBitmapCache::getEntries().size(), 1u);
+
+    skins.configure("Day");
+    second.core().getQuorvelEditor()->applySkinSetting();
+    Merra::CBitmap* day = Merra::getCachedBitmap("editor/p.png");
+    ASSERT_NE(day, nullptr);
+    EXPECT_NE(day, night);
+    EXPECT_TRUE(isDayPicture(*day));
+    first.core().getQuorvelEditor()->applySkinSetting();
+    EXPECT_EQ(first.core().getQuorvelEditor()->getLoadedSkinName(), "Day");
+    EXPECT_EQ(skins.model().kDisplayColor1.red, 77);
+    EXPECT_EQ(Merra::getCachedBitmap("editor/p.png"), day) << "the skin the other editor loaded";
+
+    // A skin loaded past the editors makes the next one load its setting's skin again.
+    skins.model().loadSkin(skins.model().getFallbackContainer());
+    enginetest::EngineTestHarness third;
+    EXPECT_STREQ(skins.model().getContainer()->getName(), "Day");
+    EXPECT_EQ(skins.model().kDisplayColor1.red, 77);
+    Merra::CBitmap* reloaded = Merra::getCachedBitmap("editor/p.png");
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_NE(reloaded, day) << "the cache was emptied for the load";
+    EXPECT_TRUE(isDayPicture(*reloaded));
+}
+
+constexpr const char* kFreshProcessVariable = "QUORVEL_EDITOR_SKIN_FRESH_PROCESS";
+
+// The process's own skin model, which no editor and no test has loaded yet.
+struct EditorSkinInAFreshProcess : testing::Test {
+    void TestBody() override
+    {
+        testsupport::ScratchConfig config;
+        CConfigStore::registerSetting("SkinFile", "", "", 0, nullptr);
+        Merra::CSkinFile* model = Merra::getSkinFile();
+        ASSERT_EQ(model->getContainer(), nullptr);
+        enginetest::EngineTestHarness engine;
+        ASSERT_NE(model->getContainer(), nullptr) << "the first editor loads the skin";
+        EXPECT_STREQ(model->getContainer()->getName(), Merra::kFactorySkinEntry);
+        EXPECT_EQ(model->kDisplayColor1.red, factorySkinDisplayRed());
+        EXPECT_NE(model->getElementBitmap(0), nullptr) << "the main background";
+    }
+};
+
+// Registered only in the fresh process: the shared one has loaded skins already.
+[[maybe_unused]] const bool freshCaseRegistered = [] {
+    if (!std::getenv(kFreshProcessVariable))
+        return false;
+    ::testing::RegisterTest("EditorSkinInAFreshProcess", "TheFirstEditorLoadsTheConfiguredSkin", nullptr, nullptr,
+                            __FILE__, __LINE__, []() -> ::testing::Test* { return new EditorSkinInAFreshProcess; });
+    return true;
+}();
+
+TEST(CQuorvelEditorSkin, TheFirstEditorOfAProcessLoadsTheConfiguredSkin)
+{
+    EXPECT_TRUE(testsupport::passesInAFreshProcess(kFreshProcessVariable,
+                                                   "EditorSkinInAFreshProcess.TheFirstEditorLoadsTheConfiguredSkin"));
 }
 
 // A module whose editor is never opened keeps none of the editor's own pictures: the

@@ -575,6 +575,67 @@ TEST(CFrame, HostTempoMessagesHintsAndEditsGoThroughTheEditor)
     EXPECT_EQ(host.calls, (std::vector<Call>{{"beginEdit", 3, 0.0f}, {"automate", 3, 0.25f}, {"endEdit", 3, 0.0f}}));
 }
 
+// A view that writes down the follow-up notices it hears, with their sender, and its own end.
+class FollowUpView : public CView {
+public:
+    FollowUpView(std::string name, std::vector<std::string>* log) : CView(CRect(0, 0, 5, 5)), name_(std::move(name)), log_(log) {}
+    ~FollowUpView() override { log_->push_back(name_ + " gone"); }
+    Merra::CMessageResult notify(Merra::CBaseObject* sender, const char* message) override
+    {
+        if (std::string(message) == "follow-up") {
+            auto* from = dynamic_cast<FollowUpView*>(sender);
+            log_->push_back(name_ + " hears the follow-up from " + (from ? from->name_ : "nobody"));
+        }
+        return CView::notify(sender, message);
+    }
+
+private:
+    std::string name_;
+    std::vector<std::string>* log_;
+};
+
+TEST(CFrame, AFollowUpAskedForDuringADeliveryGoesOutOnceAfterItToTheViewsThenInTheTree)
+{
+    static const char* const kFirst = "first";
+    static const char* const kFollowUp = "follow-up";
+    std::vector<std::string> log;
+    editortest::RecordingEditor editor;
+    CFrame frame(CRect(0, 0, 100, 100), nullptr, &editor);
+    auto* a = new FollowUpView("a", &log);
+    auto* inner = new CViewContainer(CRect(0, 0, 50, 50), nullptr, nullptr);
+    auto* b = new FollowUpView("b", &log);
+    auto* c = new FollowUpView("c", &log);
+    frame.addView(a);
+    frame.addView(inner);
+    inner->addView(b);
+    frame.addView(c);
+    // a and b ask for the follow-up; c, heard last, takes a out of the tree and puts d in.
+    for (FollowUpView* asking : {a, b})
+        asking->setHandler(kFirst, [&log, &frame, asking](Merra::CBaseObject*, const char*) {
+            log.push_back("asked");
+            frame.notifyAfterDelivery(asking, kFollowUp);
+            return Merra::kMessageUnknown;
+        });
+    c->setHandler(kFirst, [&log, &frame, a](Merra::CBaseObject*, const char*) {
+        frame.removeView(a, true);
+        frame.addView(new FollowUpView("d", &log));
+        return Merra::kMessageUnknown;
+    });
+
+    frame.notify(nullptr, kFirst);
+    EXPECT_EQ(log, (std::vector<std::string>{"asked", "asked", "b hears the follow-up from a",
+                                             "c hears the follow-up from a", "d hears the follow-up from a",
+                                             "a gone"}))
+        << "once, after every view heard the first, to the tree as it is then; its sender lives until then";
+    EXPECT_EQ(editor.notified, (std::vector<std::string>{kFirst, kFollowUp}));
+
+    // Outside a delivery it goes out at once.
+    log.clear();
+    frame.notifyAfterDelivery(c, kFollowUp);
+    EXPECT_EQ(log, (std::vector<std::string>{"b hears the follow-up from c", "c hears the follow-up from c",
+                                             "d hears the follow-up from c"}));
+}
+
 TEST(CFrame, TheDestructorHandsTheModalViewBackAndReleasesTheRest)
 {
     auto* modal = new CView(CRect(0, 0, 10, 10));

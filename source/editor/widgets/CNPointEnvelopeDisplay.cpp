@@ -106,7 +106,10 @@ CMessageResult CNPointEnvelopeDisplay::notify(CBaseObject* sender, const char* m
     if (message == Notify::LoopModeChanged || message == Notify::PresetChanged) {
         updateLoopMarkers();
         setDirty(true);
-        notifyFrame(this, Notify::ModEnvModeChanged);
+        // A preset change reaches every envelope display: the selectors that listen need
+        // to hear of it once, not once per display.
+        if (CFrame* frame = getFrame())
+            frame->notifyAfterDelivery(this, Notify::ModEnvModeChanged);
     }
     return Merra_NPointEnvelopeDisplay::notify(sender, message);
 }
