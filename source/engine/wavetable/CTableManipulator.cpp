@@ -453,7 +453,8 @@ void CTableManipulator::renderRow(int v, int)
             TableWave::applyBitCrush(wave, row.crusher, spare);
             std::swap(wave, spare);
         }
-        row.fftForward->forward(wave, spectrum);
+        const BorrowedTransform fft(transforms, *row.fftForward);
+        fft.fft().forward(wave, spectrum);
         if (cache && cacheEnabled && cacheable)
             cache->insert(key, spectrum, kProducedFloats);
     }
@@ -653,7 +654,8 @@ BandLimitedWaveCache::Lease CTableManipulator::leaseBandLimitedWave(int v, doubl
         std::fill(scratch, scratch + kWave + 1, 0.0f);
         return BandLimitedWaveCache::Lease(scratch, nullptr);
     }
-    return waveCache.lease(row.liveSpectrum, ratio, dropDC, *row.fftInverse, scratch);
+    const BorrowedTransform fft(transforms, *row.fftInverse);
+    return waveCache.lease(row.liveSpectrum, ratio, dropDC, fft.fft(), scratch);
 }
 
 void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool swap, bool dropDC)

@@ -7,6 +7,7 @@
 
 #include "CORE/Lock.h"
 #include "source/engine/wavetable/BandLimitedWaveCache.h"
+#include "source/engine/wavetable/BorrowedTransform.h"
 #include "source/engine/wavetable/CManipulatorCache.h"
 #include "source/engine/wavetable/CRealFFT.h"
 #include "source/engine/wavetable/ModWaveFunctions.h"
@@ -171,6 +172,8 @@ private:
     std::atomic<bool> rowsReady{false};
     // Shared by all rows: voices playing the same table share its waves.
     BandLimitedWaveCache waveCache;
+    // The rows' transforms run on these; a row's own two serve a third thread transforming at once.
+    TransformLender transforms;
 
 public:
     ManipulatorRow* rows = nullptr;  // kRows rows
