@@ -11,6 +11,7 @@
 #include "source/engine/wavetable/CManipulatorCache.h"
 #include "source/engine/wavetable/CRealFFT.h"
 #include "source/engine/wavetable/ModWaveFunctions.h"
+#include "source/engine/wavetable/SharedSpectra.h"
 
 class CBasicWaveForm;
 struct ManipulatorRowBuffers;
@@ -48,6 +49,7 @@ struct ManipulatorRow {
     float hpf;
     float slope;
     uint64_t filterKey;
+    // The row's own buffers, or a spectrum of rows that rendered the same one (sharedSpectra).
     float* liveSpectrum;
     float* pendingSpectrum;
     // The curves a render reads: the row's own storage, or while a curve is all 1 a neutral one
@@ -159,6 +161,7 @@ public:
 private:
     void markAllRows(uint32_t flags, bool requestRender);
     void runSpectralStage(ManipulatorRow& row, float* spectrum);
+    void placePendingSpectrum(ManipulatorRow& row, const float* spectrum);
     bool rebuildFilterIfChanged(ManipulatorRow& row);
     void renderTableFMAM(ManipulatorRow& row, const float* s, float* out);
     void buildCacheKey(const ManipulatorRow& row, ManipulatorCacheKey* key);
@@ -174,6 +177,7 @@ private:
     BandLimitedWaveCache waveCache;
     // The rows' transforms run on these; a row's own two serve a third thread transforming at once.
     TransformLender transforms;
+    SharedSpectra sharedSpectra;
 
 public:
     ManipulatorRow* rows = nullptr;  // kRows rows
