@@ -17,45 +17,94 @@ namespace {
 
 // Table rows: the filter sweep switch, the X-cite mode, the low and high filters.
 constexpr int32_t kTableRows[] = {28, 13, 23, 24};
+constexpr int32_t kLowPassRow = 23;
+
+// The core in blocks of 256 and a worker thread running oscillator 0's table rebuild until done.
+struct BesideTheWorker {
+    enginetest::EngineTestHarness engine;
+    CQuorvel& core = engine.core();
+    CModuleDispatcher& dispatcher = engine.dispatcher();
+    enginetest::TrafficBlocks blocks{256};
+    std::atomic<bool> done{false};
+    std::atomic<int64_t> notFinite{0};
+
+    BesideTheWorker()
+    {
+        core.setSampleRate(44100.0);
+        core.setBlockSize(256);
+    }
+
+    std::thread worker()
+    {
+        return std::thread([this] {
+            while (!done.load()) {
+                dispatcher.getOscillator(0)->markTablesDirty();
+                dispatcher.onThreadMessage(CModuleDispatcher::kWorkJob, 0);
+            }
+        });
+    }
+
+    void setTableRow(int32_t row, float value)
+    {
+        Core::Threads::ScopedLock processing(core.getProcessingLock());
+        storeRelaxed(engine.presets().oscParams[0][row], value);
+        dispatcher.setOscillatorParam(0, row);
+    }
+};
 
 }  // namespace
 
 TEST(OscillatorSettersBesideTheWorker, TableSettingsChangeWhileTheWorkerRebuildsTheVoices)
 {
-    enginetest::EngineTestHarness engine;
-    CQuorvel& core = engine.core();
-    core.setSampleRate(44100.0);
-    core.setBlockSize(256);
-    CModuleDispatcher& dispatcher = engine.dispatcher();
+    BesideTheWorker rig;
     Ostra::MidiList chord = enginetest::spreadChord(8);
-    core.processMidi(chord);
-    enginetest::TrafficBlocks blocks(256);
+    rig.core.processMidi(chord);
     for (int32_t b = 0; b < 20; ++b)
-        ASSERT_EQ(blocks.render(core), 0);
-    ASSERT_GT(engine.pool().getActiveCount(), 0);
+        ASSERT_EQ(rig.blocks.render(rig.core), 0);
+    ASSERT_GT(rig.engine.pool().getActiveCount(), 0);
 
-    std::atomic<bool> done{false};
-    std::atomic<int64_t> notFinite{0};
-    std::thread audio([&] {
-        while (!done.load())
-            notFinite += blocks.render(core);
+    std::thread audio([&rig] {
+        while (!rig.done.load())
+            rig.notFinite += rig.blocks.render(rig.core);
     });
-    std::thread worker([&] {
-        while (!done.load()) {
-            dispatcher.getOscillator(0)->markTablesDirty();
-            dispatcher.onThreadMessage(CModuleDispatcher::kWorkJob, 0);
-        }
-    });
-    float* values = engine.presets().oscParams[0];
-    for (int32_t n = 0; n < 400; ++n) {
-        const int32_t row = kTableRows[n % 4];
-        Core::Threads::ScopedLock processing(core.getProcessingLock());
-        storeRelaxed(values[row], float(n % 2));
-        dispatcher.setOscillatorParam(0, row);
-    }
-    done = true;
+    std::thread worker = rig.worker();
+    for (int32_t n = 0; n < 400; ++n)
+        rig.setTableRow(kTableRows[n % 4], float(n % 2));
+    rig.done = true;
     audio.join();
     worker.join();
-    EXPECT_EQ(notFinite.load(), 0);
-    EXPECT_GT(dispatcher.getWorkJobsDone(), 0);
+    EXPECT_EQ(rig.notFinite.load(), 0);
+    EXPECT_GT(rig.dispatcher.getWorkJobsDone(), 0);
+}
+
+// Chord starts let the silent chord groups of their voices share the table cache's waves, held
+// for them, while the worker reloads the voices' waves from other tables: a wave held on one
+// thread is copied there or on the render thread while the other refills the cache's other waves.
+TEST(OscillatorSettersBesideTheWorker, ChordStartsShareHeldWavesWhileTheWorkerReloadsThemFromOtherTables)
+{
+    BesideTheWorker rig;
+    std::atomic<int32_t> chords{0};
+    std::thread audio([&rig, &chords] {
+        for (int32_t round = 0; !rig.done.load(); ++round) {
+            Ostra::MidiList chord = enginetest::spreadChord(12);
+            for (Ostra::MidiRecord& record : chord)
+                record.bytes[1] = uint8_t(record.bytes[1] + round % 12);
+            rig.core.processMidi(chord);
+            for (int32_t b = 0; b < 4; ++b)
+                rig.notFinite += rig.blocks.render(rig.core);
+            Ostra::MidiList off = enginetest::keysOff(chord);
+            rig.core.processMidi(off);
+            rig.notFinite += rig.blocks.render(rig.core);
+            ++chords;
+        }
+    });
+    std::thread worker = rig.worker();
+    for (int32_t n = 0; n < 300 || chords.load() < 20; ++n)
+        rig.setTableRow(kLowPassRow, 0.2f + 0.2f * float(n % 5));
+    rig.done = true;
+    audio.join();
+    worker.join();
+    EXPECT_EQ(rig.notFinite.load(), 0);
+    EXPECT_GT(rig.dispatcher.getWorkJobsDone(), 0);
+    EXPECT_GE(chords.load(), 20);
 }

@@ -426,8 +426,10 @@ void COscillator::detachStackSlots()
 void COscillator::unbindSlotWavePlayers()
 {
     if (slotWavePlayers)
-        for (int32_t i = 0; i < kNumVoices * kSlotsPerVoice; ++i)
+        for (int32_t i = 0; i < kNumVoices * kSlotsPerVoice; ++i) {
+            slotWavePlayers[i].dropSharedWave();  // the table cache counts its holders
             slotWavePlayers[i].bindState(nullptr, nullptr);
+        }
     if (voiceWavePlayers)
         for (int32_t v = 0; v < kNumVoices; ++v)
             voiceWavePlayers[v].setVibratoSource(voiceWavePlayers[v].getVibratoValueSlot());

@@ -49,10 +49,10 @@ void stampAndLoad(CWavePlayer& player, int32_t renderCount, int32_t band, const 
     player.loadWave(wave, immediate);
 }
 
-void stampAndShare(CWavePlayer& player, int32_t renderCount, int32_t band, const float* wave)
+void stampAndShare(CWavePlayer& player, int32_t renderCount, int32_t band, const float* wave, int32_t* holderCount)
 {
     stamp(player, renderCount, band);
-    player.shareWave(wave);
+    player.shareWave(wave, holderCount);
 }
 
 // As the table render counts them: one slot for a single pair, else every unison slot.
@@ -186,23 +186,30 @@ void COscillator::loadUnisonWaves(int32_t v, const WaveLoadState& load, WaveLoad
             const float* wave = lease.wave();
             const bool immediate = kind == WaveLoadKind::kSetup || (kind == WaveLoadKind::kRebuild && force);
             // The slots the render would not play share one copy of the wave until they play:
-            // in group 0, whose slot 0 always plays, slot 0's table; elsewhere the group's block.
+            // in group 0, whose slot 0 always plays, slot 0's table; elsewhere the cache's wave,
+            // held for them (the silent chord groups of voices playing one table share it), or
+            // where the cache cannot hold it the group's block.
             const int32_t sounding = !group.active && g > 0 ? 0 : soundingSlots(voice, unisonCount);
             const bool shareSilent = immediate && sounding < unisonCount;
-            float* shared = shareSilent && g > 0 ? sharedWaveBlock(v, g) : nullptr;
+            const float* shared = nullptr;
+            int32_t* holderCount = nullptr;
             if (shareSilent) {
                 // Slots past the count keep the wave they hold.
                 for (int32_t k = unisonCount; k < kSlotsPerGroup; ++k)
                     group.slots[k].wavePlayer->takeSharedWave();
-                if (shared)
-                    std::memcpy(shared, wave, sizeof(scratch));
+                holderCount = g > 0 ? lease.holderCount() : nullptr;
+                float* block = g > 0 && !holderCount ? sharedWaveBlock(v, g) : nullptr;
+                if (holderCount)
+                    shared = wave;
+                else if (block)
+                    shared = static_cast<float*>(std::memcpy(block, wave, sizeof(scratch)));
             }
             if (g == 0)
                 releaseLeadSharers(group, unisonCount, immediate);
             for (int32_t k = 0; k < unisonCount; ++k) {
                 CWavePlayer& player = *group.slots[k].wavePlayer;
                 if (shareSilent && k >= sounding) {
-                    stampAndShare(player, load.renderCount, load.band, shared);
+                    stampAndShare(player, load.renderCount, load.band, shared, holderCount);
                     continue;
                 }
                 stampAndLoad(player, load.renderCount, load.band, wave, immediate);

@@ -14,7 +14,8 @@ BandLimitedWaveCache::Lease BandLimitedWaveCache::lease(const float* spectrum, d
         builds_.fetch_add(1, std::memory_order_relaxed);
         return Lease(scratch, nullptr);
     }
-    return Lease(readClaimed(spectrum, ratio, dropDC, fft), this);
+    const int32_t slot = readClaimed(spectrum, ratio, dropDC, fft);
+    return Lease(waves_[size_t(slot)].samples, this, slot);
 }
 
 void BandLimitedWaveCache::read(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* out)
@@ -39,7 +40,22 @@ bool BandLimitedWaveCache::recordMatches(RecordMatches& matches, int32_t record,
     return match != 0;
 }
 
-const float* BandLimitedWaveCache::readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft)
+bool BandLimitedWaveCache::held(int32_t slot) const
+{
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(holders_[slot])).load(std::memory_order_acquire) > 0;
+}
+
+int32_t* BandLimitedWaveCache::holderCountOf(int32_t slot)
+{
+    if (held(slot))
+        return &holders_[slot];
+    int32_t heldWaves = 0;
+    for (int32_t w = 0; w < kWaves; ++w)
+        heldWaves += held(w) ? 1 : 0;
+    return heldWaves < kMaxHeldWaves ? &holders_[slot] : nullptr;
+}
+
+int32_t BandLimitedWaveCache::readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft)
 {
     const int32_t kept = Spectral::bandLimitBinCount(ratio);
     // The wave depends on these floats only: bin 0 is cleared when DC is dropped.
@@ -56,15 +72,14 @@ const float* BandLimitedWaveCache::readClaimed(const float* spectrum, double rat
         key.stamp = clock_;
         spectrumKeys_[key.spectrum].stamp = clock_;
         hits_.fetch_add(1, std::memory_order_relaxed);
-        return waves_[size_t(&key - waveKeys_)].samples;
+        return int32_t(&key - waveKeys_);
     }
     const int32_t record = spectrumFor(matches, spectrum, first, end);
     const int32_t slot = waveSlotToFill();
-    float* wave = waves_[size_t(slot)].samples;
-    Spectral::bandLimitedWave(spectrum, ratio, dropDC, fft, wave);
+    Spectral::bandLimitedWave(spectrum, ratio, dropDC, fft, waves_[size_t(slot)].samples);
     builds_.fetch_add(1, std::memory_order_relaxed);
     waveKeys_[slot] = WaveKey{record, kept, dc, clock_};
-    return wave;
+    return slot;
 }
 
 // A record that holds these bins, or the least recently used one, refilled with the whole
@@ -90,13 +105,17 @@ int32_t BandLimitedWaveCache::spectrumFor(RecordMatches& matches, const float* s
     return oldest;
 }
 
+// An empty slot, else the least recently used one; held slots are never refilled, and at most
+// half of them are held.
 int32_t BandLimitedWaveCache::waveSlotToFill() const
 {
-    int32_t oldest = 0;
+    int32_t oldest = -1;
     for (int32_t w = 0; w < kWaves; ++w) {
+        if (held(w))
+            continue;
         if (waveKeys_[w].spectrum < 0)
             return w;
-        if (waveKeys_[w].stamp < waveKeys_[oldest].stamp)
+        if (oldest < 0 || waveKeys_[w].stamp < waveKeys_[oldest].stamp)
             oldest = w;
     }
     return oldest;

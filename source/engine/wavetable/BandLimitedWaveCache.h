@@ -16,6 +16,10 @@ class CRealFFT;
 // One thread at a time: a caller that finds the cache claimed by another thread makes its wave
 // directly, so nobody waits. Storage is reserved at construction (zero pages, touched as waves are
 // made), so a read on the audio thread never allocates.
+//
+// A wave may be held beyond its lease by those who share it (the silent unison slots of many
+// voices' chord groups): while its count of holders is above 0 no read replaces it. At most half
+// the waves are held, so that reads always find room.
 class BandLimitedWaveCache {
 public:
     static constexpr int kSpectra = 4;
@@ -23,6 +27,7 @@ public:
     static constexpr int kWaveSamples = 2049;
     // Bins 0..1023: all a band-limited read can keep.
     static constexpr int kKeyFloats = 2048;
+    static constexpr int kMaxHeldWaves = kWaves / 2;
 
     BandLimitedWaveCache();
     BandLimitedWaveCache(const BandLimitedWaveCache&) = delete;
@@ -32,7 +37,10 @@ public:
     // (2049 samples) filled for this call while another thread holds the cache.
     class Lease {
     public:
-        Lease(const float* wave, BandLimitedWaveCache* holder) : wave_(wave), holder_(holder) {}
+        Lease(const float* wave, BandLimitedWaveCache* holder, int32_t slot = -1)
+            : wave_(wave), holder_(holder), slot_(slot)
+        {
+        }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         ~Lease()
@@ -41,10 +49,15 @@ public:
                 holder_->claimed_.store(false, std::memory_order_release);
         }
         const float* wave() const { return wave_; }
+        // The count of holders of the leased wave, to be raised by each one that keeps it beyond
+        // the lease (during it) and lowered as it lets go; none for a wave in scratch, or when
+        // as many waves as may be are held already.
+        int32_t* holderCount() const { return holder_ && slot_ >= 0 ? holder_->holderCountOf(slot_) : nullptr; }
 
     private:
         const float* wave_;
         BandLimitedWaveCache* holder_;
+        int32_t slot_;
     };
 
     // What Spectral::bandLimitedWave writes (2049 samples) for this spectrum and ratio.
@@ -79,7 +92,10 @@ private:
         RecordMatches() { fill(kNotCompared); }
     };
 
-    const float* readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft);
+    // The wave slot that holds the wave for these bins, made first if none does.
+    int32_t readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft);
+    int32_t* holderCountOf(int32_t slot);
+    bool held(int32_t slot) const;
     bool recordMatches(RecordMatches& matches, int32_t record, const float* spectrum, int32_t first, int32_t end) const;
     int32_t spectrumFor(RecordMatches& matches, const float* spectrum, int32_t first, int32_t end);
     int32_t waveSlotToFill() const;
@@ -91,6 +107,8 @@ private:
     std::atomic<bool> claimed_{false};
     std::atomic<uint64_t> hits_{0};
     std::atomic<uint64_t> builds_{0};
+    // Raised only while the cache is claimed, lowered by holders on any thread.
+    int32_t holders_[kWaves] = {};
     os::ZeroPageArray<SpectrumStore> spectra_{kSpectra};
     os::ZeroPageArray<WaveStore> waves_{kWaves};
 };

@@ -33,6 +33,7 @@ uint32_t dirtyFlagsOf(const ManipulatorRow& row)
 
 constexpr int kWave = TableWave::kWaveLength;
 constexpr int kSpectrumFloats = 2 * CTableManipulator::kBins;
+static_assert(SharedSpectra::kFloats == 2 * ManipulatorRow::kBufferRoom, "a shared spectrum stands for a row's buffer");
 // Bins 0..kWave/2: what a forward transform of one wave writes.
 constexpr int kProducedFloats = kWave + 2;
 constexpr float kMaxGain = 2.0f;
@@ -453,7 +454,8 @@ void CTableManipulator::renderRow(int v, int)
             TableWave::applyBitCrush(wave, row.crusher, spare);
             std::swap(wave, spare);
         }
-        row.fftForward->forward(wave, spectrum);
+        const BorrowedTransform fft(transforms, *row.fftForward);
+        fft.fft().forward(wave, spectrum);
         if (cache && cacheEnabled && cacheable)
             cache->insert(key, spectrum, kProducedFloats);
     }
@@ -614,8 +616,24 @@ void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
     // Above the transform's bins the spectrum is 0, and so is a row's buffer, which no write
     // reaches there: those pages stay untouched.
     const float* gains = curveOf(row.gainPairs);
+    alignas(16) float rendered[kProducedFloats];
     for (int i = 0; i < kProducedFloats; ++i)
-        row.pendingSpectrum[i] = gains[i] * spectrum[i];
+        rendered[i] = gains[i] * spectrum[i];
+    placePendingSpectrum(row, rendered);
+}
+
+// Rows that render the same spectrum share one stored copy; a row writes its own buffer only
+// when the store has none to give.
+void CTableManipulator::placePendingSpectrum(ManipulatorRow& row, const float* spectrum)
+{
+    sharedSpectra.letGo(row.pendingSpectrum);
+    if (float* shared = sharedSpectra.hold(spectrum, kProducedFloats)) {
+        row.pendingSpectrum = shared;
+        return;
+    }
+    ManipulatorRowBuffers& own = *row.buffers;
+    row.pendingSpectrum = row.liveSpectrum == own.spectrumA ? own.spectrumB : own.spectrumA;
+    std::copy(spectrum, spectrum + kProducedFloats, row.pendingSpectrum);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -653,7 +671,8 @@ BandLimitedWaveCache::Lease CTableManipulator::leaseBandLimitedWave(int v, doubl
         std::fill(scratch, scratch + kWave + 1, 0.0f);
         return BandLimitedWaveCache::Lease(scratch, nullptr);
     }
-    return waveCache.lease(row.liveSpectrum, ratio, dropDC, *row.fftInverse, scratch);
+    const BorrowedTransform fft(transforms, *row.fftInverse);
+    return waveCache.lease(row.liveSpectrum, ratio, dropDC, fft.fft(), scratch);
 }
 
 void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool swap, bool dropDC)

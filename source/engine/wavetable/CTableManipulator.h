@@ -7,9 +7,11 @@
 
 #include "CORE/Lock.h"
 #include "source/engine/wavetable/BandLimitedWaveCache.h"
+#include "source/engine/wavetable/BorrowedTransform.h"
 #include "source/engine/wavetable/CManipulatorCache.h"
 #include "source/engine/wavetable/CRealFFT.h"
 #include "source/engine/wavetable/ModWaveFunctions.h"
+#include "source/engine/wavetable/SharedSpectra.h"
 
 class CBasicWaveForm;
 struct ManipulatorRowBuffers;
@@ -47,6 +49,7 @@ struct ManipulatorRow {
     float hpf;
     float slope;
     uint64_t filterKey;
+    // The row's own buffers, or a spectrum of rows that rendered the same one (sharedSpectra).
     float* liveSpectrum;
     float* pendingSpectrum;
     // The curves a render reads: the row's own storage, or while a curve is all 1 a neutral one
@@ -158,6 +161,7 @@ public:
 private:
     void markAllRows(uint32_t flags, bool requestRender);
     void runSpectralStage(ManipulatorRow& row, float* spectrum);
+    void placePendingSpectrum(ManipulatorRow& row, const float* spectrum);
     bool rebuildFilterIfChanged(ManipulatorRow& row);
     void renderTableFMAM(ManipulatorRow& row, const float* s, float* out);
     void buildCacheKey(const ManipulatorRow& row, ManipulatorCacheKey* key);
@@ -171,6 +175,9 @@ private:
     std::atomic<bool> rowsReady{false};
     // Shared by all rows: voices playing the same table share its waves.
     BandLimitedWaveCache waveCache;
+    // The rows' transforms run on these; a row's own two serve a third thread transforming at once.
+    TransformLender transforms;
+    SharedSpectra sharedSpectra;
 
 public:
     ManipulatorRow* rows = nullptr;  // kRows rows

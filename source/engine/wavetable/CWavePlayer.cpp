@@ -1,6 +1,7 @@
 #include "source/engine/wavetable/CWavePlayer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -138,6 +139,7 @@ void CWavePlayer::bindState(WavePlayerState* boundState, WavePlayerBuffers* buff
         return;
     state->buffers = buffers;
     state->sharedWave = nullptr;
+    state->sharedHolderCount = nullptr;
     state->buffersWritten = zeroBuffers ? 0 : 1;
     state->current = &buffers->slots[0];
     state->other = &buffers->slots[1];
@@ -340,7 +342,7 @@ void CWavePlayer::loadWave(const float* samples, bool immediate)
     state->buffersWritten = 1;
     WaveTableSlot* current = state->current;
     if (immediate) {
-        state->sharedWave = nullptr;
+        letGoOfSharedWave();
         std::memcpy(current->samples, samples, sizeof(current->samples));
         current->fadeCounter = -1;
         return;
@@ -362,11 +364,15 @@ void CWavePlayer::loadWave(const float* samples, bool immediate)
     std::swap(state->current, state->other);
 }
 
-void CWavePlayer::shareWave(const float* samples)
+void CWavePlayer::shareWave(const float* samples, int32_t* holderCount)
 {
     if (!state || !samples)
         return;
+    if (holderCount)
+        std::atomic_ref<int32_t>(*holderCount).fetch_add(1, std::memory_order_relaxed);
+    letGoOfSharedWave();
     state->sharedWave = samples;
+    state->sharedHolderCount = holderCount;
     state->sharedFadeCounter = -1;
 }
 
@@ -377,6 +383,21 @@ void CWavePlayer::takeSharedWave()
     state->buffersWritten = 1;
     std::memcpy(state->current->samples, state->sharedWave, sizeof(state->current->samples));
     state->current->fadeCounter = state->sharedFadeCounter;
+    letGoOfSharedWave();
+}
+
+void CWavePlayer::dropSharedWave()
+{
+    if (state)
+        letGoOfSharedWave();
+}
+
+// Release order: the holder may refill the samples once the count reaches 0.
+void CWavePlayer::letGoOfSharedWave()
+{
+    if (state->sharedHolderCount)
+        std::atomic_ref<int32_t>(*state->sharedHolderCount).fetch_sub(1, std::memory_order_release);
+    state->sharedHolderCount = nullptr;
     state->sharedWave = nullptr;
 }
 

@@ -73,6 +73,7 @@ struct WavePlayerState {
     // and its fade counter is sharedFadeCounter: see shareWave.
     const float* sharedWave;
     int32_t sharedFadeCounter;
+    int32_t* sharedHolderCount;  // counts this player among the shared wave's holders, or none
     // 0 while the bound buffers hold nothing but zeros: a reset then reads none of their pages.
     uint8_t buffersWritten;
 };
@@ -145,9 +146,13 @@ public:
     void loadWave(const float* samples, bool immediate);
     // An immediate load whose copy waits until the table is played or changed (applyPendingFade
     // or another load): a slot that does not sound leaves its table's pages unwritten. The
-    // caller keeps the samples unchanged until then, or calls takeSharedWave first.
-    void shareWave(const float* samples);
+    // caller keeps the samples unchanged until then, or calls takeSharedWave first; or, given
+    // holderCount, the samples stay unchanged while that count is above 0: the player raises it
+    // here and lowers it as it lets go of the samples.
+    void shareWave(const float* samples, int32_t* holderCount = nullptr);
     void takeSharedWave();
+    // Lets go of a shared wave without copying it: before the state is unbound.
+    void dropSharedWave();
     bool holdsSharedWave() const { return state && state->sharedWave; }
     // Before a render: pending fades start, a shared wave is copied in.
     void applyPendingFade();
@@ -174,6 +179,7 @@ public:
     VoiceDownsampler* downsampler = nullptr;
 
 private:
+    void letGoOfSharedWave();
     bool oversamplingActive() const { return oversampling != 0 && downsampler != nullptr; }
     float readTable(double phase) const;
     float readThroughFade(double phase);

@@ -375,6 +375,129 @@ TEST(COscillatorTableKernel, GroupZerosSilentSlotsShareItsLeadTableAndKeepTheirW
     EXPECT_NE(wide.left, wide.right);
 }
 
+// The silent slots of chord groups that do not sound share the table cache's wave, held for them
+// (voices playing one table share one), instead of a copy in each group's block. Through more
+// waves than the cache keeps (some of them past what it holds, which copy again), a table change
+// and deactivation, they hold and play what own copies would; the second fixture copies every
+// shared wave at once.
+TEST(COscillatorTableKernel, SilentChordGroupsShareOneHeldWaveAndPlayAsOwnCopiesWould)
+{
+    auto shared = std::make_unique<Fixture>();
+    auto copied = std::make_unique<Fixture>();
+    const auto copyAll = [](Fixture& fx, int32_t v) {
+        for (int32_t g = 0; g < OscVoice::kGroups; ++g)
+            for (int32_t s = 0; s < OscChordGroup::kSlots; ++s)
+                fx.player(v, g, s).takeSharedWave();
+    };
+    const auto table = [](Fixture& fx, int32_t v, int32_t g, int32_t s) {
+        return std::vector<float>(fx.loadedTable(v, g, s), fx.loadedTable(v, g, s) + 2049);
+    };
+    const int32_t voices[] = {2, 3, 4};
+    for (Fixture* fx : {shared.get(), copied.get()}) {
+        fx->osc.unisonCount = 3;
+        for (int32_t v : voices) {
+            fx->setLevels(v, 0.0f);
+            fx->volumes[v][1] = 1.0f;
+            fx->pans[v][1] = 0.5f;
+            fx->start(v, 220.0f * float(v));
+        }
+    }
+    for (int32_t v : voices)
+        copyAll(*copied, v);
+
+    Fixture& fx = *shared;
+    const float* wave = fx.loadedTable(2, 1, 0);
+    for (int32_t v : voices)
+        for (int32_t s = 0; s < 3; ++s) {
+            SCOPED_TRACE(testing::Message() << "voice " << v << " slot " << s);
+            ASSERT_TRUE(fx.player(v, 1, s).holdsSharedWave());
+            EXPECT_EQ(fx.loadedTable(v, 1, s), wave) << "one wave for every voice";
+            const float* block = fx.osc.sharedWaveBlock(v, 1);
+            EXPECT_TRUE(std::all_of(block, block + 2049, [](float x) { return x == 0.0f; }));
+        }
+    // The count of the wave's holders, as a lease of the same wave gives it.
+    float scratch[2049];
+    const auto holderCount = [&scratch](Fixture& f) {
+        const BandLimitedWaveCache::Lease lease = f.osc.manipulator.leaseBandLimitedWave(2, 0.0, scratch, false, true);
+        EXPECT_EQ(lease.wave(), f.loadedTable(2, 1, 0));
+        return lease.holderCount();
+    };
+    const int32_t* holders = holderCount(fx);
+    ASSERT_NE(holders, nullptr);
+    EXPECT_EQ(*holders, 9);
+
+    // Forty more voices, each of its own darker table: more waves than the cache keeps.
+    for (Fixture* f : {shared.get(), copied.get()})
+        for (int32_t v = 10; v < 50; ++v) {
+            f->osc.manipulator.setRowParam(v, CTableManipulator::kLPF, 0.3f + 0.01f * float(v));
+            f->start(v, 100.0f + 37.0f * float(v));
+        }
+    for (int32_t v = 10; v < 50; ++v)
+        copyAll(*copied, v);
+    for (int32_t v = 10; v < 50; v += 13)
+        EXPECT_EQ(table(fx, v, 1, 0), table(*copied, v, 1, 0)) << v;
+    for (int32_t v : voices) {
+        SCOPED_TRACE(v);
+        for (int32_t s = 0; s < 3; ++s)
+            EXPECT_EQ(table(fx, v, 1, s), table(*copied, v, 1, s));
+        // Played now as three detuned slots, each at its own phase and place in the stereo
+        // field, the group sounds as its own copies do.
+        for (Fixture* f : {shared.get(), copied.get()}) {
+            f->voice(v).unisonPairCount = 3;
+            for (int32_t s = 0; s < 3; ++s) {
+                f->voice(v).unisonPairs[s][0] = 0.2f + 0.3f * float(s);
+                f->voice(v).unisonPairs[s][1] = 0.8f - 0.3f * float(s);
+                f->player(v, 1, s).setFrequency(110.0f * float(v) * (1.0f + 0.01f * float(s)));
+                f->player(v, 1, s).setPhase(0.1 * s);
+            }
+        }
+        const Stereo out = render(fx, v, 1, 8);
+        const Stereo own = render(*copied, v, 1, 8);
+        EXPECT_GT(testsupport::rms(out.left), 0.1);
+        EXPECT_EQ(out.left, own.left);
+        EXPECT_EQ(out.right, own.right);
+        EXPECT_NE(out.left, out.right);
+        for (int32_t s = 0; s < 3; ++s)
+            EXPECT_FALSE(fx.player(v, 1, s).holdsSharedWave());
+    }
+    EXPECT_EQ(*holders, 0) << "the played slots let go of the wave";
+
+    // Started again, the three share it again; a darker table an octave up then fades in for
+    // both groups of every voice at the point own copies fade.
+    for (Fixture* f : {shared.get(), copied.get()})
+        for (int32_t v : voices)
+            f->start(v, 220.0f * float(v));
+    for (int32_t v : voices)
+        copyAll(*copied, v);
+    holders = holderCount(fx);
+    ASSERT_NE(holders, nullptr);
+    EXPECT_EQ(*holders, 9);
+    for (Fixture* f : {shared.get(), copied.get()})
+        for (int32_t v : voices) {
+            f->osc.manipulator.setRowParam(v, CTableManipulator::kLPF, 0.4f);
+            f->osc.manipulator.renderRow(v);
+            f->voice(v).frequency = 440.0f * float(v);
+            f->osc.rebuildVoiceTables(v, false, true);
+        }
+    EXPECT_EQ(*holders, 0) << "the fading loads copied the wave first";
+    for (int32_t v : voices)
+        for (int32_t g : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "voice " << v << " group " << g);
+            const Stereo out = render(fx, v, g, 8);
+            EXPECT_GT(testsupport::rms(out.left), 0.05);
+            EXPECT_EQ(out.left, render(*copied, v, g, 8).left);
+        }
+
+    // Deactivation lets go of every wave still held.
+    for (int32_t v : voices)
+        fx.start(v, 220.0f * float(v));
+    holders = holderCount(fx);
+    ASSERT_NE(holders, nullptr);
+    EXPECT_EQ(*holders, 9);
+    fx.osc.releaseVoicePlayers();
+    EXPECT_EQ(*holders, 0);
+}
+
 // A sub oscillator that first sounds after its voice started plays what a load at the start gave
 // it: the start only claims the wave and the player takes it as it sounds. The second fixture
 // takes every claim at once, as the start used to load it. Rows: switched on after silent

@@ -242,3 +242,66 @@ TEST(BandLimitedWaveCache, RowsOfOneTableShareTheirWavesAndAChangedRowGetsItsOwn
         peak = std::max(peak, std::fabs(s));
     EXPECT_GT(peak, 0.5f);  // the saw is heard, not silence
 }
+
+namespace {
+
+// A ratio whose band keeps bins 0..kept-1 (kept from 2 to 1024).
+double ratioKeeping(int kept) { return 1024.0 / (double(kept) + 0.5); }
+
+}  // namespace
+
+// A wave counted as held keeps its samples through more reads of other bands and spectra than the
+// cache holds, and is refilled once its holders let go; the cache holds at most half its waves.
+TEST(BandLimitedWaveCache, AHeldWaveKeepsItsSamplesUntilItsHoldersLetGo)
+{
+    WaveCacheFixture f;
+    const std::vector<float> spectrum = waveCacheSpectrum(21);
+    const std::vector<float> expect = waveCacheDirect(spectrum, 5.0, true);
+    std::vector<float> scratch(kWaveCacheSamples, 0.0f);
+    const float* heldWave = nullptr;
+    int32_t* holders = nullptr;
+    {
+        const BandLimitedWaveCache::Lease lease = f.cache->lease(spectrum.data(), 5.0, true, f.fft, scratch.data());
+        heldWave = lease.wave();
+        holders = lease.holderCount();
+        ASSERT_NE(holders, nullptr);
+        *holders += 2;  // two sharers
+    }
+    const auto readOthers = [&f] {
+        for (uint32_t s = 0; s < uint32_t(BandLimitedWaveCache::kSpectra) + 1; ++s)
+            for (int band = 1; band <= BandLimitedWaveCache::kWaves / 2; ++band)
+                f.read(waveCacheSpectrum(300 + s), ratioKeeping(100 + band), true);
+    };
+    readOthers();
+    EXPECT_EQ(std::memcmp(heldWave, expect.data(), expect.size() * sizeof(float)), 0) << "refilled while held";
+
+    --*holders;
+    readOthers();
+    EXPECT_EQ(std::memcmp(heldWave, expect.data(), expect.size() * sizeof(float)), 0) << "one holder is left";
+    --*holders;
+    readOthers();
+    EXPECT_NE(std::memcmp(heldWave, expect.data(), expect.size() * sizeof(float)), 0) << "never refilled";
+
+    // Holding one wave after another: the count of the next is refused once half are held, and
+    // reads go on finding room.
+    int32_t heldWaves = 0;
+    for (int band = 1; band <= BandLimitedWaveCache::kWaves + 8; ++band) {
+        const double ratio = ratioKeeping(200 + band);
+        const BandLimitedWaveCache::Lease lease = f.cache->lease(spectrum.data(), ratio, true, f.fft, scratch.data());
+        if (int32_t* count = lease.holderCount()) {
+            ++*count;
+            ++heldWaves;
+        }
+        ASSERT_NE(lease.wave(), scratch.data());
+        ASSERT_TRUE(waveCacheSameBits(std::vector<float>(lease.wave(), lease.wave() + kWaveCacheSamples),
+                                      waveCacheDirect(spectrum, ratio, true)))
+            << band;
+    }
+    EXPECT_EQ(heldWaves, BandLimitedWaveCache::kMaxHeldWaves);
+    // A wave in scratch, made while another thread holds the cache, has no count.
+    const BandLimitedWaveCache::Lease first = f.cache->lease(spectrum.data(), 3.0, true, f.fft, scratch.data());
+    std::vector<float> other(kWaveCacheSamples, 0.0f);
+    const BandLimitedWaveCache::Lease second = f.cache->lease(spectrum.data(), 3.0, true, f.fft, other.data());
+    EXPECT_EQ(second.wave(), other.data());
+    EXPECT_EQ(second.holderCount(), nullptr);
+}

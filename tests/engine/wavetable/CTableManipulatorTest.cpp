@@ -553,3 +553,51 @@ TEST(CTableManipulator, CurvesMovingBetweenSharedAndOwnStorageRenderAsFreshRows)
         ASSERT_EQ(moving.read(6, 1.5), fresh.read(6, 1.5));
     }
 }
+
+// Rows that render the same spectrum share one stored copy and leave their own buffers unwritten;
+// a row whose table changes while the others sound gets its own spectrum and the others keep
+// theirs. Beyond the store's places rows write their own buffers. Every row's waves are those of
+// a manipulator that rendered only that row.
+TEST(CTableManipulator, RowsRenderingOneSpectrumShareItAndAChangedRowGetsItsOwn)
+{
+    Fixture f(sawWave());
+    const auto alone = [](float lowPass, double ratio) {
+        Fixture single(sawWave());
+        single.manipulator->setRowParam(0, CTableManipulator::kLPF, lowPass);
+        single.render(0);
+        return single.read(0, ratio);
+    };
+    const auto ownBuffersUnwritten = [&f](int v) {
+        const ManipulatorRowBuffers& own = *f.manipulator->getRow(v).buffers;
+        return std::all_of(own.spectrumA, own.spectrumA + 2 * ManipulatorRow::kBufferRoom, [](float x) { return x == 0.0f; }) &&
+               std::all_of(own.spectrumB, own.spectrumB + 2 * ManipulatorRow::kBufferRoom, [](float x) { return x == 0.0f; });
+    };
+    for (int v = 0; v < 3; ++v)
+        f.render(v);
+    std::vector<std::vector<float>> before;
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE(v);
+        before.push_back(f.read(v, 3.0));
+        EXPECT_EQ(f.manipulator->getRow(v).liveSpectrum, f.manipulator->getRow(0).liveSpectrum);
+        EXPECT_TRUE(ownBuffersUnwritten(v));
+    }
+    EXPECT_EQ(before[0], alone(1.0f, 3.0));
+
+    f.manipulator->setRowParam(1, CTableManipulator::kLPF, 0.3f);
+    f.render(1);
+    const std::vector<float> darker = f.read(1, 3.0);
+    EXPECT_EQ(darker, alone(0.3f, 3.0));
+    EXPECT_NE(darker, before[1]);
+    for (int v : {0, 2})
+        EXPECT_EQ(f.read(v, 3.0), before[size_t(v)]) << v;
+
+    // Six more tables than the rows so far: four places in all, then the rows' own buffers.
+    for (int v = 3; v < 9; ++v) {
+        f.manipulator->setRowParam(v, CTableManipulator::kLPF, 0.1f * float(v - 2));
+        f.render(v);
+    }
+    EXPECT_FALSE(ownBuffersUnwritten(8));
+    for (int v = 3; v < 9; ++v)
+        EXPECT_EQ(f.read(v, 5.0), alone(0.1f * float(v - 2), 5.0)) << v;
+    EXPECT_EQ(f.read(0, 3.0), before[0]);
+}
