@@ -280,7 +280,9 @@ void OstraVST::processReplacing(float** inputs, float** outputs, int32_t frames)
         sidechain[0] = inputs[2];
         sidechain[1] = inputChannels > 3 ? inputs[3] : inputs[2];
         sidechainPair = sidechain;
-    } else if (inputChannels < 2 && inputBuffer.getChannelCount() >= 2) {
+    } else if (inputChannels == 1 && inputBuffer.getChannelCount() >= 2) {
+        // A mono input feeds both sides. Without inputs the wrapper writes neither side, which
+        // stay as allocated, silent: an instrument's blocks copy nothing.
         std::memcpy(inputBuffer.getChannel(1), inputBuffer.getChannel(0), sizeof(float) * static_cast<size_t>(frames));
     }
 

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -467,5 +468,136 @@ TEST(CMasterFilter, ResonanceModeTextFollowsTheMasterFiltersType)
         row.displayCallback(text, &parameter, 1.0f, 0);
         const char* expected = getFilterModeOptions(list)[1];
         EXPECT_EQ(std::string(text), std::string(expected, std::strcspn(expected, "\n")));
+    }
+}
+
+// A steady block that left the filter as it found it is handed out again while the input and
+// every setting stay. The references run the same blocks with every other block's zeros turned
+// to -0: the same arithmetic and values, but never the input of the block before, so each block
+// runs in full.
+namespace {
+
+struct EditDuringSilence {
+    const char* name;
+    std::function<void(CMasterFilter&)> edit;
+};
+
+// Renders input in sub-blocks of 64, calling beforeBlock with each block's number first; with
+// turnZeros every other sub-block's zeros are -0. Returns left then right.
+std::vector<float> renderBlocks(CMasterFilter& filter, const std::vector<float>& input, bool turnZeros,
+                                const std::function<void(size_t)>& beforeBlock)
+{
+    Pair pair(input);
+    for (size_t b = 0; b < input.size() / 64; ++b) {
+        beforeBlock(b);
+        float* block[2] = {pair.left.data() + 64 * b, pair.right.data() + 64 * b};
+        if (turnZeros && b % 2 == 1)
+            for (float* channel : block)
+                for (int32_t i = 0; i < 64; ++i)
+                    if (channel[i] == 0.0f)
+                        channel[i] = -0.0f;
+        filter.process(block, 64);
+    }
+    std::vector<float> both = pair.left;
+    both.insert(both.end(), pair.right.begin(), pair.right.end());
+    return both;
+}
+
+// Silence, then an edit, more silence and a tone.
+std::vector<float> renderSilenceEditNote(const std::function<void(CMasterFilter&)>& prepare,
+                                         const std::function<void(CMasterFilter&)>& edit, int32_t blocksBefore,
+                                         int32_t blocksAfter, bool turnZeros)
+{
+    CMasterFilter filter(nullptr);
+    prepare(filter);
+    std::vector<float> input(size_t(64 * (blocksBefore + blocksAfter)), 0.0f);
+    const std::vector<float> tone = testsupport::noise(64 * 8, 11, 0.3f);
+    input.insert(input.end(), tone.begin(), tone.end());
+    return renderBlocks(filter, input, turnZeros, [&](size_t b) {
+        if (b == size_t(blocksBefore))
+            edit(filter);
+    });
+}
+
+// The first sample of a and b that differ in value, or -1.
+long firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (!(a[i] == b[i]))
+            return long(i);
+    return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
+}
+
+}  // namespace
+
+TEST(CMasterFilter, AnEditDuringSilenceIsHeardAtTheNextNoteAsWhenEveryBlockRuns)
+{
+    const auto prepare = [](CMasterFilter& f) {
+        set(f, F::kCutoff, 0.5f);
+        set(f, F::kResonance, 0.6f);
+        set(f, F::kAdditional, 0.3f);
+    };
+    const EditDuringSilence rows[] = {
+        {"cutoff", [](CMasterFilter& f) { set(f, F::kCutoff, 0.3f); }},
+        {"cutoff written without a call", [](CMasterFilter& f) { f.getParameters()[F::kCutoff] = 0.8f; }},
+        {"resonance", [](CMasterFilter& f) { set(f, F::kResonance, 0.9f); }},
+        {"drive", [](CMasterFilter& f) { set(f, F::kAdditional, 0.7f); }},
+        {"gain", [](CMasterFilter& f) { f.getParameters()[F::kGain] = 0.9f; }},
+        {"type", [](CMasterFilter& f) { set(f, F::kType, 9.0f / 47.0f); }},
+        {"resonance mode", [](CMasterFilter& f) { set(f, F::kResoMode, 0.0f); }},
+        {"key tracking and key note",
+         [](CMasterFilter& f) {
+             set(f, F::kKeytrack, 1.0f);
+             f.setKeyNote(84);
+         }},
+        {"cutoff modulation", [](CMasterFilter& f) { f.setTargetModulation(F::kCutoff, -0.5f, 0.0f); }},
+        {"post mode", [](CMasterFilter& f) { f.setPostMode(2); }},
+    };
+    // Notes right after the edit, in the middle of the glides, and after the smoothers' 401st
+    // step has come round during the rest.
+    for (const int32_t after : {1, 30, 450})
+        for (const EditDuringSilence& row : rows) {
+            const auto shortcut = renderSilenceEditNote(prepare, row.edit, 500, after, false);
+            const auto everyBlock = renderSilenceEditNote(prepare, row.edit, 500, after, true);
+            EXPECT_EQ(firstDifference(shortcut, everyBlock), -1) << row.name << ", " << after << " blocks after";
+            // The edit is heard: without it the note sounds otherwise.
+            const auto unedited = renderSilenceEditNote(prepare, [](CMasterFilter&) {}, 500, after, false);
+            EXPECT_NE(firstDifference(shortcut, unedited), -1) << row.name << ", " << after << " blocks after";
+        }
+}
+
+// A resonant tail decays into silence as it does when every block runs, down to where it rests,
+// and the next note starts from there.
+TEST(CMasterFilter, ARingingTailDecaysIntoSilenceAsWhenEveryBlockRuns)
+{
+    struct Row {
+        const char* name;
+        float type;
+        int32_t postMode;
+    };
+    const Row rows[] = {{"ladder, drive post", 0.0f, 0},
+                        {"ladder, oversampled drive post", 0.0f, 1},
+                        {"ladder band-pass, comb post", 9.0f / 47.0f, 2},
+                        {"state-variable", 5.0f / 47.0f, 0}};
+    for (const Row& row : rows) {
+        auto render = [&](bool turnZeros) {
+            CMasterFilter filter(nullptr);
+            set(filter, F::kType, row.type);
+            filter.setPostMode(row.postMode);
+            set(filter, F::kCutoff, 0.45f);
+            set(filter, F::kResonance, 0.97f);
+            set(filter, F::kAdditional, row.postMode == 0 ? 0.2f : 0.0f);
+            std::vector<float> input = testsupport::noise(64 * 4, 5, 0.5f);
+            input.resize(64 * 3000, 0.0f);
+            const std::vector<float> note = testsupport::noise(64 * 4, 6, 0.5f);
+            input.insert(input.end(), note.begin(), note.end());
+            input.resize(input.size() + 64 * 200, 0.0f);
+            return renderBlocks(filter, input, turnZeros, [](size_t) {});
+        };
+        const auto shortcut = render(false);
+        const auto everyBlock = render(true);
+        EXPECT_EQ(firstDifference(shortcut, everyBlock), -1) << row.name;
+        // The tail is still there well into the silence.
+        EXPECT_GT(testsupport::rms(shortcut.data() + 64 * 8, 64), 0.0) << row.name;
     }
 }

@@ -113,6 +113,7 @@ struct ProcessSnapshot {
     float* sidechainRight;
     float* firstOutput;
     float sidechainAfterWriting;  // the side-chain's first sample once the outputs are written
+    std::vector<float> inputLeft, inputRight;  // the core's main input pair as it came in
 };
 
 class FakeCore : public Ostra::IPluginBase {
@@ -138,7 +139,12 @@ public:
                              context->getTempo(), context->isPlaying(), context->hasSidechain(),
                              context->getSamplePosition(), context->getPpqPosition(),
                              sidechain ? sidechain[0] : nullptr, sidechain ? sidechain[1] : nullptr,
-                             context->getOutputs()[0], 0.0f});
+                             context->getOutputs()[0], 0.0f, {}, {}});
+        if (context->getNumInputPairs() > 0) {
+            float** in = context->getInputs();
+            processed.back().inputLeft.assign(in[0], in[0] + context->getNumFrames());
+            processed.back().inputRight.assign(in[1], in[1] + context->getNumFrames());
+        }
         // Every sample says where it belongs: channel, frame and block.
         for (int32_t channel = 0; channel < context->getNumOutputPairs() * 2; ++channel)
             for (int32_t frame = 0; frame < context->getNumFrames(); ++frame)
@@ -249,6 +255,14 @@ struct OstraVSTTest : testing::Test {
         float* noInputs[1] = {nullptr};
         effect->processReplacing(effect, noInputs, pointers.data(), frames);
         return out;
+    }
+
+    static std::vector<float*> pointersTo(std::vector<std::vector<float>>& channels)
+    {
+        std::vector<float*> pointers;
+        for (auto& channel : channels)
+            pointers.push_back(channel.data());
+        return pointers;
     }
 
     static bool holdsCorePattern(const std::vector<std::vector<float>>& out, size_t channels)
@@ -509,13 +523,9 @@ TEST_F(OstraVSTTest, InputsBeyondTheFirstPairAreTheSidechain)
 {
     dispatch(effSetBlockSize, 0, 8);
     std::vector<std::vector<float>> inputs(4, std::vector<float>(8, 0.0f));
-    std::vector<float*> pointers;
-    for (auto& channel : inputs)
-        pointers.push_back(channel.data());
+    std::vector<float*> pointers = pointersTo(inputs);
     std::vector<std::vector<float>> outputs(34, std::vector<float>(8));
-    std::vector<float*> outputPointers;
-    for (auto& channel : outputs)
-        outputPointers.push_back(channel.data());
+    std::vector<float*> outputPointers = pointersTo(outputs);
 
     const struct {
         int32_t channels;
@@ -533,6 +543,43 @@ TEST_F(OstraVSTTest, InputsBeyondTheFirstPairAreTheSidechain)
         if (row.sidechain) {
             EXPECT_EQ(block.sidechainLeft, pointers[2]) << "the host's own channels, not copies";
             EXPECT_EQ(block.sidechainRight, pointers[size_t(row.right)]) << "three inputs: a mono side-chain";
+        }
+    }
+}
+
+// The core always gets a main input pair: a mono host input on both sides, none as silence,
+// block after block.
+TEST_F(OstraVSTTest, TheCoresInputPairFollowsTheHostsInputs)
+{
+    dispatch(effSetBlockSize, 0, 8);
+    std::vector<std::vector<float>> inputs(2, std::vector<float>(8));
+    std::vector<float*> pointers = pointersTo(inputs);
+    std::vector<std::vector<float>> outputs(34, std::vector<float>(8));
+    std::vector<float*> outputPointers = pointersTo(outputs);
+
+    const struct {
+        int32_t channels;
+        float leftScale, rightScale;  // of the host's first channel
+        float rightFromSecond;        // of the host's second channel
+    } cases[] = {{2, 1.0f, 0.0f, 1.0f}, {1, 1.0f, 1.0f, 0.0f}, {0, 0.0f, 0.0f, 0.0f}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.channels);
+        VstSpeakerArrangement arrangement{};
+        arrangement.numChannels = row.channels;
+        dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&arrangement), nullptr);
+        for (int32_t block = 0; block < 3; ++block) {
+            for (size_t i = 0; i < 8; ++i) {
+                inputs[0][i] = float(100 * block) + float(i) + 1.0f;
+                inputs[1][i] = -inputs[0][i];
+            }
+            effect->processReplacing(effect, pointers.data(), outputPointers.data(), 8);
+            const ProcessSnapshot& seen = core->processed.back();
+            ASSERT_EQ(seen.inputLeft.size(), 8u);
+            for (size_t i = 0; i < 8; ++i) {
+                EXPECT_EQ(seen.inputLeft[i], row.leftScale * inputs[0][i]) << "block " << block << " frame " << i;
+                EXPECT_EQ(seen.inputRight[i], row.rightScale * inputs[0][i] + row.rightFromSecond * inputs[1][i])
+                    << "block " << block << " frame " << i;
+            }
         }
     }
 }

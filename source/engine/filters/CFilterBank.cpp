@@ -404,13 +404,44 @@ void CFilterBank::runFrames(float* left, float* right, int32_t from, int32_t to,
     }
 }
 
+bool CFilterBank::targetsMoved() const
+{
+    return update_ || std::fabs(double(cutoff_) - double(cutoffTarget_)) > kChangeThreshold ||
+           std::fabs(double(resonance_) - double(resonanceTarget_)) > kChangeThreshold ||
+           std::fabs(double(drive_) - double(driveTarget_)) > kChangeThreshold;
+}
+
+void CFilterBank::copySteadyStates(SteadyStates& states) const
+{
+    const float running[5] = {cutoff_, resonance_, drive_, outputGain_, cutoffShift_};
+    std::copy(std::begin(running), std::end(running), states);
+    std::copy(std::begin(moog_[0].getStates()), std::end(moog_[0].getStates()), states + 5);
+    std::copy(std::begin(moog_[1].getStates()), std::end(moog_[1].getStates()), states + 9);
+}
+
+bool CFilterBank::processTellingIfSteady(float* left, float* right, int32_t frames)
+{
+    // The drive's in-place saturation keeps no state; its oversampled form and the comb do.
+    const int32_t postMode = postMode_;
+    const bool candidate = countdown_ < 0 && running_ && isLadderPair() && !targetsMoved() &&
+                           (!postFlag_ || postMode < 1 || postMode > 2);
+    if (!candidate) {
+        process(left, right, frames);
+        return false;
+    }
+    SteadyStates before;
+    copySteadyStates(before);
+    process(left, right, frames);
+    SteadyStates after;
+    copySteadyStates(after);
+    return postMode_ == postMode && sameBits(before, after);
+}
+
 void CFilterBank::process(float* left, float* right, int32_t frames)
 {
     bool changed = false;
     if (countdown_ <= 0)
-        changed = update_ || std::fabs(double(cutoff_) - double(cutoffTarget_)) > kChangeThreshold ||
-                  std::fabs(double(resonance_) - double(resonanceTarget_)) > kChangeThreshold ||
-                  std::fabs(double(drive_) - double(driveTarget_)) > kChangeThreshold;
+        changed = targetsMoved();
     float target = targetGain();
     const float k = cutoffSmoothing_;
     const float step =

@@ -73,6 +73,10 @@ public:
     // 44,100 Hz constants.
     void setSampleRate(float rate);
     void process(float* left, float* right, int32_t frames);
+    // process, telling whether the block left every state of the bank where it found it: the
+    // ladder pair resting on its input, nothing to reprogram, no start pending and no post
+    // processor that keeps a state. The same input again then gives the same output.
+    bool processTellingIfSteady(float* left, float* right, int32_t frames);
 
     bool isResoModeAvailable() const { return resoModeAvailable_; }
     // Whether the type of a key offers the resonance-mode choice, without a bank.
@@ -110,6 +114,12 @@ private:
     void destroyLaterPair(unsigned char* room, uint32_t bit);
     LaterModels& later() const { return *reinterpret_cast<LaterModels*>(laterPages_.get()); }
 
+    // Whether a target moved far enough from where the bank runs to reprogram it.
+    bool targetsMoved() const;
+    // What a steady block leaves as it found it: the running values, the gain and the ladder's
+    // states.
+    using SteadyStates = float[13];
+    void copySteadyStates(SteadyStates& states) const;
     void updateCoefficients();
     // The post-processors' part of updateCoefficients and the models' reset of a start.
     void finishCoefficients();

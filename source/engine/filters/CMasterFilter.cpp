@@ -1,6 +1,7 @@
 #include "source/engine/filters/CMasterFilter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -104,15 +105,20 @@ CMasterFilter::CMasterFilter(float* parameters)
 
 CMasterFilter::~CMasterFilter() = default;
 
-void CMasterFilter::step(Smoother& smoother)
+void CMasterFilter::countStep(Smoother& smoother)
+{
+    if (++smoother.steps > 400)
+        smoother.steps = 0;
+}
+
+bool CMasterFilter::step(Smoother& smoother)
 {
     const float stored = loadRelaxed(parameters_[smoother.parameter]);
     // At its target the steps below leave the value where it is, to the bit: only the count
     // moves.
     if (sameBits(smoother.value, stored) && std::isfinite(stored)) {
-        if (++smoother.steps > 400)
-            smoother.steps = 0;
-        return;
+        countStep(smoother);
+        return true;
     }
     smoother.value = static_cast<float>(double(smoother.value) + 1e-19 +
                                         (double(stored) - double(smoother.value)) * double(smoother.coefficient));
@@ -128,6 +134,7 @@ void CMasterFilter::step(Smoother& smoother)
     // A value that is not a number would stay so; the smoother restarts from the stored one.
     if (!std::isfinite(smoother.value))
         smoother.value = clamp01(stored);
+    return false;
 }
 
 float CMasterFilter::modulated(int32_t number) const
@@ -176,42 +183,80 @@ void CMasterFilter::process(float** channels, int32_t frames)
     }
 }
 
+void CMasterFilter::readBlockSettings(BlockSettings& settings) const
+{
+    for (int32_t k = 0; k < kNumParams; ++k) {
+        settings[3 * k] = loadRelaxed(parameters_[k]);
+        settings[3 * k + 1] = targets_[k].modulation;
+        settings[3 * k + 2] = targets_[k].offset;
+    }
+    settings[3 * kNumParams] = std::bit_cast<float>(keyNote_);
+    settings[3 * kNumParams + 1] = std::bit_cast<float>(bank_.getPostMode());
+}
+
 bool CMasterFilter::processBeforeGain(float** channels, int32_t frames, float& gain)
 {
     if (!enabled_ || !channels || !channels[0] || !channels[1] || frames <= 0)
         return false;
-    step(smoothers_[kAdditionalSmoother]);
-    step(smoothers_[kCutoffSmoother]);
-    step(smoothers_[kResonanceSmoother]);
+    float* left = channels[0];
+    float* right = channels[1];
+    BlockSettings settings;
+    readBlockSettings(settings);
+    if (repeated_.repeats(settings, left, right, frames)) {
+        // What the block would make and leave: its output, and one more count of each smoother
+        // resting at its target.
+        repeated_.writeOutput(left, right);
+        for (Smoother& smoother : smoothers_)
+            countStep(smoother);
+        gain = gain_;
+        return true;
+    }
+    const bool steadyInput = isSteadyInput(left, right, frames);
+    const float inputLeft = left[0];
+    const float inputRight = right[0];
+    const bool steady = runBlock(left, right, frames);
+    if (steady && steadyInput)
+        repeated_.keep(settings, inputLeft, inputRight, left, right, frames);
+    else
+        repeated_.forget();
+    gain = gain_;
+    return true;
+}
+
+bool CMasterFilter::runBlock(float* left, float* right, int32_t frames)
+{
+    bool steady = step(smoothers_[kAdditionalSmoother]);
+    steady &= step(smoothers_[kCutoffSmoother]);
+    steady &= step(smoothers_[kResonanceSmoother]);
     const float a = clamp01(modulated(kAdditional));
     const float c = clamp01(modulated(kCutoff));
     const float r = clamp01(modulated(kResonance));
     if (update_ || c != lastCutoff_ || r != lastResonance_ || a != lastAdditional_) {
         update_ = false;
+        steady = false;
         bank_.setUserWord(resoModeWord(modulated(kResoMode)));
         programBank(c, r, a);
     }
-    float* left = channels[0];
-    float* right = channels[1];
     for (int32_t i = 0; i < frames; ++i) {
         left[i] *= kInputGain;
         right[i] *= kInputGain;
     }
     bank_.setKeyTracking(float(keyNote_), clamp01(modulated(kKeytrack)));
-    bank_.process(left, right, frames);
+    steady &= bank_.processTellingIfSteady(left, right, frames);
 
-    step(smoothers_[kGainSmoother]);
+    steady &= step(smoothers_[kGainSmoother]);
     const float g = clamp01(modulated(kGain));
     if (!sameBits(g, gainSetting_)) {
         gainSetting_ = g;
         gain_ = static_cast<float>(std::pow(10.0, (-12.0 + 24.0 * double(g)) * 0.05)) * kOutputGain;
+        steady = false;
     }
-    gain = gain_;
-    return true;
+    return steady;
 }
 
 void CMasterFilter::updateFilter()
 {
+    repeated_.forget();
     for (TargetRecord& record : targets_) {
         record.modulation = 0.0f;
         record.offset = 0.0f;
@@ -235,6 +280,7 @@ void CMasterFilter::updateFilter()
 
 void CMasterFilter::applyParameter(int32_t number)
 {
+    repeated_.forget();
     switch (number) {
     case kEnable: {
         const TargetRecord& record = targets_[kEnable];
@@ -271,6 +317,7 @@ void CMasterFilter::setTargetModulation(int32_t number, float modulation, float 
 {
     if (number < 0 || number >= kNumParams)
         return;
+    repeated_.forget();
     targets_[number].modulation = modulation;
     targets_[number].offset = offset;
 }

@@ -5,6 +5,7 @@
 
 #include "CORE/RelaxedAtomic.h"
 #include "source/engine/filters/CFilterBank.h"
+#include "source/engine/filters/RepeatedFilterBlock.h"
 #include "source/engine/modules/CBasicModule.h"
 #include "source/engine/parameters/param_descriptor_t.h"
 
@@ -102,11 +103,21 @@ private:
 
     // Far below what the filter resolves, and above the guard's drift.
     static constexpr double kSettledDistance = 1e-12;
-    void step(Smoother& smoother);
+    // False where the smoother moved.
+    bool step(Smoother& smoother);
+    static void countStep(Smoother& smoother);
     // The modulated normalised value; smoothed parameters start from their smoother.
     float modulated(int32_t number) const;
     // The smoother's value of a smoothed parameter, the stored value of any other.
     float baseValue(int32_t number) const;
+    // Everything a block reads besides its input and the filter's own states: the stored
+    // values, the modulations and offsets, the key note and the post mode.
+    static constexpr int32_t kBlockSettings = 3 * kNumParams + 2;
+    using BlockSettings = RepeatedFilterBlock<kBlockSettings>::Settings;
+    void readBlockSettings(BlockSettings& settings) const;
+    // The filter's part of processBeforeGain; false where it left a state moved (a smoother, a
+    // reprogramming, a new gain).
+    bool runBlock(float* left, float* right, int32_t frames);
     void programBank(float c, float r, float a);
     int32_t resoModeWord(float value) const;
 
@@ -127,4 +138,5 @@ private:
     Smoother smoothers_[4];
     CFilterBank bank_;
     TargetRecord targets_[kNumParams];
+    RepeatedFilterBlock<kBlockSettings> repeated_;
 };

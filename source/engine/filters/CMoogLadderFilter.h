@@ -71,6 +71,8 @@ public:
 
     // The mix row a mode selects; modes outside the table take row 0 (the input alone).
     static int32_t mixRowOfMode(int32_t mode);
+    // The four stages' states.
+    const float (&getStates() const)[4] { return z_; }
 
 private:
     // The rising curve of modes 0 and 5: 0 at 0, 0.2 at 0.2, 1 at 1.

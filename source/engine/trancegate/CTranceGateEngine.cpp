@@ -129,6 +129,7 @@ CTranceGateEngine::CTranceGateEngine()
 
 void CTranceGateEngine::resetStepTable()
 {
+    countStateChange();
     // Field by field, so that the padding stays zero for byte-wise snapshots of the tables.
     std::memset(static_cast<void*>(stepsLeft), 0, sizeof stepsLeft + sizeof stepsRight);
     for (TranceGateStep* table : {stepsLeft, stepsRight}) {
@@ -154,6 +155,7 @@ void CTranceGateEngine::setEnabled(bool on)
 {
     if (on == enabled)
         return;
+    countStateChange();
     enabled = on;
     publishRunning(false);
     if (on) {
@@ -178,6 +180,7 @@ void CTranceGateEngine::setContour(float x)
 
 void CTranceGateEngine::setGate(float x)
 {
+    countStateChange();
     gate = x;
     gateLevel = static_cast<float>(1.0 - (1.0 - x) / 2.0);
     gateReciprocal = 1.0f / gateLevel;
@@ -185,12 +188,14 @@ void CTranceGateEngine::setGate(float x)
 
 void CTranceGateEngine::setShuffle(float x)
 {
+    countStateChange();
     shuffle = x;
     swingAmount = 0.75f * x;
 }
 
 void CTranceGateEngine::updateTiming()
 {
+    countStateChange();
     // A tempo of 0 would make the bar infinite and its integer part undefined.
     if (tempo > 0.0f && std::isfinite(tempo))
         lastGoodTempo = tempo;
@@ -224,6 +229,7 @@ void CTranceGateEngine::updateTiming()
 
 void CTranceGateEngine::updateContour()
 {
+    countStateChange();
     const float c = 1.0f - 11.0f * (1.0f - contour) / (10.0f * (1.0f - contour) + 1.0f);
     const float c4 = c * c * c * c;
     contourCoefficient = std::min(1.0f, (0.9995f * c4 + 0.0005f) * rateFactor);
@@ -233,6 +239,7 @@ void CTranceGateEngine::updateContour()
 
 void CTranceGateEngine::restartAtStep(int32_t offset, bool legato)
 {
+    countStateChange();
     if (!enabled) {
         restartCountdown = -1;
         return;
@@ -258,6 +265,7 @@ TranceGateStepTriple CTranceGateEngine::stepTriple(const TranceGateStep* table, 
 
 void CTranceGateEngine::restart(TranceGateStepTriple& left, TranceGateStepTriple& right)
 {
+    countStateChange();
     restartCountdown = -1;
     publishStep(0);
     publishPhase(0.0);
@@ -297,6 +305,7 @@ void CTranceGateEngine::restart(TranceGateStepTriple& left, TranceGateStepTriple
 
 void CTranceGateEngine::setUpSwing(int32_t previous)
 {
+    countStateChange();
     const int32_t n = patternLength();
     const bool swingsNow = tgIsSwingStep(currentStep, speedIndex);
     const bool swingsNext = tgIsSwingStep((currentStep + 1) % n, speedIndex);
@@ -320,6 +329,7 @@ void CTranceGateEngine::setUpSwing(int32_t previous)
 
 void CTranceGateEngine::positionAtSamples(int64_t samples)
 {
+    countStateChange();
     const int32_t n = patternLength();
     double pos = std::fmod(static_cast<double>(samples) / (1.0 / phaseIncrement), n);
     // Samples before the note (or a rate that runs backwards) would give a negative step.
@@ -353,6 +363,7 @@ void CTranceGateEngine::positionAtSamples(int64_t samples)
 
 void CTranceGateEngine::resetPlayback()
 {
+    countStateChange();
     publishRunning(false);
     const int32_t step = std::clamp(currentStep, 0, kTGMaxSteps - 1);
     const TranceGateStepTriple left = stepTriple(stepsLeft, step);
@@ -371,6 +382,7 @@ void CTranceGateEngine::resetPlayback()
 
 void CTranceGateEngine::disableRestartRamp()
 {
+    countStateChange();
     noRestartRamp = true;
     restartRampLength = restartRampCounter = 0;
 }
@@ -491,6 +503,8 @@ void CTranceGateEngine::render(float* const out[2], int32_t n, bool outputsKept)
                 continue;
             }
         }
+        // The full path moves what a steady run found holds.
+        steadyRunMemo.valid = false;
         mixSmoothed = smoothedMix(mixSmoothed, mix);
 
         if (restartCountdown == 0) {
@@ -621,9 +635,8 @@ int32_t CTranceGateEngine::renderSteadyRun(const TranceGateLoadedSteps& stepsLef
     if (!countersIdle)
         return 0;
     // Mostly the run goes on from where the last render left it, with nothing else changed.
-    const SteadyRunKey key = steadyRunKey(stepsLeftNow, stepsRightNow);
     if (steadyRunMemo.valid && phase >= steadyRunMemo.fromPhase && phase < steadyRunMemo.flatEnd &&
-        std::memcmp(&key, &steadyRunMemo.key, sizeof(key)) == 0)
+        holdsSteadyRunKey(steadyRunMemo.key, stepsLeftNow, stepsRightNow))
         return fillSteadyRun(left, right, count);
     steadyRunMemo.valid = false;
     if (!sameBits(smoothedMix(mixSmoothed, mix), mixSmoothed))
@@ -657,7 +670,7 @@ int32_t CTranceGateEngine::renderSteadyRun(const TranceGateLoadedSteps& stepsLef
     float w = smoothedGainRight;
     if (fadeOutCounter <= 0 && fadeOutLength > 0)
         v = w = 1.0f;
-    std::memcpy(&steadyRunMemo.key, &key, sizeof(key));
+    steadyRunMemo.key = steadyRunKey(stepsLeftNow, stepsRightNow);
     steadyRunMemo.fromPhase = phase;
     steadyRunMemo.flatEnd = flatEnd;
     steadyRunMemo.outLeft = 1.0f + (v - 1.0f) * mixSmoothed;
@@ -695,41 +708,28 @@ int32_t CTranceGateEngine::fillSteadyRun(float* left, float* right, int32_t coun
 CTranceGateEngine::SteadyRunKey CTranceGateEngine::steadyRunKey(const TranceGateLoadedSteps& stepsLeftNow,
                                                                 const TranceGateLoadedSteps& stepsRightNow) const
 {
-    // Zeroed whole, padding included, so that keys compare as bytes.
-    SteadyRunKey key;
-    std::memset(&key, 0, sizeof(key));
-    key.releaseFraction = releaseFraction;
-    key.attackFraction = attackFraction;
-    key.mixSmoothed = mixSmoothed;
-    key.mix = mix;
-    key.width = width;
-    key.contourCoefficient = contourCoefficient;
-    key.smoothedGainLeft = smoothedGainLeft;
-    key.smoothedGainRight = smoothedGainRight;
-    key.levelLeft = levelLeft;
-    key.levelRight = levelRight;
-    key.swingDelayLeft = swingDelayLeft;
-    key.swingDelayRight = swingDelayRight;
-    key.startLevelLeft = startLevelLeft;
-    key.startLevelRight = startLevelRight;
-    key.gateReciprocal = gateReciprocal;
-    key.decay = decay;
-    key.swingAmount = swingAmount;
-    key.currentStep = currentStep;
-    key.patternLength = patternLength();
-    key.channelMode = channelMode;
-    key.nextSwingLeft = nextSwingLeft ? 1 : 0;
-    key.nextSwingRight = nextSwingRight ? 1 : 0;
-    key.fadedOut = fadeOutCounter <= 0 && fadeOutLength > 0 ? 1 : 0;
-    const auto putSteps = [](const TranceGateLoadedSteps& steps, float (&out)[9]) {
-        const float values[9] = {steps.current.on ? 1.0f : 0.0f, steps.current.level, float(steps.current.tie),
-                                 steps.current.tieLevel, steps.next.on ? 1.0f : 0.0f, steps.next.level,
-                                 float(steps.next.tie), steps.next.tieLevel, steps.previousTied ? 1.0f : 0.0f};
-        std::memcpy(out, values, sizeof(values));
+    return SteadyRunKey{stateChanges, mix, width, decay, stepCount, channelMode, stepsLeftNow, stepsRightNow};
+}
+
+namespace {
+
+// The fields of two loaded triples that the gains read, as bits.
+bool sameGainSteps(const TranceGateLoadedSteps& a, const TranceGateLoadedSteps& b)
+{
+    auto sameStep = [](const TranceGateStep& x, const TranceGateStep& y) {
+        return x.on == y.on && sameBits(x.level, y.level) && x.tie == y.tie && sameBits(x.tieLevel, y.tieLevel);
     };
-    putSteps(stepsLeftNow, key.stepsLeft);
-    putSteps(stepsRightNow, key.stepsRight);
-    return key;
+    return sameStep(a.current, b.current) && sameStep(a.next, b.next) && a.previousTied == b.previousTied;
+}
+
+}  // namespace
+
+bool CTranceGateEngine::holdsSteadyRunKey(const SteadyRunKey& key, const TranceGateLoadedSteps& stepsLeftNow,
+                                          const TranceGateLoadedSteps& stepsRightNow) const
+{
+    return key.stateChanges == stateChanges && sameBits(key.mix, mix) && sameBits(key.width, width) &&
+           sameBits(key.decay, decay) && key.stepCount == stepCount && key.channelMode == channelMode &&
+           sameGainSteps(key.stepsLeft, stepsLeftNow) && sameGainSteps(key.stepsRight, stepsRightNow);
 }
 
 // Mirrors computeStepGain's regions: the phase below which the gain stays what it is at x, or x

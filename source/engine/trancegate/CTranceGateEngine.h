@@ -173,37 +173,20 @@ public:
     // The tempo the timing was last computed from; stands in for a tempo that is not usable.
     float lastGoodTempo = 120.0f;
 
-    // Everything but the phase that decides a steady run's gains and where its flat stretch ends,
-    // as bits: equal keys at a phase inside the stretch found before give that run again.
+    // What a steady run's gains and the end of its flat stretch depend on besides the phase and
+    // the engine's own state: the fields owners write directly, and the steps as loaded.
     struct SteadyRunKey {
-        double releaseFraction;
-        double attackFraction;
-        float mixSmoothed;
+        uint32_t stateChanges;  // the engine's own writes, counted
         float mix;
         float width;
-        float contourCoefficient;
-        float smoothedGainLeft;
-        float smoothedGainRight;
-        float levelLeft;
-        float levelRight;
-        float swingDelayLeft;
-        float swingDelayRight;
-        float startLevelLeft;
-        float startLevelRight;
-        float gateReciprocal;
         float decay;
-        float swingAmount;
-        int32_t currentStep;
-        int32_t patternLength;
+        int32_t stepCount;
         int32_t channelMode;
-        int32_t nextSwingLeft;
-        int32_t nextSwingRight;
-        int32_t fadedOut;
-        float stepsLeft[9];
-        float stepsRight[9];
+        TranceGateLoadedSteps stepsLeft;
+        TranceGateLoadedSteps stepsRight;
     };
     // The last steady run's findings: its key, the phase it started at, where its stretch ends
-    // and the gains it filled.
+    // and the gains it filled. A sample on the full path forgets it.
     struct SteadyRunMemo {
         bool valid = false;
         SteadyRunKey key{};
@@ -217,6 +200,8 @@ public:
 
     // Found by the last steady run, for the renders after it.
     SteadyRunMemo steadyRunMemo;
+    // The engine's own count of its writes to what a steady run depends on; owners leave it.
+    uint32_t stateChanges = 0;
 
     // A steady run's fill from the first sample of a render's outputs: frames samples of the
     // two gains. The last render's, and the one out holds at the start of this render.
@@ -244,6 +229,11 @@ private:
     int32_t fillSteadyRun(float* left, float* right, int32_t count);
     SteadyRunKey steadyRunKey(const TranceGateLoadedSteps& stepsLeftNow,
                               const TranceGateLoadedSteps& stepsRightNow) const;
+    bool holdsSteadyRunKey(const SteadyRunKey& key, const TranceGateLoadedSteps& stepsLeftNow,
+                           const TranceGateLoadedSteps& stepsRightNow) const;
+    // Every operation that writes what a steady run depends on (timing, contour, gate, swing,
+    // steps, play position) counts itself here, so that a run found before it is looked for anew.
+    void countStateChange() { ++stateChanges; }
     // Swing delays and late-next flags for entering currentStep from step previous.
     void setUpSwing(int32_t previous);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -493,4 +495,64 @@ TEST(CTranceGateModule, APostedTableReachesTheEngineWholeAtTheNextTakeAndOnlyOnc
     gate->takePostedPattern();
     EXPECT_EQ(loadTranceGateStep(engine.stepsRight[7]).level, pattern.left[7].level);
     EXPECT_TRUE(loadTranceGateStep(engine.stepsRight[1]).on);
+}
+
+// A gate left running with nothing playing rests on a steady run block after block. A setting
+// changed then is heard at the next note as by a gate computing every sample, to the bit.
+TEST(CTranceGateModule, ASettingChangedWhileTheGateRestsIsHeardAtTheNextNote)
+{
+    using Gate = CTranceGateModule;
+    struct Row {
+        const char* name;
+        std::function<void(Gate&)> change;
+    };
+    const Row rows[] = {
+        {"mix", [](Gate& g) { setPlain(g, Gate::kMix, 0.4f); }},
+        {"contour", [](Gate& g) { setPlain(g, Gate::kContour, 0.3f); }},
+        {"width", [](Gate& g) { setPlain(g, Gate::kWidth, 0.2f); }},
+        {"gate", [](Gate& g) { setPlain(g, Gate::kGate, 0.1f); }},
+        {"decay", [](Gate& g) { setPlain(g, Gate::kDecay, 0.6f); }},
+        {"speed", [](Gate& g) { setPlain(g, Gate::kSpeed, 5.0f); }},
+        {"stereo", [](Gate& g) { setPlain(g, Gate::kMode, 1.0f); }},
+        {"length", [](Gate& g) { setPlain(g, Gate::kLength, 3.0f); }},
+        {"tempo", [](Gate& g) { g.setTempo(93.0f); }},
+        {"shuffle", [](Gate& g) { g.setShuffle(0.7f); }},
+        {"a step's level",
+         [](Gate& g) {
+             CTranceGateEngine& engine = g.getEngine();
+             for (int32_t i = 0; i < kTGMaxSteps; ++i) {
+                 TranceGateStep step = loadTranceGateStep(engine.stepsLeft[i]);
+                 step.level = i % 2 == 0 ? 0.9f : 0.2f;
+                 storeTranceGateStep(engine.stepsLeft[i], step);
+             }
+             syncTranceGatePattern(engine);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<Gate> resting = makeGate();
+        std::unique_ptr<Gate> computing = makeGate();
+        computing->getEngine().steadyRuns = false;
+        // The change, two blocks of rest and the note, in the gains of each block.
+        auto render = [&](Gate& g) {
+            setUpHardGate(g, 1.0f);
+            setPlain(g, Gate::kSpeed, 8.0f);
+            g.restartAtStep(0, false);
+            renderCurves(g, 64 * 300);
+            row.change(g);
+            Curves c = renderCurves(g, 64 * 2);
+            g.restartAtStep(17, false);
+            const Curves note = renderCurves(g, 64 * 200);
+            c.left.insert(c.left.end(), note.left.begin(), note.left.end());
+            c.right.insert(c.right.end(), note.right.begin(), note.right.end());
+            return c;
+        };
+        const Curves a = render(*resting);
+        const Curves b = render(*computing);
+        ASSERT_EQ(a.left.size(), b.left.size());
+        for (size_t i = 0; i < a.left.size(); ++i) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.left[i]), std::bit_cast<uint32_t>(b.left[i])) << "left " << i;
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.right[i]), std::bit_cast<uint32_t>(b.right[i])) << "right " << i;
+        }
+    }
 }
