@@ -239,6 +239,40 @@ TEST(CStereoModDelay_32, FeedsEachSideBackInvertedIntoTheOther)
     EXPECT_NEAR(outL[2 + 882 + 1 + 441], 1.0f, 1e-6f);
 }
 
+// Every way of clearing a diffuser that has sounded leaves it silent, the second time too.
+TEST(CStereoModDelay_32, ForgetsWhatItHeldOnClearOnARateChangeAndBeyondShorterDelays)
+{
+    struct Row {
+        const char* name;
+        void (*forget)(CStereoModDelay_32&);
+    } const rows[] = {
+        {"cleared", [](CStereoModDelay_32& delay) { delay.clear(); }},
+        {"new rate", [](CStereoModDelay_32& delay) { delay.setSampleRate(48000.0f); }},
+        // Shorter than any sample of the burst lies behind the write position.
+        {"shortened", [](CStereoModDelay_32& delay) { delay.setDelays(0.0f, 0.0f); }},
+    };
+    const size_t frames = 40000;
+    std::vector<float> silence(frames, 0.0f), outL(frames), outR(frames);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CStereoModDelay_32 delay;
+        delay.setDepths(0.0f, 0.0f);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            // A loud burst keeps circulating through lossless cross paths of 600 ms.
+            delay.setDelays(600.0f, 600.0f);
+            delay.setFeedback(0.0f, 1.0);
+            std::vector<float> burst(4000, 1.0f);
+            delay.process(burst.data(), burst.data(), outL.data(), outR.data(), int32_t(burst.size()));
+            row.forget(delay);
+            delay.setDelays(600.0f, 600.0f);
+            delay.process(silence.data(), silence.data(), outL.data(), outR.data(), int32_t(frames));
+            EXPECT_EQ(firstLoud(outL), -1);
+            EXPECT_EQ(firstLoud(outR), -1);
+        }
+    }
+}
+
 TEST(CRecursiveSine, FollowsTheSineForOneSecond)
 {
     struct Row {
