@@ -26,6 +26,19 @@ CSampleRateConverter::CSampleRateConverter(int32_t numChannels) : m_NumChannels(
 {
     allocateStorage(kInitialFrames, false);
     rebuildChannelTable();
+    makeKernels();
+}
+
+CSampleRateConverter::CSampleRateConverter(int32_t numChannels, int32_t maxBlockFrames, float inputRate,
+                                           float outputRate)
+    : m_NumChannels(numChannels > 0 ? numChannels : 2)
+{
+    makeKernels();
+    configure(maxBlockFrames, inputRate, outputRate);
+}
+
+void CSampleRateConverter::makeKernels()
+{
     if (!(m_NumChannels < kMaxChannels)) {
         reportAssertion("m_NumChannels < kMaxChannels");
         return;

@@ -23,6 +23,8 @@ public:
 
     // 0 or less gives 2 channels; kMaxChannels or more is refused (frames then pass unchanged).
     explicit CSampleRateConverter(int32_t numChannels);
+    // The same as configure right after the constructor above, with one allocation instead of two.
+    CSampleRateConverter(int32_t numChannels, int32_t maxBlockFrames, float inputRate, float outputRate);
     ~CSampleRateConverter();
     CSampleRateConverter(const CSampleRateConverter&) = delete;
     CSampleRateConverter& operator=(const CSampleRateConverter&) = delete;
@@ -71,6 +73,8 @@ public:
     const CSampleRateConvert_32* getWayOutKernel(int32_t channel) const;
 
 private:
+    // The kernels of every channel; none when the channels are refused or memory is short.
+    void makeKernels();
     // Both rates into every kernel; each kernel's setters clear its conversion state.
     void retuneKernels();
     void rebuildChannelTable();

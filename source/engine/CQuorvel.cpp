@@ -164,10 +164,8 @@ CQuorvel::CQuorvel(Ostra::OstraCallback* callback)
     samplePool_.setRenderLock(getProcessingLock());
     midiMap_ = std::make_unique<CMidi2ParameterHandler>(this);
     for (auto& converter : converters_)
-        converter = std::make_unique<libFX::CSampleRateConverter>(2);
+        converter = std::make_unique<libFX::CSampleRateConverter>(2, kDefaultBlockSize, kEngineRate, kEngineRate);
     outputEnables_[0] = 1;
-    for (auto& converter : converters_)
-        converter->configure(kDefaultBlockSize, kEngineRate, kEngineRate);
 
     CConfigStore::addCore(this);
     registerGlobalSettings();

@@ -2,31 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
-CComb_32::CComb_32(int32_t capacity_) : capacity(std::max(kMinLength, capacity_))
+CComb_32::CComb_32(int32_t capacity_) : capacity(std::max(kMinLength, capacity_)), samples(capacity)
 {
-    buffer = new (std::nothrow) float[size_t(capacity)]();
     length = capacity;
     remaining = capacity;
     loopGain = float(std::pow(decay, double(length)));
 }
 
-CComb_32::~CComb_32()
-{
-    delete[] buffer;
-}
+CComb_32::~CComb_32() = default;
 
-void CComb_32::setLength(int32_t samples)
+void CComb_32::setLength(int32_t lengthSamples)
 {
-    const int32_t n = std::clamp(samples, kMinLength, capacity);
+    const int32_t n = std::clamp(lengthSamples, kMinLength, capacity);
     remaining += n - length;
     if (remaining <= 0) {
         position = 0;
         remaining = n;
     }
-    if (buffer)
-        std::fill(buffer + n, buffer + capacity, 0.0f);
+    samples.clearFrom(n);
     length = n;
     loopGain = float(std::pow(decay, double(n)));
     updateInputGain();
@@ -94,8 +88,7 @@ void CComb_32::updateInputGain()
 
 void CComb_32::clear()
 {
-    if (buffer)
-        std::fill(buffer, buffer + capacity, 0.0f);
+    samples.clear();
     state = 0.0f;
     cleared = true;
 }
@@ -112,6 +105,7 @@ void CComb_32::process(float* accumulator, int32_t frames)
     const int32_t n = std::clamp(length, kMinLength, capacity);
     const float* in = ring;
     const int32_t inLength = readRingLength;
+    float* const buffer = samples.data();
     if (!buffer || !in || inLength <= 0 || frames <= 0)
         return;
     int32_t pos = position;
@@ -120,6 +114,7 @@ void CComb_32::process(float* accumulator, int32_t frames)
     int32_t read = readPosition;
     if (read < 0 || read >= inLength)
         read = 0;
+    samples.markWritten(n);
     const float g = loopGain;
     const float gain = inputGain;
     const float a = damping;

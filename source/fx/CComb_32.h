@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "source/fx/LazySampleBuffer.h"
+
 // A damped, sign-inverting feedback comb of the algorithmic reverb. Its input is read from a
 // ring that the engine owns and writes backwards, at a tap some whole comb lengths behind the
 // write position; the comb adds its output into an accumulator.
@@ -9,15 +11,15 @@ class CComb_32 {
 public:
     static constexpr int32_t kMinLength = 10;
 
-    // Not real-time: allocates and zeroes `capacity` samples; the length starts there.
+    // Not real-time: reserves `capacity` zero samples; the length starts there.
     explicit CComb_32(int32_t capacity);
     virtual ~CComb_32();
     CComb_32(const CComb_32&) = delete;
     CComb_32& operator=(const CComb_32&) = delete;
 
-    bool isAllocated() const { return buffer != nullptr; }
+    bool isAllocated() const { return samples.data() != nullptr; }
     // kMinLength..capacity samples; zeroes the buffer beyond the new length.
-    void setLength(int32_t samples);
+    void setLength(int32_t lengthSamples);
     // a: damping coefficient of the loop's one-pole; q: per-sample decay, the loop gain is q^L.
     void setDecay(float a, double q);
     // The offset is rounded down to a whole number of lengths and counted from ringPosition.
@@ -37,7 +39,7 @@ public:
     int32_t capacity = 0;
     int32_t remaining = 0;  // samples before the position wraps
     float loopGain = 0.0f;  // g = q^L
-    float* buffer = nullptr;
+    LazySampleBuffer samples;
     int32_t position = 0;
     const float* ring = nullptr;
     int32_t ringLength = 0;

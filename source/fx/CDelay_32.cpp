@@ -1,31 +1,25 @@
 #include "source/fx/CDelay_32.h"
 
 #include <algorithm>
-#include <new>
 
-CDelay_32::CDelay_32(int32_t capacity_) : capacity(std::max<int32_t>(1, capacity_))
+CDelay_32::CDelay_32(int32_t capacity_) : samples(std::max<int32_t>(1, capacity_))
 {
-    buffer = new (std::nothrow) float[size_t(capacity)]();
-    if (!buffer)
-        capacity = 0;
+    capacity = samples.capacity();
     length = capacity;
 }
 
-CDelay_32::~CDelay_32()
-{
-    delete[] buffer;
-}
+CDelay_32::~CDelay_32() = default;
 
-void CDelay_32::setDelay(int32_t samples)
+void CDelay_32::setDelay(int32_t delaySamples)
 {
-    const int32_t n = std::clamp(samples, 0, capacity);
-    if (buffer)
-        std::fill(buffer + n, buffer + capacity, 0.0f);
+    const int32_t n = std::clamp(delaySamples, 0, capacity);
+    samples.clearFrom(n);
     length = n;
 }
 
 void CDelay_32::process(const float* src, float* dst, int32_t frames)
 {
+    float* const buffer = samples.data();
     if (!buffer)
         return;
     // One read of the settings per block: a setter on another thread never moves the position
@@ -34,6 +28,8 @@ void CDelay_32::process(const float* src, float* dst, int32_t frames)
     int32_t pos = position;
     if (pos < 0 || pos >= capacity)
         pos = 0;
+    // A position left beyond a shortened length is written once more before it wraps.
+    samples.markWritten(std::max(end, pos + 1));
     for (int32_t i = 0; i < frames; ++i) {
         const float in = src[i];
         dst[i] = buffer[pos];
@@ -46,6 +42,5 @@ void CDelay_32::process(const float* src, float* dst, int32_t frames)
 
 void CDelay_32::clear()
 {
-    if (buffer)
-        std::fill(buffer, buffer + capacity, 0.0f);
+    samples.clear();
 }

@@ -92,7 +92,7 @@ void CStereoModDelay_32::setDelays(float msL, float msR)
 {
     tapL = clampTap(int64_t(double(msL) / 1000.0 * double(sampleRate)));
     tapR = clampTap(int64_t(double(msR) / 1000.0 * double(sampleRate)));
-    if (!isAllocated())
+    if (!isAllocated() || !ringsWritten)
         return;
     std::fill(ringL + tapL, ringL + kRingLength + 1, 0.0f);
     std::fill(ringR + tapR, ringR + kRingLength + 1, 0.0f);
@@ -122,22 +122,25 @@ void CStereoModDelay_32::setSampleRate(float rate)
     sampleRate = rate;
     oscL.setRate(rate);
     oscR.setRate(rate);
-    if (isAllocated()) {
-        std::fill(ringL, ringL + kRingLength + 1, 0.0f);
-        std::fill(ringR, ringR + kRingLength + 1, 0.0f);
-    }
+    clearRings();
     writeL = writeR = 1;
     filterL = filterR = 0.0f;
     modDelayL = modDelayR = 0.0f;
     targetL = targetR = 0.0f;
 }
 
+void CStereoModDelay_32::clearRings()
+{
+    if (!isAllocated() || !ringsWritten)
+        return;
+    std::fill(ringL, ringL + kRingLength + 1, 0.0f);
+    std::fill(ringR, ringR + kRingLength + 1, 0.0f);
+    ringsWritten = false;
+}
+
 void CStereoModDelay_32::clear()
 {
-    if (isAllocated()) {
-        std::fill(ringL, ringL + kRingLength + 1, 0.0f);
-        std::fill(ringR, ringR + kRingLength + 1, 0.0f);
-    }
+    clearRings();
     filterL = filterR = 0.0f;
     modDelayL = modDelayR = 0.0f;
     targetL = targetR = 0.0f;
@@ -147,6 +150,7 @@ void CStereoModDelay_32::process(const float* inL, const float* inR, float* outL
 {
     if (!isAllocated())
         return;
+    ringsWritten = true;
     static constexpr int32_t kLast = kRingLength;
     // Settings read once per block; every index stays within 0..kLast whatever a setter wrote.
     const int32_t tL = std::clamp(tapL, 0, kLast);

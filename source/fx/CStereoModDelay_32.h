@@ -69,6 +69,8 @@ public:
     // Positions 0..kRingLength; position 0 repeats kRingLength for the interpolation.
     float* ringL = nullptr;
     float* ringR = nullptr;
+    // Whether the rings may hold anything but zeros: clearing rings nothing wrote is skipped.
+    bool ringsWritten = false;
     int32_t writeL = 1;
     int32_t writeR = 1;
     int32_t tapL = 0;
@@ -92,4 +94,7 @@ public:
     float sampleRate = 44100.0f;
     CRecursiveSine oscL;
     CRecursiveSine oscR;
+
+private:
+    void clearRings();
 };

@@ -29,6 +29,13 @@ std::vector<float> impulseAt(size_t frames, size_t at = 0)
     return x;
 }
 
+// A line is either shortened and grown back or cleared before it is heard again.
+struct ForgettingCase {
+    const char* name;
+    bool clearInstead;
+};
+constexpr ForgettingCase kForgettingCases[] = {{"shortened and grown back", false}, {"cleared", true}};
+
 }  // namespace
 
 TEST(ReverbRandom, SeedThirtyFourGivesTheTunedSequence)
@@ -58,6 +65,63 @@ TEST(CDelay_32, DelaysByItsLengthAndAtLeastOneSample)
         for (size_t at = 0; at < x.size(); at += 7)
             line.process(x.data() + at, x.data() + at, int32_t(std::min<size_t>(7, x.size() - at)));
         EXPECT_EQ(firstLoud(x), row.expectedAt);
+    }
+}
+
+// What a line held before it was cleared, or beyond a length it was shortened to, never
+// sounds again, however long it grows afterwards.
+TEST(CDelay_32, ForgetsWhatItHeldBeyondAShorterDelayAndOnClear)
+{
+    for (const ForgettingCase& row : kForgettingCases) {
+        SCOPED_TRACE(row.name);
+        CDelay_32 line(50000);
+        line.setDelay(40000);
+        // Fills most of the line with a loud signal, then the position lies beyond 10 samples.
+        std::vector<float> loud(30000, 1.0f);
+        line.process(loud.data(), loud.data(), int32_t(loud.size()));
+        if (row.clearInstead) {
+            line.clear();
+        } else {
+            line.setDelay(10);
+            std::vector<float> quiet(20, 0.0f);
+            line.process(quiet.data(), quiet.data(), int32_t(quiet.size()));
+        }
+        line.setDelay(40000);
+        std::vector<float> out(45000, 0.0f);
+        line.process(out.data(), out.data(), int32_t(out.size()));
+        EXPECT_EQ(firstLoud(out), -1);
+    }
+}
+
+TEST(CComb_32, ForgetsWhatItHeldBeyondAShorterLengthAndOnClear)
+{
+    const std::vector<float> loudRing(1000, 1.0f);
+    const std::vector<float> silentRing(1000, 0.0f);
+    for (const ForgettingCase& row : kForgettingCases) {
+        SCOPED_TRACE(row.name);
+        // A lossless long loop keeps what it took in.
+        CComb_32 comb(15000);
+        comb.setLength(12000);
+        comb.setDecay(0.0f, 1.0);
+        comb.setRing(loudRing.data(), int32_t(loudRing.size()));
+        std::vector<float> acc(13000, 0.0f);
+        comb.process(acc.data(), int32_t(acc.size()));
+        ASSERT_GT(firstLoud(acc), 0);
+        comb.setRing(silentRing.data(), int32_t(silentRing.size()));
+        if (row.clearInstead) {
+            comb.clear();
+        } else {
+            // A short lossy loop lets what it holds within its length fade.
+            comb.setLength(10);
+            comb.setDecay(0.0f, 0.5);
+            std::vector<float> fade(2000, 0.0f);
+            comb.process(fade.data(), int32_t(fade.size()));
+        }
+        comb.setLength(12000);
+        comb.setDecay(0.0f, 1.0);
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        comb.process(acc.data(), int32_t(acc.size()));
+        EXPECT_EQ(firstLoud(acc), -1);
     }
 }
 
@@ -173,6 +237,40 @@ TEST(CStereoModDelay_32, FeedsEachSideBackInvertedIntoTheOther)
     EXPECT_EQ(firstLoud(outR), 2 + 882);
     EXPECT_NEAR(outR[884], -1.0f, 1e-6f);
     EXPECT_NEAR(outL[2 + 882 + 1 + 441], 1.0f, 1e-6f);
+}
+
+// Every way of clearing a diffuser that has sounded leaves it silent, the second time too.
+TEST(CStereoModDelay_32, ForgetsWhatItHeldOnClearOnARateChangeAndBeyondShorterDelays)
+{
+    struct Row {
+        const char* name;
+        void (*forget)(CStereoModDelay_32&);
+    } const rows[] = {
+        {"cleared", [](CStereoModDelay_32& delay) { delay.clear(); }},
+        {"new rate", [](CStereoModDelay_32& delay) { delay.setSampleRate(48000.0f); }},
+        // Shorter than any sample of the burst lies behind the write position.
+        {"shortened", [](CStereoModDelay_32& delay) { delay.setDelays(0.0f, 0.0f); }},
+    };
+    const size_t frames = 40000;
+    std::vector<float> silence(frames, 0.0f), outL(frames), outR(frames);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CStereoModDelay_32 delay;
+        delay.setDepths(0.0f, 0.0f);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            // A loud burst keeps circulating through lossless cross paths of 600 ms.
+            delay.setDelays(600.0f, 600.0f);
+            delay.setFeedback(0.0f, 1.0);
+            std::vector<float> burst(4000, 1.0f);
+            delay.process(burst.data(), burst.data(), outL.data(), outR.data(), int32_t(burst.size()));
+            row.forget(delay);
+            delay.setDelays(600.0f, 600.0f);
+            delay.process(silence.data(), silence.data(), outL.data(), outR.data(), int32_t(frames));
+            EXPECT_EQ(firstLoud(outL), -1);
+            EXPECT_EQ(firstLoud(outR), -1);
+        }
+    }
 }
 
 TEST(CRecursiveSine, FollowsTheSineForOneSecond)

@@ -205,6 +205,49 @@ TEST(CReverb_32, ANewModeClearsTheSoundAndTheCurrentOneDoesNot)
     EXPECT_LT(testsupport::peak(outA.right), 1e-9f);
 }
 
+// Frames before the first output sample above -80 dBFS.
+int64_t onsetFrames(const Stereo& out)
+{
+    for (size_t i = 0; i < out.left.size(); ++i)
+        if (std::fabs(out.left[i]) > 1e-4f || std::fabs(out.right[i]) > 1e-4f)
+            return int64_t(i);
+    return -1;
+}
+
+TEST(CReverb_32, ARateChangeWhileSoundingStartsFromSilenceAtTheNewRate)
+{
+    for (float rate : {48000.0f, 96000.0f, 22050.0f}) {
+        SCOPED_TRACE(rate);
+        Engine changed = makeEngine(44100.0f, 512);
+        Stereo burst(4096), out(4096);
+        burst.left = testsupport::noise(4096, 7, 0.5f);
+        burst.right = testsupport::noise(4096, 8, 0.5f);
+        render(*changed, burst, out, 512);
+        ASSERT_GT(testsupport::rms(out.left), 1e-3);
+        changed->setSampleRate(rate);
+
+        const size_t frames = size_t(0.3 * rate);
+        Stereo silence(frames), tail(frames);
+        render(*changed, silence, tail, 512);
+        EXPECT_LT(testsupport::peak(tail.left), 1e-9f);
+        EXPECT_LT(testsupport::peak(tail.right), 1e-9f);
+
+        // An impulse through 100 ms of pre-delay sounds when it does in an engine made there.
+        Engine fresh = makeEngine(rate, 512);
+        Stereo impulse(frames);
+        impulse.left = testsupport::impulse(frames);
+        impulse.right = impulse.left;
+        Stereo outChanged(frames), outFresh(frames);
+        for (CReverb_32* engine : {changed.get(), fresh.get()})
+            engine->setPreDelay(100.0f);
+        render(*changed, impulse, outChanged, 512);
+        render(*fresh, impulse, outFresh, 512);
+        const int64_t onset = onsetFrames(outFresh);
+        ASSERT_GT(onset, int64_t(0.1 * rate));
+        EXPECT_NEAR(double(onsetFrames(outChanged)), double(onset), 0.001 * rate);
+    }
+}
+
 TEST(CReverb_32, DrySignalPassesAndAddsToTheOutputs)
 {
     Engine engine = makeEngine(48000.0f, 256);

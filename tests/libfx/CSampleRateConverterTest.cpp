@@ -449,7 +449,7 @@ std::vector<float> roundTrip(CSampleRateConverter& converter, int32_t maxBlock)
 
 }  // namespace
 
-TEST(CSampleRateConverter, ConfigureEqualsTheThreeSettersToTheBit)
+TEST(CSampleRateConverter, ConfigureAndAConverterMadeConfiguredEqualTheThreeSettersToTheBit)
 {
     struct Row {
         const char* name;
@@ -459,25 +459,30 @@ TEST(CSampleRateConverter, ConfigureEqualsTheThreeSettersToTheBit)
     } const rows[] = {
         {"oversampling", 128, 44100.0f, 176400.0f},
         {"host at 48 kHz", 256, 48000.0f, 44100.0f},
+        {"equal rates", 1024, 44100.0f, 44100.0f},
         {"nonsense kept out", 0, 96000.0f, -1.0f},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CSampleRateConverter bySetters(2), configured(2);
+        CSampleRateConverter madeConfigured(2, row.block, row.input, row.output);
         bySetters.setMaxBlockSize(row.block);
         bySetters.setInputRate(row.input);
         bySetters.setOutputRate(row.output);
         configured.configure(row.block, row.input, row.output);
-        EXPECT_EQ(configured.getMaxBlockSize(), bySetters.getMaxBlockSize());
-        EXPECT_EQ(configured.getMaxInnerBlockSize(), bySetters.getMaxInnerBlockSize());
-        EXPECT_EQ(configured.getInputRate(), bySetters.getInputRate());
-        EXPECT_EQ(configured.getOutputRate(), bySetters.getOutputRate());
-        EXPECT_EQ(configured.getLatency(), bySetters.getLatency());
         const std::vector<float> expected = roundTrip(bySetters, bySetters.getMaxBlockSize());
-        const std::vector<float> got = roundTrip(configured, configured.getMaxBlockSize());
-        ASSERT_EQ(got.size(), expected.size());
-        EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0);
-        EXPECT_GT(testsupport::peak(got.data(), got.size()), 0.5) << "the sine came back";
+        EXPECT_GT(testsupport::peak(expected.data(), expected.size()), 0.5) << "the sine came back";
+        for (CSampleRateConverter* converter : {&configured, &madeConfigured}) {
+            SCOPED_TRACE(converter == &configured ? "configured" : "made configured");
+            EXPECT_EQ(converter->getMaxBlockSize(), bySetters.getMaxBlockSize());
+            EXPECT_EQ(converter->getMaxInnerBlockSize(), bySetters.getMaxInnerBlockSize());
+            EXPECT_EQ(converter->getInputRate(), bySetters.getInputRate());
+            EXPECT_EQ(converter->getOutputRate(), bySetters.getOutputRate());
+            EXPECT_EQ(converter->getLatency(), bySetters.getLatency());
+            const std::vector<float> got = roundTrip(*converter, converter->getMaxBlockSize());
+            ASSERT_EQ(got.size(), expected.size());
+            EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0);
+        }
     }
 }
 

@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-CPostProcess_Drive::CPostProcess_Drive()
-{
-    converter_.configure(kMaxBlock, 44100.0f, 176400.0f);
-}
-
 double CPostProcess_Drive::sat(float v)
 {
     const double x = v;

@@ -33,9 +33,6 @@ public:
     // Drive amounts up to this leave the in-place saturation out.
     static constexpr float kDriveThreshold = 1e-11f;
 
-    // Allocates the converter's buffers; nothing allocates afterwards.
-    CPostProcess_Drive();
-
     void process(float* /*left*/, float* /*right*/, int32_t /*frames*/) override {}
     void reset() override { converter_.reset(); }
 
@@ -58,5 +55,6 @@ private:
     void saturateDriven(float* left, float* right, int32_t frames);
 
     float amount_ = 0.0f;
-    libFX::CSampleRateConverter converter_{2};
+    // Its buffers are allocated with it; nothing allocates afterwards.
+    libFX::CSampleRateConverter converter_{2, kMaxBlock, 44100.0f, 176400.0f};
 };

@@ -4,7 +4,6 @@ ShaperVoiceState::ShaperVoiceState()
 {
     eq1.init();
     eq2.init();
-    converter.configure(kConverterBlock, kEngineRate, 4.0f * kEngineRate);
 }
 
 void ShaperVoiceState::clearEq()

@@ -34,7 +34,7 @@ struct ShaperVoiceState {
     float eq1Q = 0.0f;
     float eq2Q = 0.0f;
     float velocityAmount = 0.0f;
-    libFX::CSampleRateConverter converter{2};
+    libFX::CSampleRateConverter converter{2, kConverterBlock, kEngineRate, 4.0f * kEngineRate};
 
     void clearEq();
 };
