@@ -209,9 +209,11 @@ TEST_F(CQuorvelEditorNotify, APresetChangeTellsTheEnvelopeSelectorsOnceAfterEver
     frame()->notify(nullptr, Notify::PresetChanged);
     EXPECT_EQ(heard(Notify::ModEnvModeChanged), before + 1);
     EXPECT_TRUE(amp->isWarning()) << "a looping envelope keeps the voices alive";
-    for (Merra::CNPointEnvelopeDisplay* display : displays)
-        if (display->getEnvelope() == &envelope->getEnvelope())
+    for (Merra::CNPointEnvelopeDisplay* display : displays) {
+        if (display->getEnvelope() == &envelope->getEnvelope()) {
             EXPECT_EQ(display->playMode, libFX::CNPointEnvelope::kModeLoop);
+        }
+    }
 
     envelope->getEnvelope().mode = libFX::CNPointEnvelope::kModeSustain;
     frame()->notify(nullptr, Notify::PresetChanged);
