@@ -71,10 +71,19 @@ TEST(CMidiViewsThread, TenThousandEventsBesideTheGuiAllocateNothingAndTheNewestS
     const int32_t notes[3] = {60, 64, 67};
     const CChord chord(3, 3, notes, "Cmaj", "C", 1, nullptr);
     std::atomic<bool> done{false};
+    // Relaxed, so that pacing the stream orders nothing between the two threads for the sanitizer.
+    std::atomic<int32_t> guiPasses{0};
     long allocations = -1;
     std::thread midi([&] {
         testsupport::AllocationCounter counter(testsupport::AllocationCounter::Threads::kThisOne);
         for (int32_t i = 0; i < kEvents; ++i) {
+            // A loaded machine can run the whole stream before the GUI thread's first pass: every
+            // thousand events wait for another pass, so that the two always run side by side.
+            if (i % 1000 == 0) {
+                const int32_t seen = guiPasses.load(std::memory_order_relaxed);
+                while (guiPasses.load(std::memory_order_relaxed) == seen)
+                    std::this_thread::yield();
+            }
             const Ostra::MidiRecord record = midiViewsThreadEvent(i);
             // As the core calls its listeners and its chord display.
             Core::Threads::ScopedLock guard(core->getProcessingLock());
@@ -87,16 +96,14 @@ TEST(CMidiViewsThread, TenThousandEventsBesideTheGuiAllocateNothingAndTheNewestS
         done.store(true);
     });
     displaytest::AggCanvas canvas(200, 80);
-    int32_t passes = 0;
     while (!done.load()) {
         editor->idle();
         frame->setDirty(true);
         frame->draw(canvas.context());
-        ++passes;
+        guiPasses.fetch_add(1, std::memory_order_relaxed);
     }
     midi.join();
     editor->idle();
-    EXPECT_GT(passes, 0);
     EXPECT_EQ(allocations, 0);
 
     // The last controller was event 9996, the last shown event 9998 (9999 is a note-off), the
