@@ -38,6 +38,7 @@ struct Message {
     double blockP999Seconds;
     double slowestBlockSeconds;
     double slowestBlockAtSeconds;
+    double chordBlockMedianSeconds;
     char error[256];
 };
 
@@ -61,6 +62,21 @@ void blockTimeFigures(std::vector<double>& times, double blockSeconds, Message& 
     message.medianBlockSeconds = at(0.5);
     message.blockP999Seconds = at(0.999);
     message.slowestBlockSeconds = times.back();
+}
+
+double median(std::vector<double>& times)
+{
+    if (times.empty())
+        return 0.0;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+bool startsANote(const std::vector<quorvelhost::BlockMidiEvent>& events)
+{
+    return std::any_of(events.begin(), events.end(), [](const quorvelhost::BlockMidiEvent& event) {
+        return (event.bytes[0] & 0xF0) == 0x90 && event.bytes[2] != 0;
+    });
 }
 
 bool sendMessage(int fd, const Message& message)
@@ -93,6 +109,8 @@ Message renderHere(const RunSettings& settings, int reportFd, bool& sent)
     std::vector<quorvelhost::BlockMidiEvent> events;
     std::vector<double> blockTimes;
     blockTimes.reserve(size_t(passage.lengthFrames() / settings.blockSize + 1));
+    std::vector<double> chordBlockTimes;
+    chordBlockTimes.reserve(size_t(BenchPassage::kSeconds / BenchPassage::kChordSpacing + 1));
     double renderCpuStart = 0.0;
     double writeWallBefore = 0.0;
     auto renderWallStart = std::chrono::steady_clock::now();
@@ -102,8 +120,11 @@ Message renderHere(const RunSettings& settings, int reportFd, bool& sent)
         // Wall clock: the CPU clocks are system calls that would cost more than an idle block.
         const auto blockStart = std::chrono::steady_clock::now();
         host.processBlock(events, frames);
-        if (start > 0)
+        if (start > 0) {
             blockTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - blockStart).count());
+            if (startsANote(events))
+                chordBlockTimes.push_back(blockTimes.back());
+        }
         if (start == 0) {
             message.firstBlockSeconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -125,6 +146,7 @@ Message renderHere(const RunSettings& settings, int reportFd, bool& sent)
     message.onlyReadKiB = std::max(message.onlyReadKiB, zeroPageMappedKiB());
     message.audioSeconds = double(passage.lengthFrames() - settings.blockSize) / settings.sampleRate;
     blockTimeFigures(blockTimes, double(settings.blockSize) / settings.sampleRate, message);
+    message.chordBlockMedianSeconds = median(chordBlockTimes);
     host.stop();
     if (!output.finish()) {
         std::snprintf(message.error, sizeof(message.error), "cannot write '%s'", settings.outputPath.c_str());
@@ -273,6 +295,7 @@ RunFigures runInChild(const RunSettings& settings)
     figures.blockP999Seconds = message.blockP999Seconds;
     figures.slowestBlockSeconds = message.slowestBlockSeconds;
     figures.slowestBlockAtSeconds = message.slowestBlockAtSeconds;
+    figures.chordBlockMedianSeconds = message.chordBlockMedianSeconds;
     return figures;
 }
 

@@ -23,6 +23,7 @@ struct RunFigures {
     double blockP999Seconds = 0.0;
     double slowestBlockSeconds = 0.0;
     double slowestBlockAtSeconds = 0.0;  // where in the passage the slowest block starts
+    double chordBlockMedianSeconds = 0.0;  // the median of the blocks in which notes start (after the first)
     // With a standard output of the run's own: the lines that reached it ("note on at: ..."
     // of the arpeggiator's keys) and the count of the "... N trace lines dropped" lines.
     int64_t tracedKeys = -1;

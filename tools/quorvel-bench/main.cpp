@@ -57,6 +57,7 @@ struct Repetition {
     double blockP999 = 0.0;
     double slowestBlock = 0.0;
     double slowestBlockAt = 0.0;
+    double chordBlockMedian = 0.0;
 };
 std::map<std::pair<std::string, int32_t>, std::vector<Repetition>> repetitions;
 
@@ -108,9 +109,10 @@ void renderPassage(benchmark::State& state, const Module& module, int32_t voices
         state.counters["block_median_us"] = figures.medianBlockSeconds * 1e6;
         state.counters["block_p999_us"] = figures.blockP999Seconds * 1e6;
         state.counters["block_max_us"] = figures.slowestBlockSeconds * 1e6;
+        state.counters["chord_block_median_us"] = figures.chordBlockMedianSeconds * 1e6;
         repetitions[{module.label, voices}].push_back(
             {figures.renderCpuSeconds, figures.medianBlockSeconds, figures.blockP999Seconds, figures.slowestBlockSeconds,
-             figures.slowestBlockAtSeconds});
+             figures.slowestBlockAtSeconds, figures.chordBlockMedianSeconds});
         Best& best = results[{module.label, voices}];
         if (!best.ok || figures.renderCpuSeconds < best.cpu) {
             best.cpu = figures.renderCpuSeconds;
@@ -165,7 +167,8 @@ void renderWithTraces(benchmark::State& state, const Module& module, int32_t tar
 }
 
 // Per repetition at 16 and 48 voices: the total, and the median, 99.9th percentile and slowest
-// block (wall clock, so a block the machine preempted shows too); then the spread of the totals.
+// block (wall clock, so a block the machine preempted shows too) and the median of the blocks in
+// which a chord starts; then the spread of the totals.
 void printScatter(const std::vector<Module>& modules)
 {
     for (const Module& module : modules)
@@ -174,14 +177,15 @@ void printScatter(const std::vector<Module>& modules)
             if (it == repetitions.end() || it->second.empty())
                 continue;
             std::printf("\n%s, %d voices: CPU s, block median / 99.9 %% / slowest (us, wall), slowest / median, "
-                        "slowest block's start (s into the passage)\n",
+                        "slowest block's start (s into the passage), median of the chord blocks (us, wall)\n",
                         module.label.c_str(), voices);
             double lowest = it->second.front().cpu;
             double highest = lowest;
             for (const Repetition& run : it->second) {
-                std::printf("  %8.3f  %8.1f %8.1f %8.1f  %6.2f  %7.3f\n", run.cpu, run.medianBlock * 1e6,
+                std::printf("  %8.3f  %8.1f %8.1f %8.1f  %6.2f  %7.3f  %8.1f\n", run.cpu, run.medianBlock * 1e6,
                             run.blockP999 * 1e6, run.slowestBlock * 1e6,
-                            run.medianBlock > 0.0 ? run.slowestBlock / run.medianBlock : 0.0, run.slowestBlockAt);
+                            run.medianBlock > 0.0 ? run.slowestBlock / run.medianBlock : 0.0, run.slowestBlockAt,
+                            run.chordBlockMedian * 1e6);
                 lowest = std::min(lowest, run.cpu);
                 highest = std::max(highest, run.cpu);
             }

@@ -212,7 +212,8 @@ public:
     // shapeWaveBusy may call it.
     const float* getSubOscWave(double ratio);
 
-    // Voice start: every slot's pitch and every wave at once, without a crossfade.
+    // Voice start: every slot's pitch and the sub-oscillator wave; the unison waves come with
+    // the voice's first render, which reloads them all from its row rendered anew.
     void setupVoiceTables(const voice_t* dispatcherVoice);
     // Recomputes the pitches and, with reload, loads the waves that are out of date (all with
     // force).
@@ -617,7 +618,7 @@ private:
     void handStackMutes();
 
     struct WaveLoadState;
-    enum class WaveLoadKind { kSetup, kRebuild, kReload };
+    enum class WaveLoadKind { kRebuild, kReload };
     float tuningFactor() const;
     void computeVoicePitches(int32_t voice);
     WaveLoadState waveLoadState(int32_t voice) const;

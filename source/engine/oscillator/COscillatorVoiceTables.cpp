@@ -184,7 +184,7 @@ void COscillator::loadUnisonWaves(int32_t v, const WaveLoadState& load, WaveLoad
             const BandLimitedWaveCache::Lease lease =
                 manipulator.leaseBandLimitedWave(v, tableStep(H * base * voice.pitchFactor), scratch, true, true);
             const float* wave = lease.wave();
-            const bool immediate = kind == WaveLoadKind::kSetup || (kind == WaveLoadKind::kRebuild && force);
+            const bool immediate = kind == WaveLoadKind::kRebuild && force;
             // The slots the render would not play share one copy of the wave until they play:
             // in group 0, whose slot 0 always plays, slot 0's table; elsewhere the cache's wave,
             // held for them (the silent chord groups of voices playing one table share it), or
@@ -259,11 +259,10 @@ void COscillator::setupVoiceTables(const voice_t* dispatcherVoice)
     if (shapeWaveBusy.load(std::memory_order_acquire) == 0)
         loadSubOscWave(v, load.step);
     voice.loadedPairCount = voice.unisonPairCount;
-    if (generatorMode != kTableGenerator) {
+    // A table voice's unison waves wait for its first render: before it reads a sample, that
+    // renders the voice's row anew and loads every wave from it at once.
+    if (generatorMode != kTableGenerator)
         voice.groups[0].slots[0].layerPlayer->waveBandIndex = load.band;
-        return;
-    }
-    loadUnisonWaves(v, load, WaveLoadKind::kSetup, false);
 }
 
 void COscillator::rebuildVoiceTables(int32_t v, bool force, bool reload)

@@ -85,6 +85,54 @@ TEST_F(OscillatorVoiceRender, HeldNoteIsContinuousAcrossBlocks)
     EXPECT_NEAR(toneAmplitude(late, keyFrequency(57) / 2.0), first, 0.02 * first) << "a steady level";
 }
 
+// A voice record handed on to a note far from the one it played, as a steal hands it on, plays
+// the new note's waves, not the ones its players held: from its second block on it is a fresh
+// voice of the new note, sample for sample. (Its first block is not compared: there a handed-on
+// voice differs from a fresh one.)
+TEST(OscillatorVoiceHandedOn, PlaysTheNewNotesWavesAsAFreshVoice)
+{
+    constexpr int32_t kParamStartPhase = 5;
+    constexpr int32_t kParamUnisonCount = 41;
+    constexpr int32_t kParamUnisonOctaves = 42;
+    constexpr int32_t kBlocks = 8;
+    struct Case {
+        const char* name;
+        float unison;  // plain: two more than this many slots
+        float octaveMode;
+    };
+    const Case cases[] = {
+        {"two slots", 0.0f, 0.0f},
+        {"five slots, the silent ones sharing a wave", 3.0f, 0.0f},
+        {"five slots in octave mode", 3.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto render = [&](bool handedOn) {
+            OscillatorVoiceRig rig;
+            rig.prepare(0);
+            // A fixed start phase: both renders start every slot at the same phase.
+            rig.setParameter(0, kParamStartPhase, 0.0f);
+            rig.setParameter(0, kParamUnisonCount, c.unison);
+            rig.setParameter(0, kParamUnisonOctaves, c.octaveMode);
+            EXPECT_EQ(rig.oscillator(0).fixedStartPhase, 1);
+            voice_t* voice = rig.startVoice(0, handedOn ? 36 : 96);
+            if (handedOn)
+                rig.renderLeft(voice, 16);
+            rig.handOnVoice(voice, 96);
+            return rig.renderLeft(voice, kBlocks);
+        };
+        const std::vector<float> fresh = render(false);
+        const std::vector<float> handedOn = render(true);
+        ASSERT_EQ(handedOn.size(), size_t(kBlocks * kBlock));
+        ASSERT_EQ(fresh.size(), handedOn.size());
+        EXPECT_GT(testsupport::peak(tail(fresh, kBlock)), 0.1f);
+        double largest = 0.0;
+        for (size_t i = kBlock; i < fresh.size(); ++i)
+            largest = std::max(largest, double(std::fabs(handedOn[i] - fresh[i])));
+        EXPECT_EQ(largest, 0.0);
+    }
+}
+
 }  // namespace
 
 namespace {

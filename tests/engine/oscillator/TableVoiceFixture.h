@@ -62,6 +62,8 @@ struct Fixture {
         voice_t dispatcherVoice;
         dispatcherVoice.poolPosition = v;
         osc.setupVoiceTables(&dispatcherVoice);
+        // The waves, as the voice's first render loads them.
+        osc.rebuildVoiceTables(v, true, true);
     }
 
     // The table the slot plays: its own, or the wave it shares until it plays.

@@ -87,6 +87,25 @@ voice_t* OscillatorVoiceRig::startVoice(int32_t generator, int32_t key, int32_t 
     return voice;
 }
 
+void OscillatorVoiceRig::handOnVoice(voice_t* voice, int32_t key)
+{
+    if (!voice)
+        return;
+    voice->key = key;
+    voice->playedKey = key;
+    voice->baseFrequency = keyFrequency(key);
+    voice->startFrequency = voice->baseFrequency;
+    for (COscillator* osc = &engine_.oscillator(voice->generator); osc; osc = osc->modSource) {
+        osc->setVoiceBuffers(voice->poolPosition, voice);
+        osc->flagVoiceStart(voice);
+        osc->setVoiceTriggerValue(voice, 0);
+        osc->restartVoice(voice);
+        osc->noteOn(voice);
+        osc->triggerEnvelopeSequencer(voice->poolPosition, 0, false);
+        osc->setupVoiceTables(voice);
+    }
+}
+
 void OscillatorVoiceRig::releaseVoice(voice_t* voice)
 {
     if (!voice)

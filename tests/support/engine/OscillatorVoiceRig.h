@@ -46,6 +46,10 @@ public:
     // frequency and level, then for the oscillator and each along its chain of sources the
     // trigger value, note on, sequencer trigger, start flag and table set-up.
     voice_t* startVoice(int32_t generator, int32_t key, int32_t frameOffset = 0);
+    // The voice record handed on to another note in the dispatcher's order, as a steal hands it
+    // on: the start flag and trigger value, the restart at the new frequency, note on,
+    // sequencer trigger and table set-up, on a record whose players still hold the note before.
+    void handOnVoice(voice_t* voice, int32_t key);
     void releaseVoice(voice_t* voice);
     // One sub-block: the block counter, the matrix, the sync envelopes, every active voice of
     // the oscillators rendered into its own pair, then the pool's ageing and collection.
