@@ -689,7 +689,7 @@ void CModuleDispatcher::writeDestinations(float** destinations, int32_t frames, 
     const float gain = core_ ? core_->getMasterGain() : 1.0f;
     // Both main channels in one loop where both are written; a left-out one on its own.
     if (destinations[0] && destinations[1] && filterGain)
-        finishMainPair<true>(channels_, destinations, *filterGain, gain, frames, mainPeaks);
+        finishFilteredMainPair(destinations, frames, *filterGain, gain, mainPeaks);
     else if (destinations[0] && destinations[1])
         finishMainPair<false>(channels_, destinations, 1.0f, gain, frames, mainPeaks);
     else {
@@ -707,6 +707,19 @@ void CModuleDispatcher::writeDestinations(float** destinations, int32_t frames, 
                 destination[i] = channel[i] * gain;
         }
     }
+}
+
+void CModuleDispatcher::finishFilteredMainPair(float** destinations, int32_t frames, float filterGain,
+                                               float masterGain, float* mainPeaks)
+{
+    const uint64_t filterBlock = masterFilter_->getHandedOutBlock();
+    if (repeatedOutput_.repeats(filterBlock, filterGain, masterGain, frames)) {
+        repeatedOutput_.writeTo(channels_, destinations, mainPeaks);
+        return;
+    }
+    finishMainPair<true>(channels_, destinations, filterGain, masterGain, frames, mainPeaks);
+    if (filterBlock != 0)
+        repeatedOutput_.keep(filterBlock, filterGain, masterGain, channels_, destinations, mainPeaks, frames);
 }
 
 // ---- Rate, tempo, resets --------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/os/OsVirtualMemory.h"
 #include "source/engine/GeneratorSlot.h"
 #include "source/engine/IDispatcherOperationListener.h"
+#include "source/engine/RepeatedOutputBlock.h"
 #include "source/engine/arpeggiator/IPatternArpeggiatorListener.h"
 #include "source/engine/chords/CChord.h"
 #include "source/engine/chords/IChordTrackerCallback.h"
@@ -472,6 +473,9 @@ private:
     // same pass.
     void writeDestinations(float** destinations, int32_t frames, uint32_t enabled, const float* filterGain,
                            float* mainPeaks);
+    // The main pair's part of it with the filter's gain, both destinations written.
+    void finishFilteredMainPair(float** destinations, int32_t frames, float filterGain, float masterGain,
+                                float* mainPeaks);
     // Every 132 frames or more: the active oscillators' pending table work, on the render thread.
     void runTableWorkWhenDue(int32_t frames);
     // Step 4 of a sample load: swap the stack slot's sample under the processing lock.
@@ -564,6 +568,7 @@ private:
     uint64_t subBlockCopy_ = 0;
     CModuleKeeper keeper_;
     std::unique_ptr<CMasterFilter> masterFilter_;
+    RepeatedOutputBlock repeatedOutput_;
     std::unique_ptr<CModHandler> modHandler_;
     std::unique_ptr<CMidiModSourceController> midiSources_;
     std::unique_ptr<CFXManager> fxManager_;

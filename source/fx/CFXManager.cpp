@@ -68,6 +68,7 @@ CFXManager::CFXManager(CQuorvel* owner)
 
 void CFXManager::initBus(int32_t b)
 {
+    noteLayoutChange();
     FXBusRecord& bus = buses_[b];
     bus.index = b;
     bus.route = b == 0 ? kMainOutput : 0;
@@ -125,6 +126,7 @@ void CFXManager::tearDown()
 
 void CFXManager::allocateBuffers(int32_t frames)
 {
+    noteLayoutChange();
     for (int32_t b = 0; b < kNumBuses; ++b) {
         FXBusRecord& bus = buses_[b];
         float** fields[] = {&bus.workLeft, &bus.workRight, &bus.inputLeft, &bus.inputRight, &bus.directLeft,
@@ -215,6 +217,7 @@ float** CFXManager::getBusInputBuffer(int32_t bus)
     if (!isBus(bus))
         return nullptr;
     buses_[bus].inputUsed = true;
+    busFedSincePass_ = true;
     return buses_[bus].inputPair;
 }
 
@@ -232,6 +235,7 @@ void CFXManager::mixVoiceIntoBus(int32_t bus, float** voice, int32_t frames)
         return;
     FXBusRecord& record = buses_[bus];
     record.directUsed = true;
+    busFedSincePass_ = true;
     addInto(record.directLeft, voice[0], frames);
     addInto(record.directRight, voice[1], frames);
 }
@@ -239,6 +243,18 @@ void CFXManager::mixVoiceIntoBus(int32_t bus, float** voice, int32_t frames)
 // ---- Slot and bus accessors -------------------------------------------------------------------
 
 FXBusRecord* CFXManager::getBusRecord(int32_t bus) { return isBus(bus) ? &buses_[bus] : nullptr; }
+
+void CFXManager::refreshOccupiedSlots(int32_t bus)
+{
+    if (!isBus(bus))
+        return;
+    FXBusRecord& record = buses_[bus];
+    record.occupiedSlots = 0;
+    for (int32_t s = 0; s < kNumSlots; ++s)
+        if (record.slots[s].effect)
+            record.occupiedSlots = uint8_t(record.occupiedSlots | (1u << s));
+    noteLayoutChange();
+}
 
 FXSlotRecord* CFXManager::getSlotRecord(int32_t bus, int32_t slot)
 {
@@ -548,7 +564,7 @@ bool CFXManager::takeEffectOut(int32_t bus, int32_t slot)
         unregisterSlotTargets(bus, slot, effect);
         std::snprintf(entry.presetName, sizeof(entry.presetName), "---");
         entry.effect = nullptr;
-        record.refreshOccupiedSlots();
+        refreshOccupiedSlots(bus);
         entry.editorVisible = false;
         if (record.currentEditorSlot == slot)
             record.currentEditorSlot = -1;
@@ -572,6 +588,7 @@ void CFXManager::clearBusInput(int32_t bus)
 {
     if (!isBus(bus))
         return;
+    noteLayoutChange();
     const int32_t frames = std::min(kClearedInputFrames, blockSize_);
     zero(buses_[bus].inputLeft, frames);
     zero(buses_[bus].inputRight, frames);
@@ -634,6 +651,7 @@ void CFXManager::updateBusLatency(int32_t bus)
 void CFXManager::updateBusOrder()
 {
     Core::Threads::ScopedLock guard(lock_);
+    noteLayoutChange();
     // A bus runs once every bus routed into it has run, so its input is complete; among the
     // buses free to run the lower number goes first, and the master bus always runs last.
     bool placed[kNumBuses] = {};
@@ -663,6 +681,7 @@ void CFXManager::updateBusOrder()
 
 void CFXManager::updateLatencyCompensation()
 {
+    noteLayoutChange();
     constexpr int32_t kDestinations = kNumBuses + 1;
     int32_t arrive[kDestinations] = {};
     int32_t sources[kDestinations][kNumBuses] = {};
@@ -707,6 +726,7 @@ void CFXManager::updateLatencyCompensation()
 
 void CFXManager::setOutputLatency(int32_t samples)
 {
+    noteLayoutChange();
     const bool changed = samples != outputLatency_;
     outputLatency_ = samples;
     const int32_t delay = samples > 0 ? samples : 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -78,7 +79,8 @@ struct FXBusRecord {
     int32_t silentSamples = 0;
     bool active = false;
     // Bit s: slots[s] holds an effect. A bus pass walks only those, so that an empty bus does
-    // not read eight slot records every sub-block; whoever places or moves an effect refreshes it.
+    // not read eight slot records every sub-block; whoever places or moves an effect refreshes it
+    // through the manager.
     uint8_t occupiedSlots = 0;
     std::unique_ptr<CBasicModule> module;
     int32_t depth = 0;
@@ -96,13 +98,6 @@ struct FXBusRecord {
     FXDelayLine directDelay;
     FXDelayLine alignDelay;
 
-    void refreshOccupiedSlots()
-    {
-        occupiedSlots = 0;
-        for (int32_t s = 0; s < kNumSlots; ++s)
-            if (slots[s].effect)
-                occupiedSlots = uint8_t(occupiedSlots | (1u << s));
-    }
     bool holdsEffect(int32_t slot) const { return (occupiedSlots >> slot) & 1u; }
 };
 
@@ -229,6 +224,8 @@ public:
     // The records, for the slot state loading and the bus modules; null outside.
     FXBusRecord* getBusRecord(int32_t bus);
     FXSlotRecord* getSlotRecord(int32_t bus, int32_t slot);
+    // After a slot record's effect was placed, taken out or moved; outside the buses nothing.
+    void refreshOccupiedSlots(int32_t bus);
 
     // ---- Operations with behaviour ---------------------------------------------------------
     // An empty slot keeps its byte; the latencies follow either way.
@@ -288,7 +285,11 @@ public:
     // The buses in the order they run.
     const int32_t* getProcessingOrder() const { return order_; }
     const FXRouteRecord* getRouteRecord(int32_t route) const;
-    void setSoloMask(int32_t mask) { soloMask_ = mask; }
+    void setSoloMask(int32_t mask)
+    {
+        soloMask_ = mask;
+        noteLayoutChange();
+    }
     int32_t getSoloMask() const { return soloMask_; }
 
     // ---- Stored state (presets, chain presets, undo snapshots, bus copies) -----------------
@@ -395,6 +396,13 @@ private:
     bool passHasNothingToProcess(int32_t frames) const;
     // Such a pass's counters, marks and positions, without touching a buffer.
     void passSilence(int32_t frames);
+    // The last silent pass again: nothing was fed since and nothing it read has been written.
+    bool repeatsSilentPass(int32_t frames) const;
+    void passSilenceAgain(int32_t frames);
+    void advanceRetriggerAndBeat(int32_t frames);
+    // Whatever writes a bus's activity, route, order, occupied slots, delays or buffers, or the
+    // solo mask, calls this.
+    void noteLayoutChange() { layoutChanges_.fetch_add(1, std::memory_order_relaxed); }
     // The linear gain slot k of the bus is heading for, its modulation applied.
     static float slotTargetGain(const FXBusRecord& bus, int32_t slot);
     // Hides every editor of the bus but the slot's and empties the view for the slot's.
@@ -445,6 +453,17 @@ private:
     bool sendsUsed_ = false;
     // Some route's used mark is set: raised with it, worked out again after every full pass.
     bool anyRouteUsed_ = false;
+    // A bus's input or direct pair was asked for since the last pass.
+    bool busFedSincePass_ = false;
+    // An idle section runs the same silent pass sub-block after sub-block: what the last one
+    // found, kept while the layout count stands, so the next costs a few loads.
+    std::atomic<uint32_t> layoutChanges_{0};
+    struct SilentPass {
+        bool valid = false;
+        uint32_t layout = 0;
+        uint8_t runningBuses = 0;  // bit b: bus b runs in such a pass
+    };
+    SilentPass silentPass_;
     int32_t order_[kNumBuses] = {};
 
     // Effect table and factory.

@@ -188,10 +188,12 @@ void CFXManager::passSilence(int32_t frames)
     // A full pass would hand zeros from bus to bus; only the counters and marks move.
     if (retriggerCountdown_ == 0)
         retriggerCountdown_ = -1;  // no effect to trigger
+    uint8_t running = 0;
     for (int32_t b : order_) {
         if (!runsInPass(b))
             continue;
         FXBusRecord& bus = buses_[b];
+        running = uint8_t(running | (1u << b));
         if (b != kSendRack)
             addSilence(bus.silentSamples, frames);
         const int32_t route = b == kSendRack && soloMask_ != 0 ? kMainOutput : bus.route;
@@ -199,25 +201,58 @@ void CFXManager::passSilence(int32_t frames)
             buses_[route].inputUsed = true;
         bus.processed = false;
     }
-    retriggerCountdown_ = std::max(retriggerCountdown_ - frames, kRetriggerFloor);
-    const double samplesPerBeat = tempo_ > 0.0f ? 60.0 / double(tempo_) * kEngineRate : 0.0;
-    if (samplesPerBeat > 0.0)
-        runningBeatPosition_ += double(frames) / samplesPerBeat;
+    advanceRetriggerAndBeat(frames);
     for (int32_t b = 0; b < kNumBuses; ++b) {
         buses_[b].directUsed = false;
         if (runsInPass(b))
             buses_[b].inputUsed = false;
     }
+    silentPass_ = {true, layoutChanges_.load(std::memory_order_relaxed), running};
+}
+
+bool CFXManager::repeatsSilentPass(int32_t frames) const
+{
+    return silentPass_.valid && frames > 0 && !busFedSincePass_ && !sendsUsed_ && !anyRouteUsed_ &&
+           retriggerCountdown_ <= 0 && silentPass_.layout == layoutChanges_.load(std::memory_order_relaxed);
+}
+
+void CFXManager::passSilenceAgain(int32_t frames)
+{
+    // The marks the last silent pass set and cleared stand as it left them: only the running
+    // buses' counters and the positions move.
+    if (retriggerCountdown_ == 0)
+        retriggerCountdown_ = -1;
+    for (uint32_t running = silentPass_.runningBuses; running != 0; running &= running - 1) {
+        const int32_t b = std::countr_zero(running);
+        if (b != kSendRack)
+            addSilence(buses_[b].silentSamples, frames);
+        buses_[b].processed = false;
+    }
+    advanceRetriggerAndBeat(frames);
+}
+
+void CFXManager::advanceRetriggerAndBeat(int32_t frames)
+{
+    retriggerCountdown_ = std::max(retriggerCountdown_ - frames, kRetriggerFloor);
+    const double samplesPerBeat = tempo_ > 0.0f ? 60.0 / double(tempo_) * kEngineRate : 0.0;
+    if (samplesPerBeat > 0.0)
+        runningBeatPosition_ += double(frames) / samplesPerBeat;
 }
 
 void CFXManager::processBuses(float** channels, int32_t frames)
 {
     if (frames > blockSize_ || !buses_[0].inputLeft || !channels)
         return;
+    if (repeatsSilentPass(frames)) {
+        passSilenceAgain(frames);
+        return;
+    }
+    busFedSincePass_ = false;
     if (passHasNothingToProcess(frames)) {
         passSilence(frames);
         return;
     }
+    silentPass_.valid = false;
     float* local[kNumChannels];
     std::memcpy(local, channels, sizeof(local));
 

@@ -82,7 +82,7 @@ void CFXManager::swapSlots(int32_t bus, int32_t slotA, int32_t slotB)
             effect->refreshView();
         }
         std::swap(record.slots[slotA], record.slots[slotB]);
-        record.refreshOccupiedSlots();
+        refreshOccupiedSlots(bus);
     }
     renameSlotTargets(bus, slotA);
     renameSlotTargets(bus, slotB);
@@ -120,7 +120,7 @@ void CFXManager::moveSlot(int32_t bus, int32_t from, int32_t to)
             destination = to + 1;
         }
         record.slots[destination] = aside;
-        record.refreshOccupiedSlots();
+        refreshOccupiedSlots(bus);
         renameSlotTargets(bus, destination);
         for (int32_t s = 0; s < kNumSlots; ++s) {
             CInsertFX* effect = record.slots[s].effect;

@@ -290,7 +290,7 @@ void CFXManager::placeEffect(int32_t bus, int32_t slot, int32_t effectId, const 
         std::snprintf(entry.presetName, sizeof(entry.presetName), "%s", getEffectNameById(effectId));
         entry.effectId = effectId;
         entry.effect = effect;
-        record.refreshOccupiedSlots();
+        refreshOccupiedSlots(bus);
         // The ramp starts from the gain field's number itself.
         entry.currentGain = entry.gain;
         effect->setBusIndex(bus);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -510,6 +512,81 @@ TEST(CModuleDispatcherOutputStageTest, TheMainPairCarriesThePostGainAndTheMeterR
         // Same input and filter, only the last factors differ: float rounding is all that is left.
         EXPECT_NEAR(peaks[1][c] / peaks[0][c], std::pow(10.0, 12.0 / 20.0), 1e-5);
         EXPECT_NEAR(peaks[2][c] / peaks[1][c], std::pow(10.0, 3.0 / 20.0), 1e-5);
+    }
+}
+
+// An idle engine's master filter hands out the same block again and again, and the output stage
+// copies what it made of it. A resonant tone's tail, the settling of an idle engine into that
+// run and edits during it come out as from an engine whose every sub-block runs: the reference
+// turns the filter's key note between 60 and 61 each sub-block, which with no key tracking
+// changes no sample but lets no block repeat.
+TEST(CModuleDispatcherOutputStageTest, AnIdleMainPairGoesOutAsWhenEveryBlockRuns)
+{
+    struct Row {
+        const char* name;
+        std::function<void(EngineTestHarness&, int32_t)> edit;  // the first edit, then the second
+    };
+    auto setFilterParam = [](EngineTestHarness& engine, int32_t row, float value) {
+        engine.core().getPresetHolder()->masterFilterParams[row] = value;
+        engine.dispatcher().setMasterFilterParam(row);
+    };
+    auto filterParam = [&](int32_t row, float first, float second) {
+        return [=](EngineTestHarness& engine, int32_t edit) { setFilterParam(engine, row, edit == 0 ? first : second); };
+    };
+    const Row rows[] = {
+        {"no edit", [](EngineTestHarness&, int32_t) {}},
+        {"master gain",
+         [](EngineTestHarness& engine, int32_t edit) { engine.core().setMasterGain(edit == 0 ? "+3dB" : "-6dB"); }},
+        {"the filter's post gain", filterParam(CMasterFilter::kGain, 0.9f, 0.3f)},
+        {"cutoff", filterParam(CMasterFilter::kCutoff, 0.2f, 0.7f)},
+    };
+    constexpr int32_t kToneBlocks = 40;
+    constexpr int32_t kQuietBlocks = 600;  // the tail has long settled
+    constexpr int32_t kAfterEdit = 30;
+    auto render = [&](const Row& row, bool everyBlockRuns) {
+        EngineTestHarness engine;
+        setFilterParam(engine, CMasterFilter::kResonance, 0.9f);
+        enginetest::TestSignalSource source;
+        source.sineHz = 441.0;
+        source.attach(engine);
+        Destinations out;
+        std::vector<float> mainPair;
+        auto renderSubBlock = [&](int32_t b) {
+            if (everyBlockRuns)
+                engine.dispatcher().getMasterFilter()->setKeyNote(60 + b % 2);
+            engine.dispatcher().renderBlock(out.pointers, 64);
+            mainPair.insert(mainPair.end(), out.storage[0], out.storage[0] + 64);
+            mainPair.insert(mainPair.end(), out.storage[1], out.storage[1] + 64);
+        };
+        for (int32_t b = 0; b < kToneBlocks + kQuietBlocks + kAfterEdit; ++b) {
+            if (b == kToneBlocks)
+                source.sineHz = 0.0;  // the voice goes on adding zeros
+            if (b == kToneBlocks + kQuietBlocks)
+                row.edit(engine, 0);
+            renderSubBlock(b);
+        }
+        engine.dispatcher().reset();  // no voice: the engine idles
+        for (int32_t b = 0; b < kQuietBlocks; ++b) {
+            if (b == kQuietBlocks / 2)
+                row.edit(engine, 1);
+            renderSubBlock(b);
+        }
+        return mainPair;
+    };
+    const std::vector<float> unedited = render(rows[0], false);
+    ASSERT_NE(unedited.back(), 0.0f) << "an idle engine's output holds its tiny offset";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<float> shortcut = render(row, false);
+        const std::vector<float> everyBlock = render(row, true);
+        ASSERT_EQ(shortcut.size(), everyBlock.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < shortcut.size(); ++i)
+            differing += std::bit_cast<uint32_t>(shortcut[i]) != std::bit_cast<uint32_t>(everyBlock[i]) ? 1 : 0;
+        EXPECT_EQ(differing, 0u);
+        if (std::string(row.name) != "no edit") {
+            EXPECT_NE(shortcut.back(), unedited.back()) << "the edit is heard in the idle output";
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -438,6 +439,112 @@ TEST_F(CFXManagerProcessingTest, AnEmptyPassMovesTheCountsAsAPassOfZeros)
         }
         EXPECT_EQ(outputs[0], outputs[1]);
         EXPECT_EQ(outputs[0][0][0], 0.25f);
+    }
+}
+
+// An idle section repeats its last silent pass. Whatever changes during such a run is taken up
+// by the next pass as by a manager whose every pass handed zeros from bus to bus: its counters,
+// the effects it runs and, once fed, its output.
+TEST_F(CFXManagerProcessingTest, AChangeDuringRepeatedSilentPassesIsTakenUpAtTheNextPass)
+{
+    struct Row {
+        const char* name;
+        std::function<ProbeEffect*(CFXManager&)> change;  // the probe placed, if any
+        int32_t fedBus;
+        bool heard;  // the fed bus reaches an output
+    };
+    auto activate = [](int32_t bus, bool active) {
+        return [=](CFXManager& m) -> ProbeEffect* {
+            m.getBusModule(bus)->setActive(active);
+            return nullptr;
+        };
+    };
+    const Row rows[] = {
+        {"a bus activated", activate(2, true), 2, true},
+        {"the bus deactivated", activate(2, false), 0, true},
+        {"the bus activated again", activate(2, true), 2, true},
+        {"a bus routed into another", [](CFXManager& m) {
+             m.getBusModule(3)->setActive(true);
+             m.setBusRoute(2, 3);
+             return nullptr;
+         }, 2, true},
+        {"an effect whose tail sounds", [](CFXManager& m) {
+             auto* probe = new ProbeEffect(0.5f);
+             probe->tailActive = true;
+             placeEffect(m, 3, 0, probe, 32);
+             return probe;
+         }, 3, true},
+        {"an effect without a tail on a bus silent for over a second", [](CFXManager& m) {
+             auto* probe = new ProbeEffect(0.25f);
+             placeEffect(m, 6, 0, probe, 32);
+             return probe;
+         }, 6, true},
+        {"the effects taken out again", [](CFXManager& m) {
+             m.removeEffect(3, 0);
+             m.removeEffect(6, 0);
+             return nullptr;
+         }, 2, true},
+        {"a soloed send", [](CFXManager& m) {
+             m.setSoloMask(1 << 1);
+             return nullptr;
+         }, 0, false},
+        {"the solo lifted", [](CFXManager& m) {
+             m.setSoloMask(0);
+             return nullptr;
+         }, 0, true},
+    };
+    CQuorvel other{nullptr};
+    CFXManager* managers[2] = {&fx(), other.getDispatcher()->getFXManager()};  // idle, fed zeros
+    std::vector<std::vector<float>> outputs[2];
+    float* pointers[2][CFXManager::kNumChannels];
+    for (int32_t k = 0; k < 2; ++k) {
+        outputs[k].assign(CFXManager::kNumChannels, std::vector<float>(kFrames, 0.0f));
+        for (int32_t c = 0; c < CFXManager::kNumChannels; ++c)
+            pointers[k][c] = outputs[k][size_t(c)].data();
+        managers[k]->setTempo(120.0f);
+    }
+    auto pass = [&](int32_t k) {
+        for (auto& channel : outputs[k])
+            std::fill(channel.begin(), channel.end(), 0.0f);
+        if (k == 1)
+            managers[k]->getBusInputBuffer(0);
+        managers[k]->processBuses(pointers[k], kFrames);
+    };
+    const int32_t silentPasses = 44100 / kFrames + 1;  // past a second: effects without a tail rest
+    for (int32_t k = 0; k < 2; ++k)
+        for (int32_t p = 0; p < silentPasses; ++p)
+            pass(k);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProbeEffect* probes[2] = {};
+        for (int32_t k = 0; k < 2; ++k) {
+            probes[k] = row.change(*managers[k]);
+            for (int32_t p = 0; p < 3; ++p)
+                pass(k);
+        }
+        for (int32_t bus = 0; bus < CFXManager::kNumBuses; ++bus) {
+            SCOPED_TRACE(bus);
+            EXPECT_EQ(managers[0]->getBusRecord(bus)->silentSamples, managers[1]->getBusRecord(bus)->silentSamples);
+            EXPECT_EQ(managers[0]->getBusRecord(bus)->processed, managers[1]->getBusRecord(bus)->processed);
+        }
+        if (probes[0]) {
+            EXPECT_EQ(probes[0]->processCalls(), probes[1]->processCalls());
+            EXPECT_EQ(probes[0]->processCalls(), probes[0]->tailActive ? 3 : 0);
+        }
+        EXPECT_EQ(managers[0]->getRunningBeatPosition(), managers[1]->getRunningBeatPosition());
+        for (int32_t k = 0; k < 2; ++k) {
+            fill(managers[k]->getBusInputBuffer(row.fedBus), 0.5f);
+            pass(k);
+        }
+        EXPECT_EQ(outputs[0], outputs[1]);
+        float loudest = 0.0f;
+        for (const auto& channel : outputs[0])
+            for (float x : channel)
+                loudest = std::max(loudest, std::abs(x));
+        EXPECT_EQ(loudest > 0.0f, row.heard);
+        for (int32_t k = 0; k < 2; ++k)
+            for (int32_t p = 0; p < 3; ++p)
+                pass(k);
     }
 }
 

@@ -128,7 +128,7 @@ inline void placeEffect(CFXManager& fx, int32_t bus, int32_t slot, CInsertFX* ef
     std::snprintf(record->presetName, sizeof(record->presetName), "%s", fx.getEffectNameById(id));
     record->effectId = id;
     record->effect = effect;
-    fx.getBusRecord(bus)->refreshOccupiedSlots();
+    fx.refreshOccupiedSlots(bus);
     record->currentGain = record->gain;
     effect->setBusIndex(bus);
     effect->refreshView();

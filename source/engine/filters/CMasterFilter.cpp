@@ -196,6 +196,7 @@ void CMasterFilter::readBlockSettings(BlockSettings& settings) const
 
 bool CMasterFilter::processBeforeGain(float** channels, int32_t frames, float& gain)
 {
+    handedOutBlock_ = 0;
     if (!enabled_ || !channels || !channels[0] || !channels[1] || frames <= 0)
         return false;
     float* left = channels[0];
@@ -208,6 +209,7 @@ bool CMasterFilter::processBeforeGain(float** channels, int32_t frames, float& g
         repeated_.writeOutput(left, right);
         for (Smoother& smoother : smoothers_)
             countStep(smoother);
+        handedOutBlock_ = repeated_.keptNumber();
         gain = gain_;
         return true;
     }

@@ -48,6 +48,9 @@ public:
     // block (the output stage's meter and copy). False where process would leave the channels
     // as they are: disabled, or nothing to filter.
     bool processBeforeGain(float** channels, int32_t frames, float& gain);
+    // The number of the kept block the last processBeforeGain handed out again, 0 when that
+    // block ran: equal numbers mean outputs equal to the bit.
+    uint64_t getHandedOutBlock() const { return handedOutBlock_; }
     // Restarts the bank from the unmodulated parameters.
     void updateFilter();
     void applyParameter(int32_t number);
@@ -139,4 +142,5 @@ private:
     CFilterBank bank_;
     TargetRecord targets_[kNumParams];
     RepeatedFilterBlock<kBlockSettings> repeated_;
+    uint64_t handedOutBlock_ = 0;
 };

@@ -16,6 +16,8 @@ public:
     using Settings = float[kSettings];
 
     void forget() { kept_ = false; }
+    // Tells kept blocks apart: each keep gives the next number, from 1.
+    uint64_t keptNumber() const { return keptNumber_; }
     // Whether left and right each hold the kept block's one input value, under these settings.
     bool repeats(const Settings& settings, const float* left, const float* right, int32_t frames) const
     {
@@ -41,10 +43,12 @@ public:
         std::memcpy(outputLeft_, left, sizeof(float) * size_t(frames));
         std::memcpy(outputRight_, right, sizeof(float) * size_t(frames));
         kept_ = true;
+        ++keptNumber_;
     }
 
 private:
     bool kept_ = false;
+    uint64_t keptNumber_ = 0;
     int32_t frames_ = 0;
     float inputLeft_ = 0.0f;
     float inputRight_ = 0.0f;
