@@ -154,6 +154,7 @@ set(QV_UNITY_REPLACED_UNITS
 # In batches they would move the units after them into other batches: those units' inlining
 # changes, and some functions of the module's link order lose the names the order lists.
 set(QV_UNITY_WIDE_LANE_UNITS
+  source/engine/amp/AmpGainCurveWide.cpp
   source/engine/dsp/SteadySumWide.cpp
   source/engine/dsp/WideLanes.cpp
   source/engine/oscillator/SteadyGainsWide.cpp
