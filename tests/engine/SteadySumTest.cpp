@@ -36,7 +36,8 @@ ScaledBlock sumOneByOne(const std::vector<float>& input, const std::vector<float
     return block;
 }
 
-// The amplifier's steady block into the sum: both the four-lane and the eight-lane form write
+// The amplifier's steady block into the sum: the four-lane form, inline and out of line, the
+// eight-lane and the chosen form write
 // the one-by-one products into block and bus and answer their peak, to the bit, whatever the
 // length (whole groups of 16 and 8, the four-lane rest and the single frames), NaNs anywhere,
 // infinities, negative zeros and denormals.
@@ -74,6 +75,7 @@ TEST(SteadySum, EveryFormScalesSumsAndMeasuresAsOneByOne)
                 const ScaledBlock expected = sumOneByOne(input, bus, gain, sumGain);
                 expectSameScaledBits(expected, sumWith(scaleMeasuringPeakIntoSumFourLanes, input, bus, gain, sumGain));
                 expectSameScaledBits(expected, sumWith(scaleMeasuringPeakIntoSum, input, bus, gain, sumGain));
+                expectSameScaledBits(expected, sumWith(scaleMeasuringPeakIntoSumNarrow, input, bus, gain, sumGain));
                 if (wideLanesAvailable())
                     expectSameScaledBits(expected, sumWith(scaleMeasuringPeakIntoSumWide, input, bus, gain, sumGain));
             }

@@ -75,11 +75,16 @@ inline void scaleAddInto(float* from, float* to, float gain, int32_t frames)
 [[gnu::target("avx")]] float scaleMeasuringPeakIntoSumWide(float* samples, float gain, float sumGain, float* to,
                                                           int32_t frames);
 
+// The four-lane form out of line, for a processor without AVX: inline, it would lie unused in the
+// middle of the render's code and push other code out of the instruction cache.
+[[gnu::cold]] float scaleMeasuringPeakIntoSumNarrow(float* samples, float gain, float sumGain, float* to,
+                                                    int32_t frames);
+
 // The amplifier's steady block into the sum, in the widest form this processor runs.
 [[gnu::always_inline]] inline float scaleMeasuringPeakIntoSum(float* samples, float gain, float sumGain, float* to,
                                                              int32_t frames)
 {
     if (wideLanesAvailable())
         return scaleMeasuringPeakIntoSumWide(samples, gain, sumGain, to, frames);
-    return scaleMeasuringPeakIntoSumFourLanes(samples, gain, sumGain, to, frames);
+    return scaleMeasuringPeakIntoSumNarrow(samples, gain, sumGain, to, frames);
 }

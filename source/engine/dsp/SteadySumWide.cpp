@@ -29,3 +29,8 @@
     const float rest = scaleMeasuringPeakIntoSumFourLanes(samples + i, gain, sumGain, to + i, frames - i);
     return std::max(peaklevel::largestLane(lanes), rest);
 }
+
+float scaleMeasuringPeakIntoSumNarrow(float* samples, float gain, float sumGain, float* to, int32_t frames)
+{
+    return scaleMeasuringPeakIntoSumFourLanes(samples, gain, sumGain, to, frames);
+}

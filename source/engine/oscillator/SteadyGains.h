@@ -84,6 +84,14 @@ template <bool kInverted, bool kCentred>
 template <bool kInverted>
 [[gnu::target("avx")]] void channelWide(float* buffer, float* out, float linearGain, float panLevel, int32_t frames);
 
+// The four-lane loops out of line, for a processor without AVX: inline, they would lie unused in
+// the middle of the render's code and push other code out of the instruction cache.
+template <bool kInverted, bool kCentred>
+[[gnu::cold]] void monoNarrow(float* left, float* right, float* outL, float* outR, float linearGain, float panLeft,
+                              float panRight, int32_t frames);
+template <bool kInverted>
+[[gnu::cold]] void channelNarrow(float* buffer, float* out, float linearGain, float panLevel, int32_t frames);
+
 // One source channel for both sides (a mono voice), in the widest form this processor runs.
 template <bool kInverted, bool kCentred>
 inline void mono(float* left, float* right, float* outL, float* outR, float linearGain, float panLeft, float panRight,
@@ -92,7 +100,7 @@ inline void mono(float* left, float* right, float* outL, float* outR, float line
     if (wideLanesAvailable())
         monoWide<kInverted, kCentred>(left, right, outL, outR, linearGain, panLeft, panRight, frames);
     else
-        monoFourLanes<kInverted, kCentred>(left, right, outL, outR, linearGain, panLeft, panRight, frames);
+        monoNarrow<kInverted, kCentred>(left, right, outL, outR, linearGain, panLeft, panRight, frames);
 }
 
 // One channel with its own samples, in the widest form this processor runs.
@@ -102,7 +110,7 @@ inline void channel(float* buffer, float* out, float linearGain, float panLevel,
     if (wideLanesAvailable())
         channelWide<kInverted>(buffer, out, linearGain, panLevel, frames);
     else
-        channelFourLanes<kInverted>(buffer, out, linearGain, panLevel, frames);
+        channelNarrow<kInverted>(buffer, out, linearGain, panLevel, frames);
 }
 
 }  // namespace steadygains

@@ -4,7 +4,8 @@
 
 namespace steadygains {
 
-// The four-lane loops' operations in their order, on eight frames a turn; the frames past the
+// The forms the render calls out of line. The eight-lane ones: the four-lane loops' operations in
+// their order, on eight frames a turn; the frames past the
 // last eight go through the four-lane loop.
 template <bool kInverted, bool kCentred>
 [[gnu::target("avx")]] void monoWide(float* left, float* right, float* outL, float* outR, float linearGain,
@@ -47,11 +48,30 @@ template <bool kInverted>
     channelFourLanes<kInverted>(buffer + i, out + i, linearGain, panLevel, frames - i);
 }
 
+template <bool kInverted, bool kCentred>
+void monoNarrow(float* left, float* right, float* outL, float* outR, float linearGain, float panLeft, float panRight,
+                int32_t frames)
+{
+    monoFourLanes<kInverted, kCentred>(left, right, outL, outR, linearGain, panLeft, panRight, frames);
+}
+
+template <bool kInverted>
+void channelNarrow(float* buffer, float* out, float linearGain, float panLevel, int32_t frames)
+{
+    channelFourLanes<kInverted>(buffer, out, linearGain, panLevel, frames);
+}
+
 template void monoWide<false, false>(float*, float*, float*, float*, float, float, float, int32_t);
 template void monoWide<false, true>(float*, float*, float*, float*, float, float, float, int32_t);
 template void monoWide<true, false>(float*, float*, float*, float*, float, float, float, int32_t);
 template void monoWide<true, true>(float*, float*, float*, float*, float, float, float, int32_t);
 template void channelWide<false>(float*, float*, float, float, int32_t);
 template void channelWide<true>(float*, float*, float, float, int32_t);
+template void monoNarrow<false, false>(float*, float*, float*, float*, float, float, float, int32_t);
+template void monoNarrow<false, true>(float*, float*, float*, float*, float, float, float, int32_t);
+template void monoNarrow<true, false>(float*, float*, float*, float*, float, float, float, int32_t);
+template void monoNarrow<true, true>(float*, float*, float*, float*, float, float, float, int32_t);
+template void channelNarrow<false>(float*, float*, float, float, int32_t);
+template void channelNarrow<true>(float*, float*, float, float, int32_t);
 
 }  // namespace steadygains

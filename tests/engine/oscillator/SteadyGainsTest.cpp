@@ -81,6 +81,7 @@ void expectEveryMonoForm(const std::vector<float>& input, Gains g)
     const MonoBlock fourLanes = monoWith(steadygains::monoFourLanes<kInverted, kCentred>, input, g);
     expectSameBits(monoOneByOne(input, g, kInverted), fourLanes, false);
     expectSameBits(fourLanes, monoWith(steadygains::mono<kInverted, kCentred>, input, g), true);
+    expectSameBits(fourLanes, monoWith(steadygains::monoNarrow<kInverted, kCentred>, input, g), true);
     if (wideLanesAvailable())
         expectSameBits(fourLanes, monoWith(steadygains::monoWide<kInverted, kCentred>, input, g), true);
 }
@@ -109,7 +110,7 @@ void expectEveryChannelForm(const std::vector<float>& input, Gains g, bool ownOu
     expectSameBits(ownOutput ? oneByOne.outLeft : oneByOne.left, fourLanes.buffer, "buffer", false);
     if (!ownOutput)
         expectSameBits(oneByOne.outLeft, fourLanes.out, "output", false);
-    std::vector<ChannelForm> forms = {steadygains::channel<kInverted>};
+    std::vector<ChannelForm> forms = {steadygains::channel<kInverted>, steadygains::channelNarrow<kInverted>};
     if (wideLanesAvailable())
         forms.push_back(steadygains::channelWide<kInverted>);
     for (const ChannelForm form : forms) {
@@ -136,8 +137,8 @@ std::vector<std::vector<float>> inputs()
 
 
 // A mono voice's steady gains, centred or panned, inverted or not: the four-lane form leaves
-// voice buffers and outputs as the one-by-one loop does, and the eight-lane and the chosen form
-// as the four-lane one, to the bit, whatever the block's length.
+// voice buffers and outputs as the one-by-one loop does, and the out-of-line four-lane, the
+// eight-lane and the chosen form as the four-lane one, to the bit, whatever the block's length.
 TEST(SteadyGains, MonoFormsGiveTheOneByOneProducts)
 {
     const std::vector<std::vector<float>> cases = inputs();
