@@ -150,8 +150,18 @@ set(QV_UNITY_REPLACED_UNITS
   CORE/Lock.cpp
 )
 
+# The eight-lane forms of the voice's block loops and the look at the processor that picks them.
+# In batches they would move the units after them into other batches: those units' inlining
+# changes, and some functions of the module's link order lose the names the order lists.
+set(QV_UNITY_WIDE_LANE_UNITS
+  source/engine/amp/AmpGainCurveWide.cpp
+  source/engine/dsp/SteadySumWide.cpp
+  source/engine/dsp/WideLanes.cpp
+  source/engine/oscillator/SteadyGainsWide.cpp
+)
+
 set(QV_UNITY_SKIPPED_UNITS ${QV_UNITY_X11_UNITS} ${QV_UNITY_LOCAL_NAME_UNITS} ${QV_UNITY_WINDOW_SYSTEM_UNITS}
-  ${QV_UNITY_REPLACED_UNITS})
+  ${QV_UNITY_REPLACED_UNITS} ${QV_UNITY_WIDE_LANE_UNITS})
 
 # Libraries compiled unit by unit. The online services' web client starts OpenSSL at load and
 # says so on stderr, and most of their units lead to it: in batches, a program that uses only a

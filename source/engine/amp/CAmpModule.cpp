@@ -9,6 +9,7 @@
 
 #include "CORE/CDataStore.h"
 #include "CORE/VectorOps.h"
+#include "source/engine/amp/AmpGainCurve.h"
 #include "source/engine/dsp/PeakLevel.h"
 #include "source/engine/dsp/SteadySum.h"
 #include "source/engine/modules/IVoiceModuleServices.h"
@@ -93,31 +94,9 @@ float peakOf(const float* samples, int32_t n)
     return peakSkippingNaN(samples, n);
 }
 
-// The gain of one channel across a block: the envelope level's ramp (or its held value) times
-// the pan gain's ramp (or its held value). Each sample's gain is formed with the operations of
-// the passes that once built it in a buffer (level, then the pan ramp's product), so the curve
-// gives those gains to the bit.
-struct GainCurve {
-    float level;  // held, or the ramp's start
-    float levelRange;
-    bool levelRamps;
-    float pan;  // held, or the ramp's start
-    float panRange;
-    float panStep;
-    bool panRamps;
-    float frames;
-
-    float gainAt(float i) const
-    {
-        const float l = levelRamps ? level + (levelRange * i) / frames : level;
-        const float p = panRamps ? pan + (panRange * i) * panStep : pan;
-        return l * p;
-    }
-};
-
-GainCurve gainCurveOf(bool levelHeld, float last, float total, float panStart, float panEnd, int32_t n)
+ampcurve::GainCurve gainCurveOf(bool levelHeld, float last, float total, float panStart, float panEnd, int32_t n)
 {
-    GainCurve c{};
+    ampcurve::GainCurve c{};
     c.levelRamps = !levelHeld;
     c.level = levelHeld ? total : last;
     c.levelRange = total - last;
@@ -127,70 +106,6 @@ GainCurve gainCurveOf(bool levelHeld, float last, float total, float panStart, f
     c.panRange = panEnd - panStart;
     c.panStep = 1.0f / static_cast<float>(n);
     return c;
-}
-
-// samples[i] *= the curve's gain, answering peakSkippingNaN of the products; with kIntoSum the
-// products are then scaled by sumGain and added to to[i], as scaleAddInto does. One pass, the
-// modes chosen for the block.
-template <bool kLevelRamps, bool kPanRamps, bool kIntoSum>
-float curveMeasuringPeak(float* samples, const GainCurve& c, int32_t n, float sumGain, float* to)
-{
-    using peaklevel::Lanes;
-    const auto splat = [](float x) { return Lanes{x, x, x, x}; };
-    const Lanes level = splat(c.level);
-    const Lanes levelRange = splat(c.levelRange);
-    const Lanes frames = splat(c.frames);
-    const Lanes pan = splat(c.pan);
-    const Lanes panRange = splat(c.panRange);
-    const Lanes panStep = splat(c.panStep);
-    const Lanes sum = splat(sumGain);
-    const Lanes four = splat(4.0f);
-    Lanes index = {0.0f, 1.0f, 2.0f, 3.0f};
-    Lanes peaks = {0.0f, 0.0f, 0.0f, 0.0f};
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        Lanes l = level;
-        if constexpr (kLevelRamps)
-            l = level + (levelRange * index) / frames;
-        Lanes p = pan;
-        if constexpr (kPanRamps)
-            p = pan + (panRange * index) * panStep;
-        const Lanes g = l * p;
-        Lanes x;
-        std::memcpy(&x, samples + i, sizeof(x));
-        x *= g;
-        peaks = peaklevel::withMagnitude(peaks, x);
-        if constexpr (kIntoSum) {
-            x *= sum;
-            Lanes bus;
-            std::memcpy(&bus, to + i, sizeof(bus));
-            bus += x;
-            std::memcpy(to + i, &bus, sizeof(bus));
-        }
-        std::memcpy(samples + i, &x, sizeof(x));
-        index += four;
-    }
-    float peak = peaklevel::largestLane(peaks);
-    for (; i < n; ++i) {
-        float x = samples[i] * c.gainAt(static_cast<float>(i));
-        peak = peaklevel::withMagnitude(peak, x);
-        if constexpr (kIntoSum) {
-            x *= sumGain;
-            to[i] += x;
-        }
-        samples[i] = x;
-    }
-    return peak;
-}
-
-template <bool kIntoSum>
-float scaleByCurve(float* samples, const GainCurve& c, int32_t n, float sumGain = 0.0f, float* to = nullptr)
-{
-    if (c.levelRamps)
-        return c.panRamps ? curveMeasuringPeak<true, true, kIntoSum>(samples, c, n, sumGain, to)
-                          : curveMeasuringPeak<true, false, kIntoSum>(samples, c, n, sumGain, to);
-    return c.panRamps ? curveMeasuringPeak<false, true, kIntoSum>(samples, c, n, sumGain, to)
-                      : curveMeasuringPeak<false, false, kIntoSum>(samples, c, n, sumGain, to);
 }
 
 // The spike's boost on a pair of gain curves, times the pan gains: sample i's countdown is
@@ -601,16 +516,16 @@ void CAmpModule::applySpike(AmpVoiceState& s, const voice_t* voice, float level,
     } else {
         // The level or a pan gain moves: each channel's curve in one pass, into the sum where the
         // steady block would go there.
-        const GainCurve left = gainCurveOf(flatGain, last, total, s.lastLeftPanGain, gl, n);
-        const GainCurve right = gainCurveOf(flatGain, last, total, s.lastRightPanGain, gr, n);
+        const ampcurve::GainCurve left = gainCurveOf(flatGain, last, total, s.lastLeftPanGain, gl, n);
+        const ampcurve::GainCurve right = gainCurveOf(flatGain, last, total, s.lastRightPanGain, gr, n);
         if (sum && start == 0 && frames == blockFrames && accumulator_ && !std::isnan(outLeft[0] * left.gainAt(0.0f)) &&
             !std::isnan(outRight[0] * right.gainAt(0.0f))) {
-            peaks[0] = scaleByCurve<true>(outLeft, left, frames, sum->gain, sum->bus[0]);
-            peaks[1] = scaleByCurve<true>(outRight, right, frames, sum->gain, sum->bus[1]);
+            peaks[0] = ampcurve::scale<true>(outLeft, left, frames, sum->gain, sum->bus[0]);
+            peaks[1] = ampcurve::scale<true>(outRight, right, frames, sum->gain, sum->bus[1]);
             return finishSummedBlock();
         }
-        peaks[0] = scaleByCurve<false>(outLeft + start, left, n);
-        peaks[1] = scaleByCurve<false>(outRight + start, right, n);
+        peaks[0] = ampcurve::scale<false>(outLeft + start, left, n);
+        peaks[1] = ampcurve::scale<false>(outRight + start, right, n);
     }
     s.lastLeftPanGain = gl;
     s.lastRightPanGain = gr;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "source/engine/dsp/PeakLevel.h"
+#include "source/engine/dsp/WideLanes.h"
 
 // from[i] *= gain, and the product added to to[i]: the master mixer's steady sum of a voice
 // block into its bus. Four lanes at once by hand: the compiler's own vector loop spends about as
@@ -32,8 +33,8 @@ inline void scaleAddInto(float* from, float* to, float gain, int32_t frames)
 // scaleMeasuringPeak with a constant gain followed by scaleAddInto with sumGain, in one pass:
 // the answer is the peak of samples[i] * gain, the block left holding those times sumGain.
 // Sixteen frames a turn: the loop's own count and branch would otherwise be a quarter of it.
-[[gnu::always_inline]] inline float scaleMeasuringPeakIntoSum(float* samples, float gain, float sumGain, float* to,
-                                                             int32_t frames)
+[[gnu::always_inline]] inline float scaleMeasuringPeakIntoSumFourLanes(float* samples, float gain, float sumGain,
+                                                                      float* to, int32_t frames)
 {
     const peaklevel::Lanes constant = {gain, gain, gain, gain};
     const peaklevel::Lanes sumLanes = {sumGain, sumGain, sumGain, sumGain};
@@ -68,4 +69,22 @@ inline void scaleAddInto(float* from, float* to, float gain, int32_t frames)
         to[i] += x;
     }
     return peak;
+}
+
+// The same, eight lanes at once: only on a processor where wideLanesAvailable().
+[[gnu::target("avx")]] float scaleMeasuringPeakIntoSumWide(float* samples, float gain, float sumGain, float* to,
+                                                          int32_t frames);
+
+// The four-lane form out of line, for a processor without AVX: inline, it would lie unused in the
+// middle of the render's code and push other code out of the instruction cache.
+[[gnu::cold]] float scaleMeasuringPeakIntoSumNarrow(float* samples, float gain, float sumGain, float* to,
+                                                    int32_t frames);
+
+// The amplifier's steady block into the sum, in the widest form this processor runs.
+[[gnu::always_inline]] inline float scaleMeasuringPeakIntoSum(float* samples, float gain, float sumGain, float* to,
+                                                             int32_t frames)
+{
+    if (wideLanesAvailable())
+        return scaleMeasuringPeakIntoSumWide(samples, gain, sumGain, to, frames);
+    return scaleMeasuringPeakIntoSumNarrow(samples, gain, sumGain, to, frames);
 }

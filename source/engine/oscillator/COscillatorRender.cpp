@@ -9,16 +9,13 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 #include "CORE/VectorOps.h"
 #include "libFX/CValueRecorder.h"
 #include "source/engine/dsp/GainRamp.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorKinds.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
+#include "source/engine/oscillator/SteadyGains.h"
 #include "source/engine/voices/voice_t.h"
 #include "source/modmatrix/ModRelaxed.h"
 #include "source/engine/wavetable/RaisedCosineTable.h"
@@ -32,7 +29,7 @@ using OscillatorKinds::kTableGenerator;
 constexpr int32_t kMaxFrames = 64;
 constexpr int32_t kChordNotes = 4;
 constexpr float kSilentGain = 1.5848926e-05f;  // -96 dB
-constexpr float kDenormalGuard = 1e-19f;
+using steadygains::kDenormalGuard;
 constexpr int32_t kFadeSteps = kRaisedCosineEntries - 1;
 
 constexpr int32_t kParamFmShape = 33;
@@ -87,68 +84,6 @@ float smoothedPosition(const SmoothedModParam& record)
 {
     const float range = record.maximum - record.minimum;
     return range != 0.0f ? (record.value() - record.minimum) / range : 0.0f;
-}
-
-// The steady-gain loops, four frames at a time with the scalar loop's operations in its order.
-// Written out so that no overlap checks run per block: the voice buffers are the oscillator's
-// own and the outputs the dispatcher's. A buffer handed in as its own output still comes out
-// as the scalar loop leaves it, the output store going last.
-// kCentred: the two pan gains are one value, so each right product is its left one to the bit and
-// is not made again.
-template <bool kInverted, bool kCentred>
-void steadyGainsMono(float* left, float* right, float* outL, float* outR, float linearGain, float panLeft,
-                     float panRight, int32_t frames)
-{
-    int32_t i = 0;
-#if defined(__SSE2__)
-    const __m128 gain = _mm_set1_ps(linearGain);
-    const __m128 gainLeft = _mm_set1_ps(panLeft);
-    const __m128 gainRight = _mm_set1_ps(panRight);
-    const __m128 sign = _mm_set1_ps(-1.0f);
-    const __m128 guard = _mm_set1_ps(kDenormalGuard);
-    for (; i + 4 <= frames; i += 4) {
-        const __m128 gained = _mm_mul_ps(_mm_loadu_ps(left + i), gain);
-        const __m128 l = _mm_mul_ps(gained, gainLeft);
-        const __m128 r = kCentred ? l : _mm_mul_ps(gained, gainRight);
-        const __m128 outLeft = _mm_add_ps(kInverted ? _mm_mul_ps(l, sign) : l, guard);
-        const __m128 outRight = kCentred ? outLeft : _mm_add_ps(kInverted ? _mm_mul_ps(r, sign) : r, guard);
-        _mm_storeu_ps(left + i, l);
-        _mm_storeu_ps(right + i, r);
-        _mm_storeu_ps(outL + i, outLeft);
-        _mm_storeu_ps(outR + i, outRight);
-    }
-#endif
-    for (; i < frames; ++i) {
-        const float gained = left[i] * linearGain;
-        const float l = gained * panLeft;
-        const float r = gained * panRight;
-        left[i] = l;
-        right[i] = r;
-        outL[i] = (kInverted ? l * -1.0f : l) + kDenormalGuard;
-        outR[i] = (kInverted ? r * -1.0f : r) + kDenormalGuard;
-    }
-}
-
-template <bool kInverted>
-void steadyGainsChannel(float* buffer, float* out, float linearGain, float panLevel, int32_t frames)
-{
-    int32_t i = 0;
-#if defined(__SSE2__)
-    const __m128 gain = _mm_set1_ps(linearGain);
-    const __m128 level = _mm_set1_ps(panLevel);
-    const __m128 sign = _mm_set1_ps(-1.0f);
-    const __m128 guard = _mm_set1_ps(kDenormalGuard);
-    for (; i + 4 <= frames; i += 4) {
-        const __m128 scaled = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(buffer + i), gain), level);
-        _mm_storeu_ps(buffer + i, scaled);
-        _mm_storeu_ps(out + i, _mm_add_ps(kInverted ? _mm_mul_ps(scaled, sign) : scaled, guard));
-    }
-#endif
-    for (; i < frames; ++i) {
-        const float scaled = (buffer[i] * linearGain) * panLevel;
-        buffer[i] = scaled;
-        out[i] = (kInverted ? scaled * -1.0f : scaled) + kDenormalGuard;
-    }
 }
 
 }  // namespace
@@ -487,19 +422,19 @@ bool COscillator::renderSteadyGains(int32_t v, const voice_t* dispatcherVoice, f
         float* const l = outputs[0];
         float* const r = outputs[1];
         if (invert)
-            centred ? steadyGainsMono<true, true>(outLeft, outRight, l, r, linearGain, panLeft, panRight, frames)
-                    : steadyGainsMono<true, false>(outLeft, outRight, l, r, linearGain, panLeft, panRight, frames);
+            centred ? steadygains::mono<true, true>(outLeft, outRight, l, r, linearGain, panLeft, panRight, frames)
+                    : steadygains::mono<true, false>(outLeft, outRight, l, r, linearGain, panLeft, panRight, frames);
         else
-            centred ? steadyGainsMono<false, true>(outLeft, outRight, l, r, linearGain, panLeft, panRight, frames)
-                    : steadyGainsMono<false, false>(outLeft, outRight, l, r, linearGain, panLeft, panRight, frames);
+            centred ? steadygains::mono<false, true>(outLeft, outRight, l, r, linearGain, panLeft, panRight, frames)
+                    : steadygains::mono<false, false>(outLeft, outRight, l, r, linearGain, panLeft, panRight, frames);
         return true;
     }
     if (invert) {
-        steadyGainsChannel<true>(outLeft, outputs[0], linearGain, panLeft, frames);
-        steadyGainsChannel<true>(outRight, outputs[1], linearGain, panRight, frames);
+        steadygains::channel<true>(outLeft, outputs[0], linearGain, panLeft, frames);
+        steadygains::channel<true>(outRight, outputs[1], linearGain, panRight, frames);
     } else {
-        steadyGainsChannel<false>(outLeft, outputs[0], linearGain, panLeft, frames);
-        steadyGainsChannel<false>(outRight, outputs[1], linearGain, panRight, frames);
+        steadygains::channel<false>(outLeft, outputs[0], linearGain, panLeft, frames);
+        steadygains::channel<false>(outRight, outputs[1], linearGain, panRight, frames);
     }
     return true;
 }
