@@ -13,6 +13,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "source/files/WavWriter.h"
+#include "support/SideThreadRounds.h"
 #include "support/TestSupport.h"
 #include "support/engine/DrumKitThreadRig.h"
 
@@ -73,7 +74,7 @@ TEST(CDrumKitModuleThreads, SlotEditsOnTheEditorThreadWhileDrumVoicesRender)
         }
     });
 
-    for (int32_t block = 0; block < 400; ++block) {
+    for (int32_t block = 0; testsupport::roundsGoOnBeside(block, 400, edits); ++block) {
         const uint8_t key = static_cast<uint8_t>(60 + block % 4);
         rig.render({midi(block % kFrames, 0x90, key, 100), midi((block * 7) % kFrames, 0x80, key, 0)});
     }
@@ -115,7 +116,7 @@ TEST(CDrumKitModuleThreads, SlotParameterChangesOnTheHostThreadWhileDrumVoicesRe
             ++changes;
         }
     });
-    for (int32_t block = 0; block < 300; ++block) {
+    for (int32_t block = 0; testsupport::roundsGoOnBeside(block, 300, changes); ++block) {
         const uint8_t key = static_cast<uint8_t>(60 + block % 4);
         rig.render({midi(block % kFrames, 0x90, key, 100), midi((block * 7) % kFrames, 0x80, key, 0)});
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CORE/CSettingStore.h"
+#include "support/SideThreadRounds.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 
@@ -34,7 +35,7 @@ TEST(CTranceGateModuleThreads, TheEditorSetsTheReleaseModeWhileTheAudioThreadRel
     });
 
     int32_t outOfRange = 0;
-    for (int32_t block = 0; block < 3000; ++block) {
+    for (int32_t block = 0; testsupport::roundsGoOnBeside(block, 3000, changes); ++block) {
         if (block % 40 == 0)
             gate.restartAtStep(block % 64, false);
         if (block % 40 == 20)
