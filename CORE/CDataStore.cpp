@@ -51,7 +51,12 @@ CDataStore::Block* CDataStore::find_pool_block(int32_t carved)
     for (Block* block : pool)
         if (block->remaining >= carved)
             return block;
-    const int32_t capacity = std::max(carved, kMinBlockCapacity);
+    // Each new block is twice the last: most stores hold a module's few values, and the whole
+    // zero-filled megabyte each of them took cost more than the values themselves.
+    int32_t grown = kFirstBlockCapacity;
+    for (size_t i = 0; i < pool.size() && grown < kLargestBlockCapacity; ++i)
+        grown = std::min(grown * 2, kLargestBlockCapacity);
+    const int32_t capacity = std::max(carved, grown);
     void* memory = std::calloc(sizeof(Block) + static_cast<size_t>(capacity), 1);
     if (!memory)
         throw std::bad_alloc();

@@ -15,7 +15,8 @@ class IStreamInterface;
 // plain text of at most 64 characters in which "/" means nothing to the store. Lookups search
 // the current folder's entries by a 64-bit hash of folder and key and take the first match, and
 // adding never replaces. Entries are also listed by their folder's hash, so that a folder switch
-// looks at that folder's entries only. Entries are carved from large pool blocks; every pointer the store
+// looks at that folder's entries only. Entries are carved from pool blocks that double in size up
+// to about a megabyte, so a store of a few values asks for little memory; every pointer the store
 // hands out stays valid until it is cleared, loaded or destroyed. One thread at a time.
 class CDataStore {
 public:
@@ -47,7 +48,8 @@ public:
 
     static constexpr int kFlagCompress = 1;
     static constexpr int kFlagScramble = 2;
-    static constexpr int32_t kMinBlockCapacity = 1024000;
+    static constexpr int32_t kFirstBlockCapacity = 16000;
+    static constexpr int32_t kLargestBlockCapacity = 1024000;
 
     explicit CDataStore(int flags = 0);
     virtual ~CDataStore();

@@ -102,7 +102,9 @@ void CModHandler::createOwnRecords()
 void CModHandler::freeRouteTable()
 {
     Core::Threads::ScopedLock guard(lock_);
-    delete routeTable_.exchange(nullptr, std::memory_order_acq_rel);
+    std::unique_ptr<mod_route_table_t> retired(routeTable_.exchange(nullptr, std::memory_order_acq_rel));
+    if (retired && !spareRouteTable_)
+        spareRouteTable_ = std::move(retired);
 }
 
 void CModHandler::freeRecords()

@@ -233,6 +233,8 @@ private:
     void freeRouteTable();
     // A rebuild without the visible-list refresh.
     void compileAndPublish();
+    // The spare table or a new one, zeroed; null when none can be had.
+    mod_route_table_t* takeEmptyRouteTable();
     void compileSlots(mod_route_table_t* table);
     mod_target_t* firstFreeStrengthTarget() const;
     CModMatrixShapeEnv* firstFreeShape() const;
@@ -263,6 +265,9 @@ private:
     void writeStoredSlot(Core::CDataStore* store, int32_t i);
 
     std::atomic<mod_route_table_t*> routeTable_{nullptr};
+    // The last table taken down, filled again by the next rebuild: a load rebuilds several times,
+    // and each fresh table was another 190 KB to fault in and zero.
+    std::unique_ptr<mod_route_table_t> spareRouteTable_;
     Core::Threads::Lock* lock_;
     std::vector<std::unique_ptr<ModSourceEntry>> sources_;
     std::vector<std::unique_ptr<ModTargetEntry>> targets_;

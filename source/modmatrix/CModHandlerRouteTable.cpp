@@ -121,7 +121,7 @@ void CModHandler::compileAndPublish()
 {
     freeRouteTable();
     relabelStrengthTargets();
-    auto* table = new (std::nothrow) mod_route_table_t{};
+    mod_route_table_t* table = takeEmptyRouteTable();
     if (!table)
         return;
     compileSlots(table);
@@ -135,6 +135,17 @@ void CModHandler::compileAndPublish()
     assignTargetNodes(table);
     // Everything above is written before the reference; the evaluation's acquire load sees it.
     routeTable_.store(table, std::memory_order_release);
+}
+
+mod_route_table_t* CModHandler::takeEmptyRouteTable()
+{
+    mod_route_table_t* spare = nullptr;
+    {
+        Core::Threads::ScopedLock guard(lock_);
+        spare = spareRouteTable_.release();
+    }
+    // Zeroed as a new one: the evaluation starts from silent smoothing and accumulators.
+    return spare ? new (spare) mod_route_table_t{} : new (std::nothrow) mod_route_table_t{};
 }
 
 void CModHandler::compileSlots(mod_route_table_t* table)

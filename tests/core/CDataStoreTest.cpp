@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DataStoreTestSupport.h"
 
@@ -193,6 +195,44 @@ TEST(CDataStore, LargeEntryGetsABlockOfItsOwn)
     EXPECT_EQ(static_cast<char*>(data)[size - 1], 'z');
     EXPECT_EQ(static_cast<char*>(data)[size], 0);  // the carved length covers the terminator
     EXPECT_EQ(valueOf(store, "small"), "s");
+}
+
+// Values of many sizes across the growing blocks and past the largest: each keeps the place it
+// was given, its bytes and its terminator, and a copy and a saved form hold them all.
+TEST(CDataStore, ValuesAcrossManyBlocksStayWhereTheyWereCarved)
+{
+    CDataStore store;
+    std::vector<std::pair<std::string, void*>> placed;
+    for (int i = 0; i < 900; ++i) {
+        const std::string key = "k" + std::to_string(i);
+        const std::string value(static_cast<size_t>((i * 37) % 5000 + (i % 97 == 0 ? 70000 : 0)), char('a' + i % 26));
+        store.set_string(key.c_str(), value);
+        void* data = nullptr;
+        uint32_t size = 0;
+        store.get_data(key.c_str(), &data, &size);
+        ASSERT_EQ(size, value.size());
+        placed.emplace_back(value, data);
+    }
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const std::string key = "k" + std::to_string(i);
+        void* data = nullptr;
+        uint32_t size = 0;
+        store.get_data(key.c_str(), &data, &size);
+        ASSERT_EQ(data, placed[i].second) << key;
+        ASSERT_EQ(std::string(static_cast<const char*>(data), size), placed[i].first) << key;
+        ASSERT_EQ(static_cast<const char*>(data)[size], 0) << key;
+    }
+    CDataStore copy;
+    copy.copy_from(store);
+    CDataStore reloaded;
+    const datastoretest::Bytes form = datastoretest::saved(store);
+    datastoretest::loadExact(reloaded, form);
+    for (size_t i = 0; i < placed.size(); i += 7) {
+        const std::string key = "k" + std::to_string(i);
+        EXPECT_EQ(valueOf(copy, key.c_str()), placed[i].first) << key;
+        EXPECT_EQ(valueOf(reloaded, key.c_str()), placed[i].first) << key;
+    }
+    EXPECT_EQ(datastoretest::saved(copy), form);
 }
 
 TEST(CDataStore, LongNamesAreCutTo64Characters)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "ModMatrixTestSupport.h"
 #include "support/engine/TestModule.h"
@@ -253,6 +254,48 @@ TEST_F(CModHandlerEvaluation, AVoiceEndedByThePoolLeavesNoModulationBehind)
     EXPECT_EQ(valuesOf(target).offset[staying->poolPosition], 1.0f);
     EXPECT_EQ(engine.oscillator(0).getNumActiveVoices(), 1);
     EXPECT_EQ(engine.oscillator(0).getNewestVoice(), staying->poolPosition);
+}
+
+// A rebuild fills the table the one before left behind: its routes start from rest, block for
+// block as in a matrix that never had another table.
+TEST_F(CModHandlerEvaluation, ARebuiltTableStartsFromRestAsANewOne)
+{
+    struct Routed {
+        mod_source_t* source;
+        mod_target_t* target;
+    };
+    auto withGlide = [](MatrixWorld& world) {
+        Routed routed{world.addSource("V", "LFO", true), world.addTarget("T", "FILTER 1", true)};
+        world.route(routed.source, routed.target, 0.8f, 0.7f);
+        return routed;
+    };
+    auto sweep = [](MatrixWorld& world, const Routed& routed, int32_t blocks) {
+        std::vector<float> heard;
+        for (int32_t block = 0; block < blocks; ++block) {
+            for (int32_t v = 0; v < 80; ++v)
+                MatrixWorld::valuesOf(routed.source).value[v] = std::sin(0.3f * float(block) + 0.1f * float(v));
+            world.matrix().processBlock(64);
+            for (int32_t v : {0, 7, 79})
+                heard.push_back(MatrixWorld::valuesOf(routed.target).value[v]);
+        }
+        return heard;
+    };
+
+    const Routed kept = withGlide(*this);
+    mod_source_t* other = addSource("G");
+    valuesOf(other).value[0] = 0.9f;
+    const int32_t otherSlot = route(other, kept.target, 0.5f, 0.9f);
+    sweep(*this, kept, 12);
+    matrix().removeSlot(otherSlot, true);
+    matrix().rebuildRouteTable();
+    const std::vector<float> afterRebuild = sweep(*this, kept, 12);
+
+    MatrixWorld fresh;
+    const Routed alone = withGlide(fresh);
+    const std::vector<float> expected = sweep(fresh, alone, 12);
+    ASSERT_EQ(afterRebuild.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(afterRebuild[i], expected[i]) << "value " << i;
 }
 
 }  // namespace

@@ -953,6 +953,59 @@ TEST_F(CQuorvelPresetTreeTest, LoadsInARowLeaveTheSoundOfAFreshLoadOfTheLastTree
     }
 }
 
+// Two trees that differ only in the matrix: gliding routes of the first modulation envelope, to
+// the first filter's cutoff in one and to the amplifier's pan as well in the other. Each load
+// rebuilds the route table in the one the load before left, which held other routes.
+TwoPresets twoMatrixPresets()
+{
+    EngineTestHarness maker;
+    maker.core().setMasterGain("0dB");
+    for (int32_t bus = 0; bus < CFXManager::kNumBuses; ++bus)
+        maker.core().getFXManager()->setBusBypass(bus, true);
+    CModHandler& matrix = maker.matrix();
+    auto glide = [&](const char* target, float strength, float inertia) {
+        const int32_t slot = matrix.getNumSlots();
+        matrix.addRoute(matrix.findSourceByName("MOD_ENV_0"), matrix.findTargetByName(target), 0);
+        matrix.setSlotStrength(slot, strength);
+        matrix.setSlotInertia(slot, inertia);
+    };
+    auto tree = [&] {
+        EXPECT_TRUE(load(maker.presets(), writeBlob(maker.presets())));
+        return writeBlob(maker.presets());
+    };
+    TwoPresets trees;
+    glide("FLT_ 1_Cutoff", 0.9f, 0.8f);
+    trees.first = tree();
+    glide("AMP_ 1_Pan", -0.7f, 0.6f);
+    trees.second = tree();
+    return trees;
+}
+
+TEST_F(CQuorvelPresetTreeTest, LoadsInARowThatChangeOnlyTheMatrixLeaveTheSoundOfAFreshLoad)
+{
+    const TwoPresets trees = twoMatrixPresets();
+    ASSERT_NE(trees.first, trees.second);
+    const std::vector<uint8_t> chord = {48, 60, 67};
+    for (const std::vector<uint8_t>* last : {&trees.first, &trees.second}) {
+        EngineTestHarness fresh;
+        ASSERT_TRUE(load(fresh.presets(), *last));
+        const std::vector<float> expected = renderKeys(fresh.core(), chord);
+        ASSERT_GT(energyOf(expected), 1e-3) << "the chord sounds";
+        for (const std::vector<uint8_t>* before : {&trees.first, &trees.second}) {
+            EngineTestHarness engine;
+            ASSERT_TRUE(load(engine.presets(), *before));
+            ASSERT_TRUE(load(engine.presets(), *last));
+            EXPECT_EQ(renderKeys(engine.core(), chord), expected)
+                << (before == last ? "the same tree twice" : "after the other tree");
+        }
+    }
+    EngineTestHarness other;
+    ASSERT_TRUE(load(other.presets(), trees.first));
+    EngineTestHarness second;
+    ASSERT_TRUE(load(second.presets(), trees.second));
+    EXPECT_NE(renderKeys(other.core(), chord), renderKeys(second.core(), chord)) << "the trees sound apart";
+}
+
 TEST_F(CQuorvelPresetTreeTest, APresetSwitchWhileAChordSoundsEndsItsVoicesAndTheNextChordSounds)
 {
     const TwoPresets trees = twoPresets();
