@@ -527,6 +527,36 @@ void rasterise(agg::rasterizer_scanline_aa<>& rasterizer, VertexSource& source, 
     rasterizer.add_path(source);
 }
 
+// An opaque colour over anything at full cover is the colour itself, so runs of full cover are
+// copied and only the edges blend: the same levels at a fraction of the cost of a page's fills.
+template <class Base>
+void renderOpaqueSolid(agg::rasterizer_scanline_aa<>& rasterizer, agg::scanline_u8& scanline, Base& base,
+                       const Colour& colour)
+{
+    if (!rasterizer.rewind_scanlines())
+        return;
+    scanline.reset(rasterizer.min_x(), rasterizer.max_x());
+    while (rasterizer.sweep_scanline(scanline)) {
+        const int y = scanline.y();
+        auto span = scanline.begin();
+        for (unsigned spans = scanline.num_spans(); spans > 0; --spans, ++span) {
+            const int length = span->len;
+            int start = 0;
+            while (start < length) {
+                const bool full = span->covers[start] == agg::cover_full;
+                int end = start + 1;
+                while (end < length && (span->covers[end] == agg::cover_full) == full)
+                    ++end;
+                if (full)
+                    base.copy_hline(span->x + start, y, span->x + end - 1, colour);
+                else
+                    base.blend_solid_hspan(span->x + start, y, unsigned(end - start), colour, span->covers + start);
+                start = end;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void CAggRenderer::drawPath(DrawPathFlag flag)
@@ -553,6 +583,8 @@ void CAggRenderer::drawShape(DrawPathFlag flag)
                 ImageFillSpans image(imageFill_, imageX_, imageY_, imageScaleX_, imageScaleY_, imageOpacity_);
                 agg::render_scanlines_aa(r.rasterizer, r.scanline, r.premultipliedBase, r.spans, image);
             }
+        } else if (fillColour_.alpha == Colour::base_mask && blendMode_ != kBlendAdd) {
+            renderOpaqueSolid(r.rasterizer, r.scanline, r.plainBase, toAgg(fillColour_));
         } else {
             agg::render_scanlines_aa_solid(r.rasterizer, r.scanline, r.plainBase, toAgg(fillColour_));
         }

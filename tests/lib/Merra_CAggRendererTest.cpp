@@ -77,6 +77,26 @@ TEST(CAggRenderer, SolidBlendIsPremultipliedSourceOverRoundedToTheNearestLevel)
     }
 }
 
+// Inside an opaque shape the colour itself; a pixel it half covers blends at cover 128 over the
+// destination, as every other fill does: 200 - 200 x 128 / 255 = 100.
+TEST(CAggRenderer, AnOpaqueFillWritesItsInsideAndBlendsThePixelsItPartlyCovers)
+{
+    Canvas canvas(6, 3);
+    canvas.renderer.clearAll(CColor(200, 200, 200, 255));
+    canvas.fillRect(0.5, 0, 4.5, 3, CColor(0, 0, 0, 255));
+    const int expected[] = {100, 0, 0, 0, 100, 200};
+    for (int x = 0; x < 6; ++x) {
+        const uint8_t e = uint8_t(expected[x]);
+        EXPECT_TRUE(sameColour(canvas.at(x, 1), CColor(e, e, e, 255))) << "x " << x;
+    }
+    // Over a transparent destination the half-covered pixel is half the colour.
+    canvas.renderer.clearAll(CColor(0, 0, 0, 0));
+    canvas.fillRect(0.5, 0, 4.5, 3, CColor(255, 60, 0, 255));
+    EXPECT_TRUE(sameColour(canvas.at(0, 0), CColor(128, 30, 0, 128)));
+    EXPECT_TRUE(sameColour(canvas.at(2, 2), CColor(255, 60, 0, 255)));
+    EXPECT_TRUE(sameColour(canvas.at(5, 0), CColor(0, 0, 0, 0)));
+}
+
 TEST(CAggRenderer, ClipBoxIncludesItsRightAndBottomPixels)
 {
     Canvas canvas(30, 30);

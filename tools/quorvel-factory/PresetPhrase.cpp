@@ -83,7 +83,17 @@ private:
     int64_t frame_ = 0;
 };
 
-double hannWeight(int32_t n) { return 0.5 - 0.5 * std::cos(2.0 * M_PI * n / kWindow); }
+// Once per process: the window is applied to every frame of every measured render.
+const std::vector<double>& hannWindow()
+{
+    static const std::vector<double> weights = [] {
+        std::vector<double> table(kWindow);
+        for (int32_t n = 0; n < kWindow; ++n)
+            table[size_t(n)] = 0.5 - 0.5 * std::cos(2.0 * M_PI * n / kWindow);
+        return table;
+    }();
+    return weights;
+}
 
 // Power per bin of the mono mix in windows hopping by half a window over [from, to).
 template <typename Visit>
@@ -92,11 +102,12 @@ void forEachWindow(const PhraseRender& render, int64_t from, int64_t to, Visit v
     static CRealFFT transform(kWindow);
     std::vector<float> in(kWindow), bins(kWindow + 2);
     std::vector<double> power(kWindow / 2 + 1);
+    const std::vector<double>& window = hannWindow();
     to = std::min<int64_t>(to, int64_t(render.left.size()));
     for (int64_t start = from; start + kWindow <= to; start += kWindow / 2) {
         for (int32_t n = 0; n < kWindow; ++n) {
             const size_t at = size_t(start + n);
-            in[size_t(n)] = float(0.5 * (render.left[at] + render.right[at]) * hannWeight(n));
+            in[size_t(n)] = float(0.5 * (render.left[at] + render.right[at]) * window[size_t(n)]);
         }
         transform.forward(in.data(), bins.data());
         for (size_t k = 0; k < power.size(); ++k)
