@@ -46,7 +46,10 @@ namespace {
 
 constexpr int32_t kDisplayBlock = 256;
 constexpr int32_t kDisplayBlocksPerSecond = 44100 / kDisplayBlock;
-constexpr int32_t kDisplayRenderSeconds = 4;
+// Two seconds of blocks give each GUI pass hundreds of blocks to meet; the undo rounds, of
+// which a loaded machine fits only a few a second, get four.
+constexpr int32_t kDisplayRenderSeconds = 2;
+constexpr int32_t kUndoRoundsRenderSeconds = 4;
 constexpr int32_t kDisplayChordVoices = 8;
 
 // The displays of the open page that the tick drives.
@@ -136,7 +139,7 @@ uint64_t engineBlockCount(CQuorvel& core) { return *core.getSubBlockCounter(); }
 // engine left out is told by the engine's block count, since the output is silent anyway.
 // Counting, when given, is set once the counters run.
 void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = Keys::kChords,
-                       std::atomic<bool>* counting = nullptr)
+                       std::atomic<bool>* counting = nullptr, int32_t seconds = kDisplayRenderSeconds)
 {
     using Clock = std::chrono::steady_clock;
     const auto blockTime = std::chrono::microseconds(1000000 * kDisplayBlock / 44100);
@@ -158,7 +161,7 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
         if (counting)
             counting->store(true);
         auto due = Clock::now();
-        for (int32_t b = 0; b < kDisplayRenderSeconds * kDisplayBlocksPerSecond; ++b) {
+        for (int32_t b = 0; b < seconds * kDisplayBlocksPerSecond; ++b) {
             if (chords && b % (kDisplayBlocksPerSecond / 4) == 0) {
                 const int32_t next = 36 + (b / 7) % 12;
                 strikeDisplayChord(core, keys, root, next);
@@ -191,16 +194,17 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
 // host's first block the engine rightly lets the GUI take it, and a take begun then would be
 // met uncounted by a counted block.
 template <typename GuiPass>
-void renderBesideTheGui(CQuorvel& core, DisplayRenderMeasures& m, Keys played, GuiPass guiPass)
+void renderBesideTheGui(CQuorvel& core, DisplayRenderMeasures& m, Keys played, GuiPass guiPass,
+                        int32_t seconds = kDisplayRenderSeconds)
 {
     std::atomic<bool> counting{false};
     std::atomic<bool> rendered{false};
     std::thread audio([&] {
-        renderAtBlockPace(core, m, played, &counting);
+        renderAtBlockPace(core, m, played, &counting, seconds);
         rendered = true;
     });
     while (!counting.load() && !rendered.load())
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     while (!rendered.load())
         guiPass();
     audio.join();
@@ -728,7 +732,7 @@ TEST_F(EditorDisplaysBesideTheRender, ArpeggiatorPatternEditsAndTheirUndoNeverMa
         open.windows.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ++rounds;
-    });
+    }, kUndoRoundsRenderSeconds);
     std::cout << "with " << rounds << " rounds of undoing and redoing " << last + 1
               << " pattern edits, the audio thread: " << undone.fadedBlocks << " of " << undone.blocks
               << " blocks faded, " << undone.takesElsewhere << " holds of the processing lock elsewhere, "
