@@ -134,8 +134,10 @@ enum class Keys { kChords, kNone };
 // A block the engine rendered moves its sub-block count on; a faded one does not.
 uint64_t engineBlockCount(CQuorvel& core) { return *core.getSubBlockCounter(); }
 
-// The audio thread's part: blocks at the pace of a host's audio thread, which spins between
-// them, a new chord every quarter of a second, or no key at all. Without keys a block the
+// The audio thread's part: blocks at the pace of a host's audio thread, which sleeps between
+// them (a spin would take the GUI thread's core on a two-core machine; the engine counts the
+// host as stopped only after a gap far longer than a late wake-up), a new chord every quarter
+// of a second, or no key at all. Without keys a block the
 // engine left out is told by the engine's block count, since the output is silent anyway.
 // Counting, when given, is set once the counters run.
 void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = Keys::kChords,
@@ -167,8 +169,7 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
                 strikeDisplayChord(core, keys, root, next);
                 root = next;
             }
-            while (Clock::now() < due) {
-            }
+            std::this_thread::sleep_until(due);
             due += blockTime;
             // A loaded machine can stall this thread for longer than a host ever would.
             stalls.blockStarts();
