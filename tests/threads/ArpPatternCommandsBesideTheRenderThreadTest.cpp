@@ -105,7 +105,7 @@ public:
             rendered = true;
         });
         while (!counting.load() && !rendered.load())
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         while (!rendered.load())
             pass();
         audio.join();

@@ -560,7 +560,7 @@ TEST_F(EditorDisplaysBesideTheRender, TheWavetableEnvelopePageAndATranceGateDrag
         rendered = true;
     });
     while (!counting.load() && !rendered.load())
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     // The page's position timer ticks on the GUI timer thread, under the frame's lock; the GUI
     // thread paints the page (the shape editor's flip, the step previews) and drags the gate's
     // steps.
