@@ -220,12 +220,19 @@ public:
 
     // Runs the loop until half a second passes without a buffer swap (animations that ran at
     // opening or after a change have ended); false when that does not happen within the time.
+    // It looks often, so that the half second counts from the last swap.
     bool runUntilQuiet(int timeLimitMs)
     {
-        for (int waited = 0; waited < timeLimitMs; waited += 500) {
-            const int64_t before = paints();
-            loop.runFor(500);
-            if (paints() == before)
+        constexpr int kQuietMs = 500;
+        constexpr int kLookMs = 20;
+        int64_t seen = paints();
+        int quietMs = 0;
+        for (int waited = 0; waited < timeLimitMs; waited += kLookMs) {
+            loop.runFor(kLookMs);
+            const int64_t now = paints();
+            quietMs = now == seen ? quietMs + kLookMs : 0;
+            seen = now;
+            if (quietMs >= kQuietMs)
                 return true;
         }
         return false;

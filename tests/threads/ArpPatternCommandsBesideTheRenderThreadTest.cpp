@@ -60,7 +60,7 @@ public:
         key.virtualKey = virtualKey;
         display->onKeyDown(key);
     }
-    // The audio thread: the host's blocks at its pace (it spins between them), a few uncounted
+    // The audio thread: the host's blocks at its pace (it sleeps between them), a few uncounted
     // first so that the engine sees the host rendering.
     void renderAtBlockPace(RenderMeasures& m, std::atomic<bool>& counting)
     {
@@ -76,8 +76,7 @@ public:
             counting = true;
             auto due = Clock::now();
             for (int32_t b = 0; b < kCountedBlocks; ++b) {
-                while (Clock::now() < due) {
-                }
+                std::this_thread::sleep_until(due);
                 due += blockTime;
                 stalls.blockStarts();
                 const uint64_t before = *core().getSubBlockCounter();
@@ -106,7 +105,7 @@ public:
             rendered = true;
         });
         while (!counting.load() && !rendered.load())
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         while (!rendered.load())
             pass();
         audio.join();

@@ -77,8 +77,9 @@ TEST(CFXManagerSlotsBesideLoadsThread, SlotEditsBesideStateLoadsAndTheRender)
     int64_t notFinite = 0;
     for (int32_t block = 0; block < 200 && (loads.load() < 3 || block < 60); ++block)
         notFinite += blocks.render(core);
+    // Naps, so that the loads and edits waited for keep the core.
     while (loads.load() < 3 || edits.load() < 30)
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     done = true;
     editor.join();
     loader.join();

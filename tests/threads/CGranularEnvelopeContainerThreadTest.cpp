@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "CORE/Lock.h"
@@ -36,9 +37,13 @@ TEST(CGranularEnvelopeContainerThread, TheMarkerTickRunsBesideTheDrawing)
         Merra::CGranularEnvelopeDisplay* display = container->getDisplay();
         ASSERT_NE(display, nullptr);
         std::atomic<bool> drawsDone{false};
+        // Ticks far more often than the timer's, with a nap between them that leaves the
+        // drawing thread its core.
         std::thread ticker([&] {
-            while (!drawsDone)
+            while (!drawsDone) {
                 container->onTimer(Merra::CGranularEnvelopeContainer::kTimerIntervalMs);
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
         });
         displaytest::AggCanvas canvas(640, 160);
         Core::Threads::Lock* engineLock = core.getProcessingLock();

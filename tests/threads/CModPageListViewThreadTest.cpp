@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -48,8 +49,9 @@ TEST(CModPageListViewThreads, APresetChangeFromAnotherThreadRebuildsWhileTheList
             windows.post([list] { list->notify(nullptr, Notify::PresetChanged); });
             rebuilds.fetch_add(1);
             // The next one once the loop has run: the posts do not pile up faster than it runs.
+            // A short nap rather than a yield leaves the core to the painting GUI thread.
             while (!stop.load() && pumps.load() == seen)
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
     displaytest::AggCanvas canvas(460, 24);

@@ -46,7 +46,10 @@ namespace {
 
 constexpr int32_t kDisplayBlock = 256;
 constexpr int32_t kDisplayBlocksPerSecond = 44100 / kDisplayBlock;
-constexpr int32_t kDisplayRenderSeconds = 4;
+// Two seconds of blocks give each GUI pass hundreds of blocks to meet; the undo rounds, of
+// which a loaded machine fits only a few a second, get four.
+constexpr int32_t kDisplayRenderSeconds = 2;
+constexpr int32_t kUndoRoundsRenderSeconds = 4;
 constexpr int32_t kDisplayChordVoices = 8;
 
 // The displays of the open page that the tick drives.
@@ -131,12 +134,14 @@ enum class Keys { kChords, kNone };
 // A block the engine rendered moves its sub-block count on; a faded one does not.
 uint64_t engineBlockCount(CQuorvel& core) { return *core.getSubBlockCounter(); }
 
-// The audio thread's part: blocks at the pace of a host's audio thread, which spins between
-// them, a new chord every quarter of a second, or no key at all. Without keys a block the
+// The audio thread's part: blocks at the pace of a host's audio thread, which sleeps between
+// them (a spin would take the GUI thread's core on a two-core machine; the engine counts the
+// host as stopped only after a gap far longer than a late wake-up), a new chord every quarter
+// of a second, or no key at all. Without keys a block the
 // engine left out is told by the engine's block count, since the output is silent anyway.
 // Counting, when given, is set once the counters run.
 void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = Keys::kChords,
-                       std::atomic<bool>* counting = nullptr)
+                       std::atomic<bool>* counting = nullptr, int32_t seconds = kDisplayRenderSeconds)
 {
     using Clock = std::chrono::steady_clock;
     const auto blockTime = std::chrono::microseconds(1000000 * kDisplayBlock / 44100);
@@ -158,14 +163,13 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
         if (counting)
             counting->store(true);
         auto due = Clock::now();
-        for (int32_t b = 0; b < kDisplayRenderSeconds * kDisplayBlocksPerSecond; ++b) {
+        for (int32_t b = 0; b < seconds * kDisplayBlocksPerSecond; ++b) {
             if (chords && b % (kDisplayBlocksPerSecond / 4) == 0) {
                 const int32_t next = 36 + (b / 7) % 12;
                 strikeDisplayChord(core, keys, root, next);
                 root = next;
             }
-            while (Clock::now() < due) {
-            }
+            std::this_thread::sleep_until(due);
             due += blockTime;
             // A loaded machine can stall this thread for longer than a host ever would.
             stalls.blockStarts();
@@ -191,16 +195,17 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
 // host's first block the engine rightly lets the GUI take it, and a take begun then would be
 // met uncounted by a counted block.
 template <typename GuiPass>
-void renderBesideTheGui(CQuorvel& core, DisplayRenderMeasures& m, Keys played, GuiPass guiPass)
+void renderBesideTheGui(CQuorvel& core, DisplayRenderMeasures& m, Keys played, GuiPass guiPass,
+                        int32_t seconds = kDisplayRenderSeconds)
 {
     std::atomic<bool> counting{false};
     std::atomic<bool> rendered{false};
     std::thread audio([&] {
-        renderAtBlockPace(core, m, played, &counting);
+        renderAtBlockPace(core, m, played, &counting, seconds);
         rendered = true;
     });
     while (!counting.load() && !rendered.load())
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     while (!rendered.load())
         guiPass();
     audio.join();
@@ -555,7 +560,7 @@ TEST_F(EditorDisplaysBesideTheRender, TheWavetableEnvelopePageAndATranceGateDrag
         rendered = true;
     });
     while (!counting.load() && !rendered.load())
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     // The page's position timer ticks on the GUI timer thread, under the frame's lock; the GUI
     // thread paints the page (the shape editor's flip, the step previews) and drags the gate's
     // steps.
@@ -728,7 +733,7 @@ TEST_F(EditorDisplaysBesideTheRender, ArpeggiatorPatternEditsAndTheirUndoNeverMa
         open.windows.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ++rounds;
-    });
+    }, kUndoRoundsRenderSeconds);
     std::cout << "with " << rounds << " rounds of undoing and redoing " << last + 1
               << " pattern edits, the audio thread: " << undone.fadedBlocks << " of " << undone.blocks
               << " blocks faded, " << undone.takesElsewhere << " holds of the processing lock elsewhere, "

@@ -58,7 +58,9 @@ TEST(PostedFrameMessagesThread, APageShownAndHiddenByPostedMessagesMeetsATimersV
         while (!done.load()) {
             light->onTimer(Merra::CEnvelopeStateLED::kPollIntervalMs);
             ticks.fetch_add(1);
-            std::this_thread::yield();
+            // A nap rather than a yield: still many ticks beside each toggle, and the GUI
+            // thread keeps its core on a two-core machine.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     std::thread host([&] {

@@ -79,7 +79,7 @@ bool endsSounding(const enginetest::TrafficBlocks& host)
     return host.channel(0)[size_t(kPageBlock - 1)] != 0.0f || host.channel(1)[size_t(kPageBlock - 1)] != 0.0f;
 }
 
-// The audio thread: blocks at a host's pace (it spins between them), each after the keys that
+// The audio thread: blocks at a host's pace (it sleeps between them), each after the keys that
 // `play` puts in for it. Before the count, a quarter of a second lets the voices start; the
 // blocks after it are rendered at the same pace but not counted.
 void renderPageBlocks(CQuorvel& core, int32_t countedBlocks, int32_t laterBlocks,
@@ -107,8 +107,7 @@ void renderPageBlocks(CQuorvel& core, int32_t countedBlocks, int32_t laterBlocks
         testsupport::AllocationCounter allocations(testsupport::AllocationCounter::Threads::kThisOne);
         due = Clock::now();
         for (int32_t b = 0; b < countedBlocks; ++b) {
-            while (Clock::now() < due) {
-            }
+            std::this_thread::sleep_until(due);
             due += blockTime;
             counts.notFinite += renderWith(b);
             ++counts.blocks;
@@ -120,8 +119,7 @@ void renderPageBlocks(CQuorvel& core, int32_t countedBlocks, int32_t laterBlocks
     counts.holdsElsewhere = holds.count();
     counts.lockWaits = waits.count();
     for (int32_t b = countedBlocks; b < countedBlocks + laterBlocks; ++b) {
-        while (Clock::now() < due) {
-        }
+        std::this_thread::sleep_until(due);
         due += blockTime;
         counts.notFinite += renderWith(b);
     }

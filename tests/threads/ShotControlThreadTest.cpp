@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -16,6 +17,10 @@ namespace {
 using Zapfield::ShotControl;
 
 constexpr int kShotsFired = 3000;
+
+// A walker's nap between its walks: the walks still run all through the firing, and three
+// walkers that never paused kept the firing thread off a two-core machine for half a minute.
+void napBetweenWalks() { std::this_thread::sleep_for(std::chrono::microseconds(50)); }
 
 // Counts what the paint receives; the shots only fill ellipses.
 class CountingShotDraw : public Zapfield::IDrawCallback {
@@ -57,21 +62,28 @@ TEST(ShotControlThreadTest, FiringWhileTicksDrawsAndHitTestsWalkTheShotsLosesNoS
     });
     std::thread timer([&] {
         ++walking;
-        while (firing)
+        while (firing) {
             control.onTimer(20);
+            napBetweenWalks();
+        }
     });
     std::thread paint([&] {
         CountingShotDraw draw;
         ++walking;
-        while (firing)
+        while (firing) {
             control.draw(&draw, 16);
+            napBetweenWalks();
+        }
     });
     std::thread hitTest([&] {
         ++walking;
         while (firing) {
-            Core::Threads::ScopedLock held(&control.lock);
-            for (Zapfield::Shot* shot : control.shots)
-                EXPECT_EQ(shot->chords.front()->name, "C");
+            {
+                Core::Threads::ScopedLock held(&control.lock);
+                for (Zapfield::Shot* shot : control.shots)
+                    EXPECT_EQ(shot->chords.front()->name, "C");
+            }
+            napBetweenWalks();
         }
     });
     midi.join();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -25,6 +26,9 @@
 namespace {
 
 constexpr int32_t kLoads = 40;
+// A load with the editor open costs about three times one without it under the thread
+// sanitizer: fewer of them, each still beside the reader and the render.
+constexpr int32_t kLoadsWithTheEditorOpen = 16;
 constexpr int32_t kFrames = enginetest::ChordPlayer::kFrames;
 constexpr int32_t kBlocksBetweenLoads = 8;
 
@@ -42,14 +46,18 @@ std::vector<uint8_t> prepareOneSound(enginetest::EngineTestHarness& engine)
 // The host's part: loads of the state, each after some blocks of the chords; then clears
 // the flag.
 void loadBetweenChords(CQuorvel& core, const std::vector<uint8_t>& state, const enginetest::ChordPlayer& player,
-                       std::atomic<bool>& loading)
+                       std::atomic<bool>& loading, int32_t loads = kLoads)
 {
-    for (int32_t load = 0; load < kLoads; ++load) {
+    for (int32_t load = 0; load < loads; ++load) {
         enginetest::restoreState(core, state);
         player.awaitBlocks(kBlocksBetweenLoads);
     }
     loading.store(false);
 }
+
+// A reader's pause between looks: still many looks in every load and block, and no core taken
+// from the render and the loads, which a spinning reader on a two-core machine would slow down.
+void pauseBetweenReads() { std::this_thread::sleep_for(std::chrono::microseconds(100)); }
 
 }  // namespace
 
@@ -72,7 +80,7 @@ TEST(VoiceDisplaysBesideLoads, TheEnvelopeLightsTimerReadsTheVoicesWhileLoadsRes
             light->onTimer(Merra::CEnvelopeStateLED::kPollIntervalMs);
             brightest.store(std::max(brightest.load(), light->getLevel()));
             ticks.fetch_add(1);
-            std::this_thread::yield();
+            pauseBetweenReads();
         }
     });
     enginetest::ChordPlayer player(core);
@@ -105,14 +113,14 @@ TEST(VoiceDisplaysBesideLoads, TheIdlePassesVoiceCountsAreReadWhileLoadsResetThe
 
     std::atomic<bool> loading{true};
     enginetest::ChordPlayer player(core);
-    std::thread host([&] { loadBetweenChords(core, state, player, loading); });
+    std::thread host([&] { loadBetweenChords(core, state, player, loading, kLoadsWithTheEditorOpen); });
     // What the idle pass's status line shows.
     int32_t mostVoices = 0;
     int32_t mostOscillators = 0;
     while (loading.load()) {
         mostVoices = std::max(mostVoices, core.getActiveVoiceCount());
         mostOscillators = std::max(mostOscillators, core.getActiveOscillatorCount());
-        std::this_thread::yield();
+        pauseBetweenReads();
     }
     host.join();
     player.stop();

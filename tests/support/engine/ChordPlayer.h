@@ -4,6 +4,7 @@
 // released, block after block, until stopped, with a count of the samples that are not finite.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 
@@ -29,12 +30,14 @@ public:
     }
     int64_t notFinite() const { return notFinite_.load(); }
     int64_t blocks() const { return blocks_.load(); }
-    // Waits until the audio thread has rendered this many more blocks.
+    // Waits until the audio thread has rendered this many more blocks. It sleeps between looks
+    // rather than yielding: a block takes far longer than the pause, and a spinning waiter
+    // would take a core from the render it waits for.
     void awaitBlocks(int32_t count) const
     {
         const int64_t until = blocks_.load() + count;
         while (blocks_.load() < until)
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
 
 private:
