@@ -49,12 +49,12 @@ struct ModGroup {
 // 256 slots that each route a source to a target through a strength, a mode, an inertia and a
 // response shape, and the route table compiled from the slots.
 //
-// Threads: registration, slot edits, rebuilds and the stored form run on the editor, preset or
-// construction thread, one at a time. The audio thread evaluates the published route table
-// (processBlock, processVoice, onVoiceEnd) inside the core's processing lock. A rebuild frees
-// the old table under that lock, builds the new one while none is published, and publishes it
-// with a release store that the evaluation pairs with an acquire load, so an evaluation sees a
-// whole table or none.
+// Threads: registration, slot edits, rebuilds, the stored form and the lookups (which may rebuild
+// their index) run on the editor, preset or construction thread, one at a time. The audio thread
+// evaluates the published route table (processBlock, processVoice, onVoiceEnd) inside the core's
+// processing lock. A rebuild frees the old table under that lock, builds the new one while none
+// is published, and publishes it with a release store that the evaluation pairs with an acquire
+// load, so an evaluation sees a whole table or none.
 class CModHandler : public CModuleListener {
 public:
     static constexpr int32_t kNumSlots = kModNumSlots;
