@@ -399,7 +399,7 @@ void CQuorvel::macroModTargetCallback(mod_target_t* target)
         return;
     auto* core = static_cast<CQuorvel*>(target->userData);
     if (core)
-        core->applyMacroValue(target->parameterId);
+        core->applyMacroValue(target->parameterId());
 }
 
 void CQuorvel::registerMacroModTargets(CModHandler* handler)
@@ -416,9 +416,7 @@ void CQuorvel::registerMacroModTargets(CModHandler* handler)
         if (!target)
             continue;
         target->offsets = &macroOffset_[g];
-        target->moduleKind = kModKindMacro;
-        target->moduleIndex = 0;
-        target->parameterId = g;
+        target->setModuleAddress(kModKindMacro, 0, g);
         handler->registerTarget(target, "Global/Macro");
     }
     for (int32_t n = 0; n < kNumGlobals - 1; ++n) {

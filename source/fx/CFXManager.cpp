@@ -178,9 +178,7 @@ void CFXManager::registerSlotGainTargets(CModHandler* handler)
             if (!target)
                 continue;
             target->offsets = &bus.modOffset[s];
-            target->moduleKind = kModuleSendFX;
-            target->moduleIndex = b;
-            target->parameterId = s;
+            target->setModuleAddress(kModuleSendFX, b, s);
             target->perVoice = 0;
             if (ModTargetEntry* entry = handler->registerTarget(target, kBusNames[b]))
                 entry->inactive = 1;

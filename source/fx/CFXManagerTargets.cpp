@@ -50,7 +50,7 @@ void CFXManager::registerSlotTargets(int32_t bus, int32_t slot, CInsertFX* effec
         writeTargetNames(target, property, bus, slot);
         target->offsets = pair + 1;
         target->orderNumber = slot;
-        target->moduleKind = kModKindEffect;
+        target->setModuleKind(kModKindEffect);
         target->perVoice = 0;
         parameter.target = target;
         modHandler_->registerTarget(target, group);

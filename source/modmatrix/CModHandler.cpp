@@ -93,7 +93,7 @@ void CModHandler::createOwnRecords()
         target->offsets = strengthOffsetStorage_[i];
         target->perVoice = 1;
         target->defaultSlotMode = 1;
-        target->moduleKind = kModKindSlotStrength;
+        target->setModuleKind(kModKindSlotStrength);
         registerTarget(target, kSlotGroup)->inactive = 1;
         strengthTargets_.push_back(target);
     }
@@ -118,6 +118,8 @@ void CModHandler::freeRecords()
     sources_.clear();
     targets_.clear();
     targetEntries_.clear();
+    targetsByAddress_.clear();
+    addressIndexChanges_ = kIndexStale;
     strengthTargets_.clear();
     allSourceGroups_.clear();
     visibleSourceGroups_.clear();
@@ -161,7 +163,35 @@ ModTargetEntry* CModHandler::registerTarget(mod_target_t* target, const char* gr
     target->core = core_;
     ModTargetEntry* entry = targets_.back().get();
     targetEntries_.emplace(target, entry);  // a second listing keeps the first as the found one
+    ++target->listings_;
+    // Appended last: an earlier target at the same address stays the found one.
+    if (addressIndexChanges_ != kIndexStale)
+        targetsByAddress_.try_emplace(addressOf(target), target);
     return entry;
+}
+
+size_t CModHandler::ModuleAddressHash::operator()(const ModuleAddress& a) const
+{
+    const uint64_t high = (uint64_t(uint32_t(a.kind)) << 32) | uint32_t(a.index);
+    return std::hash<uint64_t>{}(high * 0x9E3779B97F4A7C15ull ^ uint32_t(a.parameter));
+}
+
+CModHandler::ModuleAddress CModHandler::addressOf(const mod_target_t* target)
+{
+    return {target->moduleKind(), target->moduleIndex(), target->parameterId()};
+}
+
+const std::unordered_map<CModHandler::ModuleAddress, mod_target_t*, CModHandler::ModuleAddressHash>&
+CModHandler::addressIndex() const
+{
+    const uint64_t changes = modTargetAddressChanges();
+    if (addressIndexChanges_ != changes) {
+        targetsByAddress_.clear();
+        for (const auto& entry : targets_)
+            targetsByAddress_.try_emplace(addressOf(entry->record), entry->record);
+        addressIndexChanges_ = changes;
+    }
+    return targetsByAddress_;
 }
 
 ModTargetEntry* CModHandler::findTargetEntry(const mod_target_t* target)
@@ -224,8 +254,11 @@ void CModHandler::removeTarget(mod_target_t* target)
             continue;
         removeGroupMember(allTargetGroups_, targets_[j]->groupName, j, true);
         targets_.erase(targets_.begin() + j);
+        --target->listings_;
     }
     targetEntries_.erase(target);
+    // A later target at the same address may be the one found now.
+    addressIndexChanges_ = kIndexStale;
     compileAndPublish();
 }
 

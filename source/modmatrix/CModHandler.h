@@ -49,12 +49,12 @@ struct ModGroup {
 // 256 slots that each route a source to a target through a strength, a mode, an inertia and a
 // response shape, and the route table compiled from the slots.
 //
-// Threads: registration, slot edits, rebuilds and the stored form run on the editor, preset or
-// construction thread, one at a time. The audio thread evaluates the published route table
-// (processBlock, processVoice, onVoiceEnd) inside the core's processing lock. A rebuild frees
-// the old table under that lock, builds the new one while none is published, and publishes it
-// with a release store that the evaluation pairs with an acquire load, so an evaluation sees a
-// whole table or none.
+// Threads: registration, slot edits, rebuilds, the stored form and the lookups (which may rebuild
+// their index) run on the editor, preset or construction thread, one at a time. The audio thread
+// evaluates the published route table (processBlock, processVoice, onVoiceEnd) inside the core's
+// processing lock. A rebuild frees the old table under that lock, builds the new one while none
+// is published, and publishes it with a release store that the evaluation pairs with an acquire
+// load, so an evaluation sees a whole table or none.
 class CModHandler : public CModuleListener {
 public:
     static constexpr int32_t kNumSlots = kModNumSlots;
@@ -230,7 +230,21 @@ private:
         void add(mod_target_t* target);
     };
 
+    // Where a target sits among the module parameters.
+    struct ModuleAddress {
+        int32_t kind;
+        int32_t index;
+        int32_t parameter;
+        bool operator==(const ModuleAddress&) const = default;
+    };
+    struct ModuleAddressHash {
+        size_t operator()(const ModuleAddress& a) const;
+    };
+
     void freeRouteTable();
+    // The lookup index, rebuilt first when stale.
+    const std::unordered_map<ModuleAddress, mod_target_t*, ModuleAddressHash>& addressIndex() const;
+    static ModuleAddress addressOf(const mod_target_t* target);
     // A rebuild without the visible-list refresh.
     void compileAndPublish();
     // The spare table or a new one, zeroed; null when none can be had.
@@ -273,6 +287,12 @@ private:
     std::vector<std::unique_ptr<ModTargetEntry>> targets_;
     // Each registered target's first entry: preset loads look up thousands of targets.
     std::unordered_map<const mod_target_t*, ModTargetEntry*> targetEntries_;
+    // The first target in list order at each module address, as findTarget's walk would find it;
+    // views look up thousands of them. Rebuilt when stale: after a removal, or when a registered
+    // target's address changed since it was built.
+    static constexpr uint64_t kIndexStale = ~uint64_t(0);
+    mutable std::unordered_map<ModuleAddress, mod_target_t*, ModuleAddressHash> targetsByAddress_;
+    mutable uint64_t addressIndexChanges_ = kIndexStale;  // the change count the index reflects
     std::vector<mod_target_t*> strengthTargets_;
     std::vector<ModGroup> allSourceGroups_;
     std::vector<ModGroup> visibleSourceGroups_;

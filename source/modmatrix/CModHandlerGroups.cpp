@@ -116,12 +116,12 @@ void CModHandler::sortTargetGroupMembers()
         stableInsertionSort(group.members, [this](int32_t ia, int32_t ib) {
             const mod_target_t* a = targets_[ia]->record;
             const mod_target_t* b = targets_[ib]->record;
-            if (a->moduleKind == kModKindSlotStrength) {
-                if (b->moduleKind == kModKindSlotStrength)
+            if (a->moduleKind() == kModKindSlotStrength) {
+                if (b->moduleKind() == kModKindSlotStrength)
                     return naturalBefore(a->displayName, b->displayName);
                 return a->orderNumber < b->orderNumber;
             }
-            if (a->orderNumber == b->orderNumber && a->moduleKind == kModKindEffect && b->moduleKind == kModKindEffect)
+            if (a->orderNumber == b->orderNumber && a->moduleKind() == kModKindEffect && b->moduleKind() == kModKindEffect)
                 return naturalBefore(a->displayName, b->displayName);
             return a->orderNumber < b->orderNumber;
         });

@@ -94,8 +94,8 @@ bool isModRouteAllowed(const mod_slot_t* slot, const mod_source_t* source, const
 {
     if (slot && target == slot->strengthTarget)
         return false;
-    if (source && target && source->moduleKind == kModKindMacro && target->moduleKind == kModKindMacro &&
-        source->parameterId == target->parameterId)
+    if (source && target && source->moduleKind == kModKindMacro && target->moduleKind() == kModKindMacro &&
+        source->parameterId == target->parameterId())
         return false;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "source/modmatrix/CModHandler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -106,26 +107,17 @@ mod_source_t* CModHandler::findSourceByFormat(const char* format, ...) const
 
 mod_target_t* CModHandler::findTarget(int32_t moduleKind, int32_t moduleIndex, int32_t parameterId) const
 {
-    for (const auto& entry : targets_) {
-        const mod_target_t* t = entry->record;
-        if (t->moduleKind == moduleKind && t->moduleIndex == moduleIndex && t->parameterId == parameterId)
-            return entry->record;
-    }
-    return nullptr;
+    const auto& index = addressIndex();
+    auto found = index.find({moduleKind, moduleIndex, parameterId});
+    return found == index.end() ? nullptr : found->second;
 }
 
 void CModHandler::findTargets(int32_t moduleKind, int32_t moduleIndex, int32_t firstParameterId, int32_t count,
                               mod_target_t** found) const
 {
-    std::fill(found, found + count, nullptr);
-    int32_t left = count;
-    for (size_t j = 0; j < targets_.size() && left > 0; ++j) {
-        mod_target_t* t = targets_[j]->record;
-        const int64_t k = int64_t(t->parameterId) - firstParameterId;
-        if (t->moduleKind == moduleKind && t->moduleIndex == moduleIndex && k >= 0 && k < count && !found[k]) {
-            found[k] = t;
-            --left;
-        }
+    for (int32_t k = 0; k < count; ++k) {
+        const int64_t parameterId = int64_t(firstParameterId) + k;
+        found[k] = parameterId <= INT32_MAX ? findTarget(moduleKind, moduleIndex, int32_t(parameterId)) : nullptr;
     }
 }
 

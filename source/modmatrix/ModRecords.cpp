@@ -1,5 +1,6 @@
 #include "source/modmatrix/ModRecords.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,10 +52,49 @@ mod_target_t* createModTarget(CBasicModule* owner, const char* name, const char*
     target->kindArgument = kindArgument;
     target->orderNumber = orderNumber;
     target->changeCallback = changeCallback;
-    target->moduleKind = -1;
-    target->moduleIndex = -1;
-    target->parameterId = -1;
+    target->setModuleAddress(-1, -1, -1);
     return target;
+}
+
+namespace {
+
+std::atomic<uint64_t> addressChanges{0};
+
+}  // namespace
+
+uint64_t modTargetAddressChanges() { return addressChanges.load(std::memory_order_acquire); }
+
+void mod_target_t::addressChanged()
+{
+    // An unregistered target's address is read when it is registered.
+    if (listings_ > 0)
+        addressChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void mod_target_t::setModuleKind(int32_t kind)
+{
+    moduleKind_ = kind;
+    addressChanged();
+}
+
+void mod_target_t::setModuleIndex(int32_t index)
+{
+    moduleIndex_ = index;
+    addressChanged();
+}
+
+void mod_target_t::setParameterId(int32_t parameter)
+{
+    parameterId_ = parameter;
+    addressChanged();
+}
+
+void mod_target_t::setModuleAddress(int32_t kind, int32_t index, int32_t parameter)
+{
+    moduleKind_ = kind;
+    moduleIndex_ = index;
+    parameterId_ = parameter;
+    addressChanged();
 }
 
 void locateModSource(mod_source_t* source)

@@ -63,9 +63,6 @@ struct mod_target_t {
     int32_t defaultSlotMode;  // the mode a slot routed here takes without a stored one
     void* userData;
     uint8_t perVoice;
-    int32_t moduleKind;  // -1 at creation
-    int32_t moduleIndex;
-    int32_t parameterId;
     CBasicModule* owner;
     ModTargetCallback changeCallback;  // after the matrix wrote or cleared the target's values
     CQuorvel* core;  // set at registration
@@ -77,7 +74,31 @@ struct mod_target_t {
     // The amounts the editor showed last (offset, value), kept while nothing new is posted.
     float lastShownOffset;
     float lastShownValue;
+
+    // Which module parameter the target is (-1 each at creation); findTarget looks targets up by
+    // it. Only the setters write it, so a handler's lookup index learns of every change to a
+    // registered target.
+    int32_t moduleKind() const { return moduleKind_; }
+    int32_t moduleIndex() const { return moduleIndex_; }
+    int32_t parameterId() const { return parameterId_; }
+    void setModuleKind(int32_t kind);
+    void setModuleIndex(int32_t index);
+    void setParameterId(int32_t parameter);
+    void setModuleAddress(int32_t kind, int32_t index, int32_t parameter);
+
+private:
+    friend class CModHandler;
+    void addressChanged();
+
+    int32_t moduleKind_;
+    int32_t moduleIndex_;
+    int32_t parameterId_;
+    int32_t listings_;  // how many handler lists hold the target
 };
+
+// Counts the changes to registered targets' module addresses: a lookup index built at one
+// count is stale at any other.
+uint64_t modTargetAddressChanges();
 
 // Multi-character module kinds of targets that are not module parameters.
 constexpr int32_t kModKindMacro = 14;

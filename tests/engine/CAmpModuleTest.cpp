@@ -273,7 +273,7 @@ TEST(CAmpModule, MatrixRouteIntoTheVolumeFollowsTheModulatedValueRule)
     mod_target_t* volume = matrix.findTargetByName("AMP_ 1_Volume");
     ASSERT_NE(volume, nullptr);
     EXPECT_STREQ(volume->displayName, "AMP1 Volume");
-    EXPECT_EQ(volume->moduleKind, 6);
+    EXPECT_EQ(volume->moduleKind(), 6);
     EXPECT_EQ(volume->orderNumber, 0);
     EXPECT_EQ(matrix.findTargetByName("AMP_ 1_Spread")->orderNumber, 7);
 

@@ -405,14 +405,14 @@ TEST(CAnalogEnvelope, RegistersItsTargetsAndSource)
     mod_target_t* attack = matrix.findTargetByName("ENV_ 1_Attack");
     ASSERT_NE(attack, nullptr);
     EXPECT_STREQ(attack->displayName, "AMP1 EnvAttack");
-    EXPECT_EQ(attack->moduleKind, 7);
+    EXPECT_EQ(attack->moduleKind(), 7);
     EXPECT_EQ(attack->perVoice, 1);
     EXPECT_EQ(attack->orderNumber, 101);
     mod_target_t* release = matrix.findTargetByName("ENV_ 5_ReleaseCrv");
     ASSERT_NE(release, nullptr);
     EXPECT_STREQ(release->displayName, "FLT1 EnvReleaseCurve");
-    EXPECT_EQ(release->moduleIndex, 4);
-    EXPECT_EQ(release->parameterId, 7);
+    EXPECT_EQ(release->moduleIndex(), 4);
+    EXPECT_EQ(release->parameterId(), 7);
 
     mod_source_t* source = matrix.findSourceByName("ANA_ENV_4");
     ASSERT_NE(source, nullptr);

@@ -441,9 +441,9 @@ TEST(CDrumKitModuleTargets, TenTargetsPerSlotAndTenActingOnAllSlots)
         ASSERT_NE(target, nullptr);
         EXPECT_STREQ(target->displayName, row.displayName);
         EXPECT_EQ(m.findTargetEntry(target)->groupName, row.group);
-        EXPECT_EQ(target->moduleKind, 4);
-        EXPECT_EQ(target->moduleIndex, row.moduleIndex);
-        EXPECT_EQ(target->parameterId, row.parameterId);
+        EXPECT_EQ(target->moduleKind(), 4);
+        EXPECT_EQ(target->moduleIndex(), row.moduleIndex);
+        EXPECT_EQ(target->parameterId(), row.parameterId);
         EXPECT_EQ(target->orderNumber, row.order);
         EXPECT_EQ(target->perVoice, 0);
         EXPECT_EQ(target->owner, kit);

@@ -174,9 +174,9 @@ TEST_F(FilterModuleTest, HostIdentifiersUseTheIndexAndTargetsTheIndexPlusOne)
     ASSERT_NE(target, nullptr);
     EXPECT_STREQ(target->displayName, "FLT1 Cutoff");
     EXPECT_EQ(target, module->getModTarget(M::kCutoff));
-    EXPECT_EQ(target->moduleKind, 5);
-    EXPECT_EQ(target->moduleIndex, 0);
-    EXPECT_EQ(target->parameterId, M::kCutoff);
+    EXPECT_EQ(target->moduleKind(), 5);
+    EXPECT_EQ(target->moduleIndex(), 0);
+    EXPECT_EQ(target->parameterId(), M::kCutoff);
     EXPECT_EQ(target->perVoice, 1);
     EXPECT_EQ(target->defaultSlotMode, 1);
     EXPECT_NE(target->offsets, nullptr);

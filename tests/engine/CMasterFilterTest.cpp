@@ -339,7 +339,7 @@ TEST(CMasterFilter, RegistersFiveGlobalTargetsAndANegativeRouteClosesTheCutoff)
         mod_target_t* target = matrix.findTargetByName(name);
         ASSERT_NE(target, nullptr);
         EXPECT_EQ(target->perVoice, 0);
-        EXPECT_EQ(target->moduleKind, kParamKindMasterFilter);
+        EXPECT_EQ(target->moduleKind(), kParamKindMasterFilter);
     }
     EXPECT_EQ(matrix.findTargetByName("MasterFLT_Keytrack"), nullptr);
     EXPECT_EQ(matrix.findTargetByName("MasterFLT_Cutoff")->defaultSlotMode, 1);

@@ -378,8 +378,8 @@ TEST(CMasterMixer, TheDispatcherWiresTargetsAndMeterSlots)
         mod_target_t* target = matrix.findTargetByName(name);
         ASSERT_NE(target, nullptr);
         EXPECT_EQ(target->perVoice, 0);
-        EXPECT_EQ(target->moduleKind, kParamKindMixer);
-        EXPECT_EQ(target->parameterId, parameter);
+        EXPECT_EQ(target->moduleKind(), kParamKindMixer);
+        EXPECT_EQ(target->parameterId(), parameter);
         ++parameter;
     }
     CModuleDispatcher& dispatcher = harness.dispatcher();

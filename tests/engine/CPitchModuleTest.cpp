@@ -502,7 +502,7 @@ TEST(CPitchModule, TargetsAndCopy)
     ASSERT_NE(range, nullptr);
     EXPECT_STREQ(range->displayName, "PITCH1 Range");
     EXPECT_EQ(range->perVoice, 0);
-    EXPECT_EQ(range->moduleKind, 2);
+    EXPECT_EQ(range->moduleKind(), 2);
     EXPECT_EQ(matrix.findTargetByName("PITCH_1_PBRangeUp"), nullptr);
     EXPECT_EQ(matrix.findTargetByName("PITCH_1_SYNC"), nullptr);
     EXPECT_NE(matrix.findTargetByName("PITCH_8_TIMESCALE"), nullptr);

@@ -427,9 +427,9 @@ TEST_F(CQuorvelParametersTest, MacroTargetsAndSources)
     ASSERT_NE(target, nullptr);
     // The init preset names the macros, and a named macro shows its name after the number.
     EXPECT_STREQ(target->displayName, "Macro 1: Macro 1");
-    EXPECT_EQ(target->moduleKind, 14);
-    EXPECT_EQ(target->moduleIndex, 0);
-    EXPECT_EQ(target->parameterId, 1);
+    EXPECT_EQ(target->moduleKind(), 14);
+    EXPECT_EQ(target->moduleIndex(), 0);
+    EXPECT_EQ(target->parameterId(), 1);
     EXPECT_EQ(matrix->findTargetEntry(target)->groupName, "Global/Macro");
     for (const char* name : {"GlobalShuffle", "Macro2", "Macro3", "Macro4", "Macro5"})
         EXPECT_NE(matrix->findTargetByName(name), nullptr) << name;

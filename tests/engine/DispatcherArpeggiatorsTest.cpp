@@ -129,9 +129,9 @@ TEST_F(DispatcherArpeggiators, ModulationTargetsAndSourcesCarryTheirNames)
     EXPECT_EQ(matrix.findTargetByName("ARP_1_Mode"), nullptr) << "not modulatable";
     const mod_target_t* gate = matrix.findTargetByName("ARP_8_Gate");
     ASSERT_NE(gate, nullptr);
-    EXPECT_EQ(gate->parameterId, 2);
-    EXPECT_EQ(gate->moduleKind, 0);
-    EXPECT_EQ(gate->moduleIndex, 7);
+    EXPECT_EQ(gate->parameterId(), 2);
+    EXPECT_EQ(gate->moduleKind(), 0);
+    EXPECT_EQ(gate->moduleIndex(), 7);
     EXPECT_EQ(gate->values, &arp(7).getModAmount()[2]);
     EXPECT_EQ(gate->offsets, &arp(7).getModOffset()[2]);
 

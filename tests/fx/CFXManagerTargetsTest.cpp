@@ -50,7 +50,7 @@ TEST_F(CFXManagerTargetsTest, AClipperOffersItsParametersUnderTheSlotsGroup)
     EXPECT_EQ(matrix().findTargetEntry(mix)->groupName, "Master FX|Slot 1-Clipper");
     EXPECT_EQ(mix->values, clipper->getParameter(CFXClipper::kMix));
     EXPECT_EQ(mix->offsets, clipper->getParameter(CFXClipper::kMix) + 1);
-    EXPECT_EQ(mix->moduleKind, 26232);
+    EXPECT_EQ(mix->moduleKind(), 26232);
     EXPECT_EQ(mix->orderNumber, 0) << "the slot";
     EXPECT_EQ(mix->perVoice, 0);
     EXPECT_EQ(mix->kindArgument, -1);

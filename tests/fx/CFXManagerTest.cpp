@@ -91,9 +91,9 @@ TEST_F(CFXManagerTest, SlotGainTargetsWaitInactiveUnderTheBusNames)
     EXPECT_STREQ(target->displayName, "Slot 4 gain");
     EXPECT_EQ(target->values, &fx().getBusRecord(2)->modAmount[3]);
     EXPECT_EQ(target->offsets, &fx().getBusRecord(2)->modOffset[3]);
-    EXPECT_EQ(target->moduleKind, 15);
-    EXPECT_EQ(target->moduleIndex, 2);
-    EXPECT_EQ(target->parameterId, 3);
+    EXPECT_EQ(target->moduleKind(), 15);
+    EXPECT_EQ(target->moduleIndex(), 2);
+    EXPECT_EQ(target->parameterId(), 3);
     ModTargetEntry* entry = matrix->findTargetEntry(target);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->inactive, 1);

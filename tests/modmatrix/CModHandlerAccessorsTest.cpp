@@ -180,8 +180,8 @@ TEST_F(CModHandlerAccessors, TargetsByModuleParameter)
               matrix().findTargetByName("FLT_ 4_Cutoff"));
     mod_target_t* pitch = matrix().findTarget(kParamKindPitch, 0, 2);
     ASSERT_NE(pitch, nullptr) << "the pitch module's third parameter";
-    EXPECT_EQ(pitch->moduleIndex, 0);
-    EXPECT_EQ(pitch->parameterId, 2);
+    EXPECT_EQ(pitch->moduleIndex(), 0);
+    EXPECT_EQ(pitch->parameterId(), 2);
     EXPECT_EQ(matrix().findTarget(kParamKindFilter, 4, CFilterModule::kCutoff), nullptr);
     EXPECT_EQ(matrix().findTarget(99, 0, 0), nullptr);
 
@@ -189,9 +189,7 @@ TEST_F(CModHandlerAccessors, TargetsByModuleParameter)
     mod_target_t* first = addTarget("A");
     mod_target_t* second = addTarget("B");
     for (mod_target_t* t : {first, second}) {
-        t->moduleKind = 77;
-        t->moduleIndex = 1;
-        t->parameterId = 4;
+        t->setModuleAddress(77, 1, 4);
     }
     EXPECT_EQ(matrix().findTarget(77, 1, 4), first);
 }
@@ -207,9 +205,7 @@ TEST_F(CModHandlerAccessors, ARangeOfParametersFindsWhatEachSingleLookupFinds)
     std::vector<mod_target_t*> added;
     for (const Row& row : rows) {
         mod_target_t* t = addTarget(("R" + std::to_string(added.size())).c_str());
-        t->moduleKind = 77;
-        t->moduleIndex = row.moduleIndex;
-        t->parameterId = row.parameterId;
+        t->setModuleAddress(77, row.moduleIndex, row.parameterId);
         added.push_back(t);
     }
     mod_target_t* found[4];
@@ -304,9 +300,7 @@ TEST_F(CModHandlerAccessors, BusGroupsSortSlotNamesByTheNumberAfterTheirFirstCha
         std::snprintf(display, sizeof(display), "Slot %i gain", s);
         mod_target_t* t = addTarget(name, "FX 1");
         std::snprintf(t->displayName, sizeof(t->displayName), "%s", display);
-        t->moduleKind = 15;
-        t->moduleIndex = 1;
-        t->parameterId = s - 1;
+        t->setModuleAddress(15, 1, s - 1);
         matrix().findTargetEntry(t)->inactive = 1;  // hidden at first
         gains.push_back(targetIndex(t));
     }

@@ -111,7 +111,7 @@ TEST_F(CModHandlerGroups, EffectTargetsOfOneOrderAndSlotStrengthsSortNaturally)
 {
     for (const char* name : {"Slot 10 gain", "Slot 2 gain", "Slot 1 gain"}) {
         mod_target_t* t = addTarget(name, "FX 1", false, nullptr, 0, 5);
-        t->moduleKind = kModKindEffect;
+        t->setModuleKind(kModKindEffect);
     }
     mod_target_t* plain = addTarget("plain", "FX 1", false, nullptr, 0, 4);
     (void)plain;

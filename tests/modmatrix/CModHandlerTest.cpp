@@ -77,9 +77,9 @@ TEST(ModRecords, CreationFillsTheGivenFieldsAndLeavesTheRest)
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->offsets, nullptr);
     EXPECT_EQ(target->defaultSlotMode, 0);
-    EXPECT_EQ(target->moduleKind, -1);
-    EXPECT_EQ(target->moduleIndex, -1);
-    EXPECT_EQ(target->parameterId, -1);
+    EXPECT_EQ(target->moduleKind(), -1);
+    EXPECT_EQ(target->moduleIndex(), -1);
+    EXPECT_EQ(target->parameterId(), -1);
     EXPECT_EQ(target->shownPeakValue, 0.0f);
     EXPECT_EQ(target->lastShownValue, 0.0f);
     EXPECT_EQ(target->lastShownOffset, 0.0f);
@@ -111,7 +111,7 @@ TEST_F(CModHandlerTest, OwnRecordsComeFirst)
         EXPECT_EQ(t->orderNumber, i);
         EXPECT_EQ(t->perVoice, 1);
         EXPECT_EQ(t->defaultSlotMode, 1);
-        EXPECT_EQ(t->moduleKind, 0x6D6D78);
+        EXPECT_EQ(t->moduleKind(), 0x6D6D78);
         EXPECT_EQ(t->userData, &matrix());
         EXPECT_EQ(entry->groupName, "Mod Matrix Slot");
         EXPECT_EQ(entry->inactive, 1);
@@ -538,10 +538,10 @@ TEST(isModRouteAllowed, MacrosAndOwnStrength)
     macro.moduleKind = 14;
     macro.parameterId = 2;
     mod_target_t same{};
-    same.moduleKind = 14;
-    same.parameterId = 2;
+    same.setModuleKind(14);
+    same.setParameterId(2);
     mod_target_t other = same;
-    other.parameterId = 3;
+    other.setParameterId(3);
     EXPECT_FALSE(isModRouteAllowed(nullptr, &macro, &same));
     EXPECT_TRUE(isModRouteAllowed(nullptr, &macro, &other));
     mod_slot_t slot{};

@@ -320,7 +320,7 @@ void CModMatrixDB::drawSlotRow(Merra::CDrawContext* context, const CRect& rect, 
     // Our additive mode is no anti-aliasing switch: the canvas always anti-aliases, so the
     // normal mode stays.
     const bool strengthTarget =
-        slot->target && slot->target != modHandler->getEmptyTarget() && slot->target->moduleKind == kModKindSlotStrength;
+        slot->target && slot->target != modHandler->getEmptyTarget() && slot->target->moduleKind() == kModKindSlotStrength;
     CColor nameColour = flashing(l.target_select.font.color);
     if (strengthTarget)
         nameColour = nameColour.scaled(1.5f);

@@ -181,9 +181,14 @@ void CNoiseContext::addChoices()
 
 void CBSawVoicing::selectTab(int32_t position)
 {
+    const int32_t before = getSelected();
     CDynamicTabView::selectTab(position);
-    if (CFrame* frame = getFrame())
+    if (announced_ && getSelected() == before)
+        return;
+    if (CFrame* frame = getFrame()) {
+        announced_ = true;
         frame->notify(this, position == 1 ? Notify::TabChorder : Notify::TabBSaw);
+    }
 }
 
 CMessageResult CBSawVoicing::notify(CBaseObject* sender, const char* message)

@@ -85,6 +85,12 @@ public:
     using CDynamicTabView::CDynamicTabView;
     void selectTab(int32_t position) override;
     CMessageResult notify(CBaseObject* sender, const char* message) override;
+
+private:
+    // Every page's switch follows each announced choice, so they all agree after the first: a
+    // switch re-selecting the page it shows (a tab-bar refresh on each preset load) has nothing
+    // to tell them.
+    bool announced_ = false;
 };
 
 }  // namespace Merra

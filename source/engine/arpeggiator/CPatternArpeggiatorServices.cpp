@@ -155,9 +155,7 @@ void CPatternArpeggiator::registerAtModMatrix(CModHandler* handler)
                                    applySpeedStepless);
     if (speedTarget_) {
         speedTarget_->offsets = &speedModValue_;
-        speedTarget_->moduleKind = kArpModuleKind;
-        speedTarget_->moduleIndex = index_;
-        speedTarget_->parameterId = 0;
+        speedTarget_->setModuleAddress(kArpModuleKind, index_, 0);
         handler->registerTarget(speedTarget_, group);
     }
 
@@ -208,7 +206,7 @@ void CPatternArpeggiator::applyModulation(mod_target_t* target)
     if (!target || !target->owner)
         return;
     auto* self = static_cast<CPatternArpeggiator*>(target->owner);
-    const int32_t i = target->parameterId;
+    const int32_t i = target->parameterId();
     if (i < 0 || i >= kNumArpParams)
         return;
     self->applyingModulation_ = true;

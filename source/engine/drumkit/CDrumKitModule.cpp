@@ -275,9 +275,7 @@ void CDrumKitModule::registerAtModMatrix(CModHandler* handler)
                 continue;
             target->offsets = offset;
             target->perVoice = 0;
-            target->parameterId = p;
-            target->moduleKind = kParamKindDrumKit;
-            target->moduleIndex = g;
+            target->setModuleAddress(kParamKindDrumKit, g, p);
             handler->registerTarget(target, group.c_str());
         }
     }

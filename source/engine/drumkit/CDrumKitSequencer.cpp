@@ -142,9 +142,7 @@ void CDrumKitSequencer::registerAtModMatrix(CModHandler* handler)
             continue;
         target->offsets = &modulation_[i].offset;
         target->perVoice = 0;
-        target->moduleKind = kParamKindDrumSequencer;
-        target->moduleIndex = 0;
-        target->parameterId = i;
+        target->setModuleAddress(kParamKindDrumSequencer, 0, i);
         handler->registerTarget(target, "Drums|DrumSQ");
     }
 }
@@ -152,7 +150,7 @@ void CDrumKitSequencer::registerAtModMatrix(CModHandler* handler)
 void CDrumKitSequencer::onTargetChanged(mod_target_t* target)
 {
     if (auto* self = target ? static_cast<CDrumKitSequencer*>(target->userData) : nullptr)
-        self->applyParameter(target->parameterId);
+        self->applyParameter(target->parameterId());
 }
 
 // ---- Clock ----------------------------------------------------------------------------------------

@@ -394,9 +394,7 @@ void CMasterFilter::registerAtModMatrix(CModHandler* handler)
         target->offsets = &record.offset;
         target->defaultSlotMode = (k == kCutoff || k == kResonance) ? 1 : 0;
         target->perVoice = 0;
-        target->moduleKind = kParamKindMasterFilter;
-        target->moduleIndex = getIndex();
-        target->parameterId = k;
+        target->setModuleAddress(kParamKindMasterFilter, getIndex(), k);
         record.target = target;
         handler->registerTarget(target, kGroup);
     }

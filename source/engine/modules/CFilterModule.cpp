@@ -702,9 +702,7 @@ void CFilterModule::registerAtModMatrix(CModHandler* handler)
         target->offsets = record.offsets;
         target->defaultSlotMode = (j == kCutoff || j == kResonance) ? 1 : 0;
         target->perVoice = 1;
-        target->moduleKind = kParamKindFilter;
-        target->moduleIndex = index;
-        target->parameterId = j;
+        target->setModuleAddress(kParamKindFilter, index, j);
         record.target = target;
         handler->registerTarget(target, group);
     }

@@ -266,9 +266,7 @@ void CMasterMixer::registerNames(CModHandler* handler)
             continue;
         target->offsets = &volume.offset;
         target->perVoice = 0;
-        target->moduleKind = kParamKindMixer;
-        target->moduleIndex = 0;
-        target->parameterId = v;
+        target->setModuleAddress(kParamKindMixer, 0, v);
         handler->registerTarget(target, "MIXER");
     }
 }

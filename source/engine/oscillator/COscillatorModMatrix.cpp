@@ -111,7 +111,7 @@ void COscillator::registerAtModMatrix(CModHandler* handler)
         if (!target)
             continue;
         target->defaultSlotMode = transpose ? 1 : 0;
-        target->parameterId = transpose ? kTransposeStepsId : row;
+        target->setParameterId(transpose ? kTransposeStepsId : row);
         target->offsets = record.valuesB;
         if (std::find(std::begin(kGlobalRows), std::end(kGlobalRows), row) != std::end(kGlobalRows))
             target->perVoice = 0;
@@ -126,7 +126,7 @@ void COscillator::registerAtModMatrix(CModHandler* handler)
                                                      pitchModifierValues, &paramMods[kParamTranspose], 7)) {
         target->offsets = pitchModifierValues;
         target->defaultSlotMode = 1;
-        target->parameterId = kPitchModifierId;
+        target->setParameterId(kPitchModifierId);
         target->perVoice = 1;
         handler->registerTarget(target, groupOf("General"));
     }
@@ -137,7 +137,7 @@ void COscillator::registerAtModMatrix(CModHandler* handler)
                                                      &paramMods[kParamTranspose], 5)) {
         target->offsets = transposeValuesB;
         target->defaultSlotMode = 1;
-        target->parameterId = kParamTranspose;
+        target->setParameterId(kParamTranspose);
         target->perVoice = 1;
         handler->registerTarget(target, groupOf("General"));
     }
@@ -157,9 +157,7 @@ void COscillator::registerAtModMatrix(CModHandler* handler)
         target->offsets = &tableProcessor->envModB[j];
         target->defaultSlotMode = 0;
         target->perVoice = 0;
-        target->moduleKind = kModuleKindOscillator;
-        target->moduleIndex = n;
-        target->parameterId = fourCC(spec.code);
+        target->setModuleAddress(kModuleKindOscillator, n, fourCC(spec.code));
         handler->registerTarget(target, groupOf("Wavetable/Resample"));
     }
 
@@ -206,8 +204,8 @@ mod_target_t* COscillator::createParameterTarget(const char* nameFormat, const c
     if (!target)
         return nullptr;
     target->perVoice = record && record->perVoice ? 1 : 0;
-    target->moduleKind = kModuleKindOscillator;
-    target->moduleIndex = getIndex();
+    target->setModuleKind(kModuleKindOscillator);
+    target->setModuleIndex(getIndex());
     return target;
 }
 

@@ -23,9 +23,7 @@ mod_target_t* createParamModTarget(const param_descriptor_t& descriptor, const P
         return nullptr;
     target->offsets = spec.offsets;
     target->perVoice = spec.perVoice ? 1 : 0;
-    target->moduleKind = spec.moduleKind;
-    target->moduleIndex = spec.moduleIndex;
-    target->parameterId = spec.parameterId;
+    target->setModuleAddress(spec.moduleKind, spec.moduleIndex, spec.parameterId);
     return target;
 }
 

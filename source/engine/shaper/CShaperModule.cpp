@@ -331,9 +331,7 @@ void CShaperModule::registerAtModMatrix(CModHandler* handler)
         target->offsets = record.offsets;
         target->defaultSlotMode = (j == kEq1Freq || j == kEq2Freq) ? 1 : 0;
         target->perVoice = 1;
-        target->moduleKind = kParamKindShaper;
-        target->moduleIndex = index;
-        target->parameterId = j;
+        target->setModuleAddress(kParamKindShaper, index, j);
         record.target = target;
         handler->registerTarget(target, group);
     }

@@ -267,7 +267,7 @@ void CTranceGateModule::applyModulation(mod_target_t* target)
     if (!self)
         return;
     self->inModulation_ = true;
-    self->applyModulatedParameter(target->parameterId);
+    self->applyModulatedParameter(target->parameterId());
     self->inModulation_ = false;
 }
 
@@ -307,10 +307,8 @@ void CTranceGateModule::registerAtModMatrix(CModHandler* handler)
         if (!target)
             continue;
         target->perVoice = 0;
-        target->moduleKind = kParamKindTranceGate;
         target->offsets = &modulationOffset_[i];
-        target->moduleIndex = g;
-        target->parameterId = i;
+        target->setModuleAddress(kParamKindTranceGate, g, i);
         std::snprintf(target->aliasName, sizeof target->aliasName, "%s", alias);
         handler->registerTarget(target, getName());
     }

@@ -92,7 +92,7 @@ TEST_F(CModMatrixSlotListDrawTest, ATargetThatIsASlotsStrengthIsOneAndAHalfTimes
     const CColor normal = layout().target_select.font.color;
     ASSERT_NE(plain->find("FLT1 Cutoff"), nullptr);
     const std::string strengthName = slot(2)->target->displayName;
-    ASSERT_EQ(slot(2)->target->moduleKind, kModKindSlotStrength);
+    ASSERT_EQ(slot(2)->target->moduleKind(), kModKindSlotStrength);
     ASSERT_NE(strength->find(strengthName), nullptr);
     EXPECT_EQ(colourText(plain->find("FLT1 Cutoff")->colour), colourText(normal));
     EXPECT_EQ(colourText(strength->find(strengthName)->colour), colourText(normal.scaled(1.5f)));

@@ -191,4 +191,34 @@ TEST_F(OscAreaTest, ChoosingVoicingOnOnePageSwitchesEveryPage)
         EXPECT_EQ(s->getSelected(), 0);
 }
 
+TEST_F(OscAreaTest, AVoicingChoiceOutlastsAPresetChangeThatAnnouncesNothingAgain)
+{
+    std::vector<Merra::CBSawVoicing*> switches;
+    for (int32_t i = 0; i < lastTab(); ++i)
+        if (Merra::COscContainer* page = panel(i))
+            switches.push_back(dynamic_cast<Merra::CBSawVoicing*>(page->getVoicingSwitch()));
+    ASSERT_EQ(switches.size(), 4u);
+    switches[1]->selectTab(1);
+    // Every tab bar refreshes and re-selects its page.
+    frame()->notify(nullptr, Notify::PresetChanged);
+    frame()->notify(nullptr, Notify::EndSetPreset);
+    for (Merra::CBSawVoicing* s : switches) {
+        EXPECT_EQ(s->getSelected(), 1);
+        EXPECT_TRUE(s->getTabPage(1)->isVisible());
+        EXPECT_FALSE(s->getTabPage(0)->isVisible());
+    }
+    EXPECT_EQ(log->count(Notify::TabChorder), 1) << "the switches agreed already";
+    EXPECT_EQ(log->count(Notify::TabBSaw), 0);
+
+    switches[3]->selectTab(1);
+    EXPECT_EQ(log->count(Notify::TabChorder), 1) << "the page it shows";
+    switches[3]->selectTab(0);
+    EXPECT_EQ(log->count(Notify::TabBSaw), 1);
+    for (Merra::CBSawVoicing* s : switches) {
+        EXPECT_EQ(s->getSelected(), 0);
+        EXPECT_TRUE(s->getTabPage(0)->isVisible());
+        EXPECT_FALSE(s->getTabPage(1)->isVisible());
+    }
+}
+
 }  // namespace oscmenustest

@@ -24,7 +24,7 @@ void modulate(CPatternArpeggiator& arp, int32_t i, float amount, float offset)
     arp.getModOffset()[i] = offset;
     mod_target_t target{};
     target.owner = &arp;
-    target.parameterId = i;
+    target.setParameterId(i);
     CPatternArpeggiator::applyModulation(&target);
 }
 

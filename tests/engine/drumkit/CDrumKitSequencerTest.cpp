@@ -572,9 +572,9 @@ TEST(CDrumKitSequencer, ParametersFollowTheirValuesAndModulation)
         mod_target_t* target = handler.findTargetByName(names[i]);
         ASSERT_NE(target, nullptr) << names[i];
         EXPECT_STREQ(target->displayName, drumSequencerParameterTable()[i].nameFormat);
-        EXPECT_EQ(target->moduleKind, 1);
-        EXPECT_EQ(target->moduleIndex, 0);
-        EXPECT_EQ(target->parameterId, i);
+        EXPECT_EQ(target->moduleKind(), 1);
+        EXPECT_EQ(target->moduleIndex(), 0);
+        EXPECT_EQ(target->parameterId(), i);
         ASSERT_NE(target->offsets, nullptr);
     }
     int32_t members = -1;

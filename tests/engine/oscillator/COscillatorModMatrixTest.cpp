@@ -56,7 +56,7 @@ TEST_F(OscillatorModMatrix, EachOscillatorRegistersItsTargetsOnceAndThreeSampleE
         for (int32_t i = 0; i < matrix().getNumTargets(); ++i) {
             const ModTargetEntry* entry = matrix().getTargetEntry(i);
             // The dispatcher's send and route-gain targets of the slot are its own.
-            if (entry->record->owner != &o || entry->record->moduleKind != 3)
+            if (entry->record->owner != &o || entry->record->moduleKind() != 3)
                 continue;
             ++entries;
             records.insert(entry->record);
@@ -106,12 +106,12 @@ TEST_F(OscillatorModMatrix, TargetsCarryTheirNamesCodesAndCells)
         if (row.group) {
             EXPECT_EQ(matrix().findTargetEntry(t)->groupName, row.group);
         }
-        EXPECT_EQ(t->parameterId, row.parameterId);
+        EXPECT_EQ(t->parameterId(), row.parameterId);
         EXPECT_EQ(t->defaultSlotMode, row.mode);
         EXPECT_EQ(t->perVoice, row.perVoice);
         EXPECT_EQ(t->values, row.values);
-        EXPECT_EQ(t->moduleKind, 3);
-        EXPECT_EQ(t->moduleIndex, row.moduleIndex);
+        EXPECT_EQ(t->moduleKind(), 3);
+        EXPECT_EQ(t->moduleIndex(), row.moduleIndex);
     }
     const mod_target_t* cell = matrix().findTargetByName("OSC1_WT_VOL_ENV_START_LEVEL");
     EXPECT_EQ(cell->kindArgument, 0x7774656E) << "'wten'";

@@ -231,9 +231,9 @@ TEST_F(ShaperModuleTest, TargetsCarryTheirNamesGroupAndRouteModes)
         EXPECT_STREQ(target->name, names[j]);
         EXPECT_EQ(matrix.findTargetByName(names[j]), target);
         EXPECT_EQ(target->defaultSlotMode, (j == 2 || j == 5) ? 1 : 0);
-        EXPECT_EQ(target->moduleKind, kParamKindShaper);
-        EXPECT_EQ(target->moduleIndex, 0);
-        EXPECT_EQ(target->parameterId, j);
+        EXPECT_EQ(target->moduleKind(), kParamKindShaper);
+        EXPECT_EQ(target->moduleIndex(), 0);
+        EXPECT_EQ(target->parameterId(), j);
         ModTargetEntry* entry = matrix.findTargetEntry(target);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->groupName, "Shaper 1");

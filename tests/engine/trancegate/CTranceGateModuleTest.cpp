@@ -157,7 +157,7 @@ TEST(CTranceGateModule, ModulatedSpeedWaitsForTheNextStepUnlessNearItsStartOrJus
         gate->getModulation()[CTranceGateModule::kSpeed] = 1.0f;
         mod_target_t target{};
         target.userData = gate.get();
-        target.parameterId = CTranceGateModule::kSpeed;
+        target.setParameterId(CTranceGateModule::kSpeed);
         CTranceGateModule::applyModulation(&target);
 
         if (c.immediate) {

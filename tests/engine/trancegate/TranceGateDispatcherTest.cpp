@@ -135,9 +135,9 @@ TEST(TranceGateDispatcher, GatesRegisterTheirSourceAndTargetsAtTheMatrix)
         ASSERT_NE(target, nullptr);
         EXPECT_STREQ(target->aliasName, r.alias);
         EXPECT_STREQ(target->displayName, r.display);
-        EXPECT_EQ(target->parameterId, r.parameter);
+        EXPECT_EQ(target->parameterId(), r.parameter);
         EXPECT_EQ(target->orderNumber, r.order);
-        EXPECT_EQ(target->moduleKind, 12);
+        EXPECT_EQ(target->moduleKind(), 12);
         EXPECT_EQ(target->perVoice, 0);
         ASSERT_NE(target->offsets, nullptr);
     }
