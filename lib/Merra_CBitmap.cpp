@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -250,8 +251,6 @@ bool CBitmap::readPNGData(void* pngStruct, void* infoStruct)
         png_set_swap(png);
         png_set_strip_16(png);
     }
-    if (colourType == PNG_COLOR_TYPE_RGB || colourType == PNG_COLOR_TYPE_RGB_ALPHA)
-        png_set_bgr(png);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(w) * 4u)
@@ -266,21 +265,20 @@ bool CBitmap::readPNGData(void* pngStruct, void* infoStruct)
         }
     png_read_end(png, nullptr);
 
-    // Premultiplied (division by 256), then R and B back in place for every type but palettes.
-    const bool swap = colourType != PNG_COLOR_TYPE_PALETTE;
+    // Premultiplied (division by 256). Each pixel is read and written as one word: byte-wise,
+    // the sanitizer builds checked every channel's access.
+    static_assert(std::endian::native == std::endian::little, "R, G, B, A from the lowest byte up");
     for (png_uint_32 y = 0; y < h; ++y) {
         uint8_t* p = pixels + size_t(y) * stride;
         for (png_uint_32 x = 0; x < w; ++x, p += 4) {
-            const unsigned alpha = p[3];
-            if (alpha == 0) {
-                p[0] = p[1] = p[2] = 0;
-            } else {
-                p[0] = uint8_t((p[0] * alpha) >> 8);
-                p[1] = uint8_t((p[1] * alpha) >> 8);
-                p[2] = uint8_t((p[2] * alpha) >> 8);
-            }
-            if (swap)
-                std::swap(p[0], p[2]);
+            uint32_t pixel;
+            std::memcpy(&pixel, p, sizeof pixel);
+            const uint32_t alpha = pixel >> 24;
+            const uint32_t red = ((pixel & 0xFFu) * alpha) >> 8;
+            const uint32_t green = (((pixel >> 8) & 0xFFu) * alpha) >> 8;
+            const uint32_t blue = (((pixel >> 16) & 0xFFu) * alpha) >> 8;
+            pixel = red | green << 8 | blue << 16 | alpha << 24;
+            std::memcpy(p, &pixel, sizeof pixel);
         }
     }
     return true;
