@@ -166,29 +166,17 @@ ModTargetEntry* CModHandler::registerTarget(mod_target_t* target, const char* gr
     ++target->listings_;
     // Appended last: an earlier target at the same address stays the found one.
     if (addressIndexChanges_ != kIndexStale)
-        targetsByAddress_.try_emplace(addressOf(target), target);
+        targetsByAddress_.add(target);
     return entry;
 }
 
-size_t CModHandler::ModuleAddressHash::operator()(const ModuleAddress& a) const
-{
-    const uint64_t high = (uint64_t(uint32_t(a.kind)) << 32) | uint32_t(a.index);
-    return std::hash<uint64_t>{}(high * 0x9E3779B97F4A7C15ull ^ uint32_t(a.parameter));
-}
-
-CModHandler::ModuleAddress CModHandler::addressOf(const mod_target_t* target)
-{
-    return {target->moduleKind(), target->moduleIndex(), target->parameterId()};
-}
-
-const std::unordered_map<CModHandler::ModuleAddress, mod_target_t*, CModHandler::ModuleAddressHash>&
-CModHandler::addressIndex() const
+const ModTargetAddressIndex& CModHandler::addressIndex() const
 {
     const uint64_t changes = modTargetAddressChanges();
     if (addressIndexChanges_ != changes) {
-        targetsByAddress_.clear();
+        targetsByAddress_.reset(targets_.size());
         for (const auto& entry : targets_)
-            targetsByAddress_.try_emplace(addressOf(entry->record), entry->record);
+            targetsByAddress_.add(entry->record);
         addressIndexChanges_ = changes;
     }
     return targetsByAddress_;

@@ -12,6 +12,7 @@
 #include "source/modmatrix/CModMatrixShapeEnv.h"
 #include "source/modmatrix/ModRecords.h"
 #include "source/modmatrix/ModRouteTable.h"
+#include "source/modmatrix/ModTargetAddressIndex.h"
 
 class CBasicModule;
 class CModuleKeeper;
@@ -230,21 +231,9 @@ private:
         void add(mod_target_t* target);
     };
 
-    // Where a target sits among the module parameters.
-    struct ModuleAddress {
-        int32_t kind;
-        int32_t index;
-        int32_t parameter;
-        bool operator==(const ModuleAddress&) const = default;
-    };
-    struct ModuleAddressHash {
-        size_t operator()(const ModuleAddress& a) const;
-    };
-
     void freeRouteTable();
     // The lookup index, rebuilt first when stale.
-    const std::unordered_map<ModuleAddress, mod_target_t*, ModuleAddressHash>& addressIndex() const;
-    static ModuleAddress addressOf(const mod_target_t* target);
+    const ModTargetAddressIndex& addressIndex() const;
     // A rebuild without the visible-list refresh.
     void compileAndPublish();
     // The spare table or a new one, zeroed; null when none can be had.
@@ -291,7 +280,7 @@ private:
     // views look up thousands of them. Rebuilt when stale: after a removal, or when a registered
     // target's address changed since it was built.
     static constexpr uint64_t kIndexStale = ~uint64_t(0);
-    mutable std::unordered_map<ModuleAddress, mod_target_t*, ModuleAddressHash> targetsByAddress_;
+    mutable ModTargetAddressIndex targetsByAddress_;
     mutable uint64_t addressIndexChanges_ = kIndexStale;  // the change count the index reflects
     std::vector<mod_target_t*> strengthTargets_;
     std::vector<ModGroup> allSourceGroups_;

@@ -107,9 +107,7 @@ mod_source_t* CModHandler::findSourceByFormat(const char* format, ...) const
 
 mod_target_t* CModHandler::findTarget(int32_t moduleKind, int32_t moduleIndex, int32_t parameterId) const
 {
-    const auto& index = addressIndex();
-    auto found = index.find({moduleKind, moduleIndex, parameterId});
-    return found == index.end() ? nullptr : found->second;
+    return addressIndex().find(moduleKind, moduleIndex, parameterId);
 }
 
 void CModHandler::findTargets(int32_t moduleKind, int32_t moduleIndex, int32_t firstParameterId, int32_t count,

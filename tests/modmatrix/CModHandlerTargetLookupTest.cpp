@@ -9,6 +9,7 @@
 #include "ModMatrixTestSupport.h"
 
 using modtest::MatrixFixture;
+using modtest::Values;
 
 namespace {
 
@@ -71,6 +72,31 @@ TEST_F(CModHandlerTargetLookup, TheEnginesOwnTargetsAreFoundAsTheWalkFindsThem)
         secondListings += matrix().getTargetEntry(j)->notOwning;
     EXPECT_GT(secondListings, 0) << "records listed in two groups are among them";
     EXPECT_EQ(find({-1, -1, -1}), matrix().getEmptyTarget()) << "the empty target comes first";
+}
+
+TEST_F(CModHandlerTargetLookup, TargetsRegisteredAfterALookupAreFoundAsTheIndexGrows)
+{
+    ASSERT_EQ(find({kKind, 9, 0}), nullptr) << "the lookup is built before the registrations";
+    // Addresses given before registration, each one twice: the index takes them one by one and
+    // grows several times over, and the earlier of each pair stays the found one.
+    constexpr int32_t kPairs = 1500;
+    std::vector<mod_target_t*> firsts;
+    for (int32_t i = 0; i < 2 * kPairs; ++i) {
+        Values& v = newValues();
+        mod_target_t* t = createModTarget(nullptr, "GROWN", "GROWN", v.value, &v, -1, 0, &countCallback);
+        t->offsets = v.offset;
+        const int32_t pair = i / 2;
+        t->setModuleAddress(kKind, 9 + pair / 64, pair % 64);
+        matrix().registerTarget(t, "FILTER 1");
+        if (i % 2 == 0)
+            firsts.push_back(t);
+        if (i % 97 == 0)
+            ASSERT_EQ(find({kKind, 9, 0}), firsts.front()) << "after " << i + 1 << " registrations";
+    }
+    for (int32_t pair = 0; pair < kPairs; ++pair)
+        ASSERT_EQ(find({kKind, 9 + pair / 64, pair % 64}), firsts[size_t(pair)]) << "pair " << pair;
+    EXPECT_EQ(find({kKind, 9 + kPairs / 64, kPairs % 64}), nullptr) << "the next address is free";
+    expectEveryAnswerIsTheWalks();
 }
 
 TEST_F(CModHandlerTargetLookup, AddressChangesAfterRegistrationMoveTheAnswer)
