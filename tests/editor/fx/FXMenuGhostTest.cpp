@@ -24,11 +24,11 @@ using fxpagetest::FXPageTest;
 using Merra::CPoint;
 using Merra::CRect;
 
-// What the software window's back buffer holds: what the paints so far left there.
-testsupport::RgbaImage backBufferPicture(Merra::CFrame* frame)
+// What the software window's back buffer holds: what the paints so far left there. The picture
+// given is reused: a window-sized buffer freshly allocated per choice costs more than the copy.
+void copyBackBuffer(Merra::CFrame* frame, testsupport::RgbaImage& image)
 {
     auto* buffer = static_cast<Merra::CWin32Bitmap*>(frame->getBackBuffer());
-    testsupport::RgbaImage image;
     image.width = int(buffer->width);
     image.height = int(buffer->height);
     image.pixels.resize(size_t(image.width) * size_t(image.height) * 4);
@@ -37,6 +37,12 @@ testsupport::RgbaImage backBufferPicture(Merra::CFrame* frame)
     for (int y = 0; y < image.height; ++y)
         std::memcpy(&image.pixels[size_t(y) * size_t(image.width) * 4],
                     rows + size_t(image.height - 1 - y) * size_t(buffer->stride), size_t(image.width) * 4);
+}
+
+testsupport::RgbaImage backBufferPicture(Merra::CFrame* frame)
+{
+    testsupport::RgbaImage image;
+    copyBackBuffer(frame, image);
     return image;
 }
 
@@ -48,6 +54,15 @@ struct Difference {
     CRect firstGhostCell;
 };
 
+// Byte-equal rows hold no differing pixel; most cells are, and memcmp is optimised where the test is not.
+bool sameCell(const testsupport::RgbaImage& a, const testsupport::RgbaImage& b, int cx, int cy, int cell)
+{
+    for (int y = cy; y < cy + cell; ++y)
+        if (std::memcmp(a.at(cx, y), b.at(cx, y), size_t(cell) * 4) != 0)
+            return false;
+    return true;
+}
+
 Difference compare(const testsupport::RgbaImage& a, const testsupport::RgbaImage& b)
 {
     constexpr int kShade = 24;
@@ -55,6 +70,8 @@ Difference compare(const testsupport::RgbaImage& a, const testsupport::RgbaImage
     Difference d;
     for (int cy = 0; cy + kCell <= std::min(a.height, b.height); cy += kCell)
         for (int cx = 0; cx + kCell <= std::min(a.width, b.width); cx += kCell) {
+            if (sameCell(a, b, cx, cy, kCell))
+                continue;
             int differing = 0;
             // A cell's row is contiguous: walked by pointer, as the test code is built unoptimised.
             for (int y = cy; y < cy + kCell; ++y) {
@@ -95,11 +112,22 @@ protected:
         frame()->paintNow();
         return backBufferPicture(frame());
     }
+    void shown(testsupport::RgbaImage& into)
+    {
+        frame()->paintNow();
+        copyBackBuffer(frame(), into);
+    }
     testsupport::RgbaImage wholeRepaint()
+    {
+        testsupport::RgbaImage image;
+        wholeRepaint(image);
+        return image;
+    }
+    void wholeRepaint(testsupport::RgbaImage& into)
     {
         frame()->setDirty(true);
         frame()->paintNow();
-        return backBufferPicture(frame());
+        copyBackBuffer(frame(), into);
     }
     // The entries a choice may take: every effect the slot takes, and "---" once it holds one.
     static std::vector<const Merra::MenuView::ItemRecord*> choosable(const Merra::MenuView& view)
@@ -123,6 +151,7 @@ TEST_F(FXMenuGhost, AHundredRandomChoicesLeaveTheWindowAsAWholeRepaintDrawsIt)
     activateBuses(1);
     showBus(1);
     std::mt19937 random(263);
+    testsupport::RgbaImage onScreen, whole;
     for (int choice = 0; choice < 100; ++choice) {
         SCOPED_TRACE(testing::Message() << "choice " << choice);
         const int32_t row = int32_t(random() % 8);
@@ -143,8 +172,8 @@ TEST_F(FXMenuGhost, AHundredRandomChoicesLeaveTheWindowAsAWholeRepaintDrawsIt)
         fake->pump();
 
         // Every paint of the choice's steps, then what stays on screen against a whole repaint.
-        const testsupport::RgbaImage onScreen = shown();
-        const testsupport::RgbaImage whole = wholeRepaint();
+        shown(onScreen);
+        wholeRepaint(whole);
         const Difference d = compare(onScreen, whole);
         EXPECT_EQ(d.ghostCells, 0) << "a ghost from " << d.firstGhostCell.left << "," << d.firstGhostCell.top
                                    << " (" << d.pixels << " pixels differ from a whole repaint)";
