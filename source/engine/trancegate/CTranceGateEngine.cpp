@@ -487,14 +487,18 @@ void CTranceGateEngine::render(float* const out[2], int32_t n, bool outputsKept)
     const bool sameOutputs = outputsKept && lastOpeningFill.left == left && lastOpeningFill.right == right;
     heldOpeningFill = sameOutputs ? lastOpeningFill : OpeningFill{};
     lastOpeningFill = OpeningFill{left, right, 0, 0.0f, 0.0f};
+    // Mostly a held gate goes on with the run of the render before: no steps loaded.
+    const int32_t continued = steadyRuns ? continueSteadyRun(left, right, n) : 0;
+    if (continued == n)
+        return;
     const int32_t length = patternLength();
     TranceGateStepTriple tripleLeft = stepTriple(stepsLeft, currentStep);
     TranceGateStepTriple tripleRight = stepTriple(stepsRight, currentStep);
     TranceGateLoadedSteps loadedLeft = loadTranceGateSteps(tripleLeft);
     TranceGateLoadedSteps loadedRight = loadTranceGateSteps(tripleRight);
 
-    int32_t nextSteadyLook = 0;
-    for (int32_t i = 0; i < n; ++i) {
+    int32_t nextSteadyLook = continued;
+    for (int32_t i = continued; i < n; ++i) {
         if (steadyRuns && i >= nextSteadyLook) {
             const int32_t run = renderSteadyRun(loadedLeft, loadedRight, left + i, right + i, n - i);
             nextSteadyLook = i + (run > 0 ? run : kSteadyRetrySamples);
@@ -624,19 +628,30 @@ void CTranceGateEngine::render(float* const out[2], int32_t n, bool outputsKept)
 
 // While nothing moves (every smoother at its fixed point to the bit, no counter running, the
 // step's gains flat) each sample repeats the one before, so a held open gate costs a fill.
+bool CTranceGateEngine::countersIdle() const
+{
+    return restartCountdown < 0 && delayCounter < 0 && running && !(fadeInCounter > 0 && fadeInLength > 0) &&
+           !(restartRampCounter > 0 && restartRampLength != 0) && !(fadeOutCounter > 0 && fadeOutLength > 0) &&
+           crossfadeCounter <= 0;
+}
+
+int32_t CTranceGateEngine::continueSteadyRun(float* left, float* right, int32_t count)
+{
+    if (steadyRunMemo.valid && countersIdle() && phase >= steadyRunMemo.fromPhase && phase < steadyRunMemo.flatEnd &&
+        holdsSteadyRunKey(steadyRunMemo.key))
+        return fillSteadyRun(left, right, count);
+    return 0;
+}
+
 int32_t CTranceGateEngine::renderSteadyRun(const TranceGateLoadedSteps& stepsLeftNow,
                                            const TranceGateLoadedSteps& stepsRightNow, float* left, float* right,
                                            int32_t count)
 {
-    const bool countersIdle = restartCountdown < 0 && delayCounter < 0 && running &&
-                              !(fadeInCounter > 0 && fadeInLength > 0) &&
-                              !(restartRampCounter > 0 && restartRampLength != 0) &&
-                              !(fadeOutCounter > 0 && fadeOutLength > 0) && crossfadeCounter <= 0;
-    if (!countersIdle)
+    if (!countersIdle())
         return 0;
     // Mostly the run goes on from where the last render left it, with nothing else changed.
     if (steadyRunMemo.valid && phase >= steadyRunMemo.fromPhase && phase < steadyRunMemo.flatEnd &&
-        holdsSteadyRunKey(steadyRunMemo.key, stepsLeftNow, stepsRightNow))
+        holdsSteadyRunKey(steadyRunMemo.key))
         return fillSteadyRun(left, right, count);
     steadyRunMemo.valid = false;
     if (!sameBits(smoothedMix(mixSmoothed, mix), mixSmoothed))
@@ -685,7 +700,7 @@ int32_t CTranceGateEngine::fillSteadyRun(float* left, float* right, int32_t coun
 {
     // The sample that crosses into the next step takes the full path.
     double x = phase;
-    const int32_t k = walkTranceGatePhase(x, phaseIncrement, steadyRunMemo.flatEnd, count);
+    const int32_t k = walkTranceGatePhase(x, phaseIncrement, steadyRunMemo.flatEnd, count, steadyRunMemo.phaseStride);
     if (k == 0)
         return 0;
     const OpeningFill& held = heldOpeningFill;
@@ -708,28 +723,40 @@ int32_t CTranceGateEngine::fillSteadyRun(float* left, float* right, int32_t coun
 CTranceGateEngine::SteadyRunKey CTranceGateEngine::steadyRunKey(const TranceGateLoadedSteps& stepsLeftNow,
                                                                 const TranceGateLoadedSteps& stepsRightNow) const
 {
-    return SteadyRunKey{stateChanges, mix, width, decay, stepCount, channelMode, stepsLeftNow, stepsRightNow};
+    const int32_t n = patternLength();
+    const int32_t previous = currentStep <= 0 ? currentStep : (currentStep - 1) % n;
+    return SteadyRunKey{stateChanges,  mix,           width,       decay, stepCount, channelMode, stepsLeftNow,
+                        stepsRightNow, currentStep, (currentStep + 1) % n, previous};
 }
 
 namespace {
 
-// The fields of two loaded triples that the gains read, as bits.
-bool sameGainSteps(const TranceGateLoadedSteps& a, const TranceGateLoadedSteps& b)
+// The fields of a step record that the gains read, as bits, one relaxed load each.
+bool holdsGainStep(const TranceGateStep& loaded, const TranceGateStep& record)
 {
-    auto sameStep = [](const TranceGateStep& x, const TranceGateStep& y) {
-        return x.on == y.on && sameBits(x.level, y.level) && x.tie == y.tie && sameBits(x.tieLevel, y.tieLevel);
-    };
-    return sameStep(a.current, b.current) && sameStep(a.next, b.next) && a.previousTied == b.previousTied;
+    return loaded.on == loadRelaxed(record.on) && sameBits(loaded.level, loadRelaxed(record.level)) &&
+           loaded.tie == loadRelaxed(record.tie) && sameBits(loaded.tieLevel, loadRelaxed(record.tieLevel));
+}
+
+bool holdsGainSteps(const TranceGateLoadedSteps& loaded, const TranceGateStep* table, int32_t step, int32_t next,
+                    int32_t previous)
+{
+    if (!holdsGainStep(loaded.current, table[step]) || !holdsGainStep(loaded.next, table[next]))
+        return false;
+    const bool previousTied = previous != step && loadRelaxed(table[previous].on) && loadRelaxed(table[previous].tie) != 0;
+    return previousTied == loaded.previousTied;
 }
 
 }  // namespace
 
-bool CTranceGateEngine::holdsSteadyRunKey(const SteadyRunKey& key, const TranceGateLoadedSteps& stepsLeftNow,
-                                          const TranceGateLoadedSteps& stepsRightNow) const
+bool CTranceGateEngine::holdsSteadyRunKey(const SteadyRunKey& key) const
 {
-    return key.stateChanges == stateChanges && sameBits(key.mix, mix) && sameBits(key.width, width) &&
-           sameBits(key.decay, decay) && key.stepCount == stepCount && key.channelMode == channelMode &&
-           sameGainSteps(key.stepsLeft, stepsLeftNow) && sameGainSteps(key.stepsRight, stepsRightNow);
+    // The right table plays only in stereo.
+    return key.stateChanges == stateChanges && key.step == currentStep && key.stepCount == stepCount &&
+           key.channelMode == channelMode && sameBits(key.mix, mix) && sameBits(key.width, width) &&
+           sameBits(key.decay, decay) &&
+           holdsGainSteps(key.stepsLeft, stepsLeft, key.step, key.nextStep, key.previousStep) &&
+           (!isStereo() || holdsGainSteps(key.stepsRight, stepsRight, key.step, key.nextStep, key.previousStep));
 }
 
 // Mirrors computeStepGain's regions: the phase below which the gain stays what it is at x, or x

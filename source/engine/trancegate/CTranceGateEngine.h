@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "source/engine/trancegate/TranceGatePhaseWalk.h"
+
 // One step of one channel of a trance-gate pattern.
 struct TranceGateStep {
     bool on = true;           // an off step has level 0
@@ -184,6 +186,10 @@ public:
         int32_t channelMode;
         TranceGateLoadedSteps stepsLeft;
         TranceGateLoadedSteps stepsRight;
+        // Where the steps were loaded from: the triple of step at stepCount.
+        int32_t step;
+        int32_t nextStep;
+        int32_t previousStep;
     };
     // The last steady run's findings: its key, the phase it started at, where its stretch ends
     // and the gains it filled. A sample on the full path forgets it.
@@ -196,6 +202,7 @@ public:
         float outRight = 0.0f;
         float v = 0.0f;
         float w = 0.0f;
+        TranceGatePhaseStride phaseStride;
     };
 
     // Found by the last steady run, for the renders after it.
@@ -220,6 +227,10 @@ private:
     int32_t patternLength() const;
     TranceGateStepTriple stepTriple(const TranceGateStep* table, int32_t step) const;
     void restart(TranceGateStepTriple& left, TranceGateStepTriple& right);
+    // A render's opening: the last steady run goes on while nothing it depends on moved; returns
+    // the samples filled, 0 when the full look is needed.
+    int32_t continueSteadyRun(float* left, float* right, int32_t count);
+    bool countersIdle() const;
     // Fills up to count samples that repeat the current state exactly; returns how many.
     int32_t renderSteadyRun(const TranceGateLoadedSteps& stepsLeftNow, const TranceGateLoadedSteps& stepsRightNow,
                             float* left, float* right, int32_t count);
@@ -229,8 +240,8 @@ private:
     int32_t fillSteadyRun(float* left, float* right, int32_t count);
     SteadyRunKey steadyRunKey(const TranceGateLoadedSteps& stepsLeftNow,
                               const TranceGateLoadedSteps& stepsRightNow) const;
-    bool holdsSteadyRunKey(const SteadyRunKey& key, const TranceGateLoadedSteps& stepsLeftNow,
-                           const TranceGateLoadedSteps& stepsRightNow) const;
+    // Loads only the step fields the gains read, from the tables, the right one only in stereo.
+    bool holdsSteadyRunKey(const SteadyRunKey& key) const;
     // Every operation that writes what a steady run depends on (timing, contour, gate, swing,
     // steps, play position) counts itself here, so that a run found before it is looked for anew.
     void countStateChange() { ++stateChanges; }

@@ -73,7 +73,8 @@ void CTranceGateModule::process(int32_t frames)
     const int32_t n = std::min(frames, kBlockFrames);
     if (n <= 0)
         return;
-    if (rearmRequest_.exchange(false, std::memory_order_relaxed)) {
+    // Looked at before the exchange, which locks the bus every block.
+    if (rearmRequest_.load(std::memory_order_relaxed) && rearmRequest_.exchange(false, std::memory_order_relaxed)) {
         const int32_t mode = knownReleaseMode(getReleaseMode());
         if (releaseActive_ && mode != kReleaseContinue)
             armRelease(mode, 1);

@@ -13,13 +13,30 @@
 // exactly halfway between two multiples (a tie, rounded by the phase's parity) each sum rounds
 // to the phase plus the same rounded increment, and a run of steps is one exact multiply.
 // Elsewhere (ties, a binade's top, zero, subnormal or negative phases) it steps one sample at a time.
-inline int32_t walkTranceGatePhase(double& phase, double increment, double flatEnd, int32_t count)
+// What a walk found for one binade and increment, kept so that the next walk in the same binade
+// skips finding it again.
+struct TranceGatePhaseStride {
+    uint64_t biasedExponent = 0;  // 0: nothing kept (a binade the multiply never walks)
+    uint64_t incrementBits = 0;
+    double step = 0.0;
+    double limit = 0.0;
+};
+
+inline int32_t walkTranceGatePhase(double& phase, double increment, double flatEnd, int32_t count,
+                                   TranceGatePhaseStride& stride)
 {
     constexpr int kMantissaBits = DBL_MANT_DIG - 1;
     constexpr uint64_t kExponentBias = DBL_MAX_EXP - 1;
     // Adding and taking away 2^52 rounds a smaller non-negative number to the nearest integer.
     constexpr double kRoundingShift = 0x1p52;
     auto powerOfTwo = [](uint64_t biasedExponent) { return std::bit_cast<double>(biasedExponent << kMantissaBits); };
+    // The whole count fits the kept stride's binade and flat part: as the loop below would find it.
+    if (count > 0 && std::bit_cast<uint64_t>(phase) >> kMantissaBits == stride.biasedExponent &&
+        std::bit_cast<uint64_t>(increment) == stride.incrementBits &&
+        phase + double(count - 1) * stride.step < flatEnd && phase + double(count) * stride.step < stride.limit) {
+        phase += double(count) * stride.step;
+        return count;
+    }
     int32_t taken = 0;
     while (taken < count && phase < flatEnd) {
         const uint64_t biasedExponent = std::bit_cast<uint64_t>(phase) >> kMantissaBits;
@@ -33,6 +50,7 @@ inline int32_t walkTranceGatePhase(double& phase, double increment, double flatE
             if (std::isfinite(multiples) && std::fabs(multiples - rounded) != 0.5) {
                 const double step = rounded * ulp;
                 const double limit = std::min(1.0, powerOfTwo(biasedExponent + 1));
+                stride = {biasedExponent, std::bit_cast<uint64_t>(increment), step, limit};
                 const int32_t room = count - taken;
                 // Step i is taken when it starts below flatEnd and lands below the binade's top.
                 auto takes = [&](int32_t i) {
@@ -64,4 +82,10 @@ inline int32_t walkTranceGatePhase(double& phase, double increment, double flatE
         ++taken;
     }
     return taken;
+}
+
+inline int32_t walkTranceGatePhase(double& phase, double increment, double flatEnd, int32_t count)
+{
+    TranceGatePhaseStride stride;
+    return walkTranceGatePhase(phase, increment, flatEnd, count, stride);
 }

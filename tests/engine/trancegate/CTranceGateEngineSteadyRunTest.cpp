@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "source/engine/trancegate/TranceGateTables.h"
 #include "trancegate/TranceGateTestSupport.h"
 
 using tgtest::setStep;
@@ -304,5 +305,38 @@ TEST(CTranceGateEngineSteadyRuns, AHeldOpenGateStaysAtUnity)
     for (size_t i = 200; i < r.left.size(); ++i) {
         ASSERT_EQ(r.left[i], 1.0f) << "sample " << i;
         ASSERT_EQ(r.right[i], 1.0f) << "sample " << i;
+    }
+}
+
+// A gate left running through a long rest, at every speed, rendered as the module renders (64
+// frames into kept buffers): each render goes on with the run of the one before, and after the
+// rest the position, the state and the gains are those of a gate that computed every sample.
+TEST(CTranceGateEngineSteadyRuns, ALongRestEndsWhereComputingEverySampleEnds)
+{
+    constexpr int32_t kRestFrames = 20 * 44100;
+    for (int32_t speed = 0; speed < kTGSpeedCount; ++speed) {
+        SCOPED_TRACE("speed " + std::to_string(speed));
+        CTranceGateEngine resting;
+        startGate(resting, speed);
+        uniformPattern(resting, 0.75f);
+        resting.setContour(0.4f);
+        CTranceGateEngine full = everySampleComputed(resting);
+
+        float keptLeft[64], keptRight[64], fullLeft[64], fullRight[64];
+        float* keptOut[2] = {keptLeft, keptRight};
+        float* fullOut[2] = {fullLeft, fullRight};
+        for (int32_t done = 0; done < kRestFrames; done += 64) {
+            resting.render(keptOut, 64, done > 0);
+            full.render(fullOut, 64, done > 0);
+            ASSERT_EQ(std::memcmp(keptLeft, fullLeft, sizeof keptLeft), 0) << "left, frame " << done;
+            ASSERT_EQ(std::memcmp(keptRight, fullRight, sizeof keptRight), 0) << "right, frame " << done;
+        }
+        EXPECT_EQ(resting.currentStep, full.currentStep);
+        EXPECT_EQ(std::bit_cast<uint64_t>(resting.phase), std::bit_cast<uint64_t>(full.phase));
+        EXPECT_EQ(resting.smoothedGainLeft, full.smoothedGainLeft);
+        EXPECT_EQ(resting.levelOutLeft, full.levelOutLeft);
+        EXPECT_EQ(resting.lastGainLeft, full.lastGainLeft);
+        // The rest was spent on runs found before, not on computed samples.
+        EXPECT_TRUE(resting.steadyRunMemo.valid);
     }
 }

@@ -42,6 +42,28 @@ struct Twins {
     }
 };
 
+// Settings the host, the editor or the tempo change on a gate, each with a value that moves the gains.
+struct SettingChange {
+    const char* name;
+    std::function<void(CTranceGateModule&)> change;
+};
+
+std::vector<SettingChange> settingChanges()
+{
+    using Gate = CTranceGateModule;
+    return {
+        {"contour", [](Gate& g) { setPlain(g, Gate::kContour, 0.3f); }},
+        {"width", [](Gate& g) { setPlain(g, Gate::kWidth, 0.2f); }},
+        {"gate", [](Gate& g) { setPlain(g, Gate::kGate, 0.1f); }},
+        {"decay", [](Gate& g) { setPlain(g, Gate::kDecay, 0.6f); }},
+        {"speed", [](Gate& g) { setPlain(g, Gate::kSpeed, 5.0f); }},
+        {"stereo", [](Gate& g) { setPlain(g, Gate::kMode, 1.0f); }},
+        {"length", [](Gate& g) { setPlain(g, Gate::kLength, 3.0f); }},
+        {"tempo", [](Gate& g) { g.setTempo(93.0f); }},
+        {"shuffle", [](Gate& g) { g.setShuffle(0.7f); }},
+    };
+}
+
 }  // namespace
 
 TEST(CTranceGateModule, StartsAsStepSequencerOneWithUnitGains)
@@ -502,21 +524,9 @@ TEST(CTranceGateModule, APostedTableReachesTheEngineWholeAtTheNextTakeAndOnlyOnc
 TEST(CTranceGateModule, ASettingChangedWhileTheGateRestsIsHeardAtTheNextNote)
 {
     using Gate = CTranceGateModule;
-    struct Row {
-        const char* name;
-        std::function<void(Gate&)> change;
-    };
-    const Row rows[] = {
-        {"mix", [](Gate& g) { setPlain(g, Gate::kMix, 0.4f); }},
-        {"contour", [](Gate& g) { setPlain(g, Gate::kContour, 0.3f); }},
-        {"width", [](Gate& g) { setPlain(g, Gate::kWidth, 0.2f); }},
-        {"gate", [](Gate& g) { setPlain(g, Gate::kGate, 0.1f); }},
-        {"decay", [](Gate& g) { setPlain(g, Gate::kDecay, 0.6f); }},
-        {"speed", [](Gate& g) { setPlain(g, Gate::kSpeed, 5.0f); }},
-        {"stereo", [](Gate& g) { setPlain(g, Gate::kMode, 1.0f); }},
-        {"length", [](Gate& g) { setPlain(g, Gate::kLength, 3.0f); }},
-        {"tempo", [](Gate& g) { g.setTempo(93.0f); }},
-        {"shuffle", [](Gate& g) { g.setShuffle(0.7f); }},
+    std::vector<SettingChange> rows = settingChanges();
+    rows.insert(rows.begin(), {"mix", [](Gate& g) { setPlain(g, Gate::kMix, 0.4f); }});
+    rows.push_back(
         {"a step's level",
          [](Gate& g) {
              CTranceGateEngine& engine = g.getEngine();
@@ -526,9 +536,8 @@ TEST(CTranceGateModule, ASettingChangedWhileTheGateRestsIsHeardAtTheNextNote)
                  storeTranceGateStep(engine.stepsLeft[i], step);
              }
              syncTranceGatePattern(engine);
-         }},
-    };
-    for (const Row& row : rows) {
+         }});
+    for (const SettingChange& row : rows) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<Gate> resting = makeGate();
         std::unique_ptr<Gate> computing = makeGate();
@@ -553,6 +562,57 @@ TEST(CTranceGateModule, ASettingChangedWhileTheGateRestsIsHeardAtTheNextNote)
         for (size_t i = 0; i < a.left.size(); ++i) {
             ASSERT_EQ(std::bit_cast<uint32_t>(a.left[i]), std::bit_cast<uint32_t>(b.left[i])) << "left " << i;
             ASSERT_EQ(std::bit_cast<uint32_t>(a.right[i]), std::bit_cast<uint32_t>(b.right[i])) << "right " << i;
+        }
+    }
+}
+
+// The next note after a rest sounds the same whether a setting changed during the rest, while
+// the gate went on with a run found blocks before, or before the rest began. (The mix is left
+// out: its smoothing carries over a restart.)
+TEST(CTranceGateModule, ASettingChangedDuringARestIsHeardAsIfSetBeforeIt)
+{
+    using Gate = CTranceGateModule;
+    std::vector<SettingChange> rows = settingChanges();
+    rows.push_back(
+        {"the steps, posted by the editor",
+         [](Gate& g) {
+             TranceGatePattern pattern;
+             for (int32_t i = 0; i < kTGMaxSteps; ++i) {
+                 pattern.left[i].level = i % 2 == 0 ? 0.9f : 0.2f;
+                 pattern.left[i].on = i % 5 != 4;
+                 pattern.right[i] = pattern.left[i];
+             }
+             g.postPattern(pattern);
+             g.takePostedPattern();
+         }});
+    // The note starts this far into its block; the samples before it still end the rest, where
+    // smoothing may settle on a neighbouring value.
+    constexpr int32_t kNoteOffset = 17;
+    for (const SettingChange& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto restThenNote = [&](bool changeBeforeTheRest) {
+            std::unique_ptr<Gate> gate = makeGate();
+            setUpHardGate(*gate, 1.0f);
+            setPlain(*gate, Gate::kSpeed, 8.0f);
+            if (changeBeforeTheRest)
+                row.change(*gate);
+            gate->restartAtStep(0, false);
+            renderCurves(*gate, 64 * 300);
+            if (!changeBeforeTheRest) {
+                // Only meaningful while the gate rests on a run found in an earlier block.
+                EXPECT_TRUE(gate->getEngine().steadyRunMemo.valid);
+                row.change(*gate);
+            }
+            renderCurves(*gate, 64 * 300);
+            gate->restartAtStep(kNoteOffset, false);
+            return renderCurves(*gate, 64 * 200);
+        };
+        const Curves before = restThenNote(true);
+        const Curves during = restThenNote(false);
+        ASSERT_EQ(before.left.size(), during.left.size());
+        for (size_t i = kNoteOffset; i < before.left.size(); ++i) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(before.left[i]), std::bit_cast<uint32_t>(during.left[i])) << "left " << i;
+            ASSERT_EQ(std::bit_cast<uint32_t>(before.right[i]), std::bit_cast<uint32_t>(during.right[i])) << "right " << i;
         }
     }
 }

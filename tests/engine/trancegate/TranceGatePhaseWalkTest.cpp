@@ -81,4 +81,32 @@ TEST(TranceGatePhaseWalk, StepsAndLandsAsTheSampleLoopToTheBit)
     }
 }
 
+// Walk after walk with the stride the walks before kept, as a held gate's renders go on: the
+// kept stride is used only where the sample loop would land the same, across binade tops, flat
+// ends inside a block, and an increment changed between two walks.
+TEST(TranceGatePhaseWalk, AKeptStrideLandsAsTheSampleLoopWalkAfterWalk)
+{
+    std::mt19937_64 random(53);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int run = 0; run < 300; ++run) {
+        double increment = 1.0 / std::exp(std::log(50.0) + unit(random) * std::log(2e5 / 50.0));
+        double expected = unit(random) < 0.5 ? 0.0 : unit(random) * 0.01;
+        double walked = expected;
+        TranceGatePhaseStride stride;
+        for (int walk = 0; walk < 400; ++walk) {
+            if (unit(random) < 0.01)
+                increment *= 0.5 + unit(random);
+            const double flatEnd = unit(random) < 0.05 ? expected + unit(random) * 64.0 * increment : 1.0;
+            const int32_t count = unit(random) < 0.8 ? 64 : 1 + int32_t(unit(random) * 256.0);
+            SCOPED_TRACE("run " + std::to_string(run) + ", walk " + std::to_string(walk));
+            const int32_t expectedSteps = walkSampleBySample(expected, increment, flatEnd, count);
+            ASSERT_EQ(walkTranceGatePhase(walked, increment, flatEnd, count, stride), expectedSteps);
+            ASSERT_EQ(std::bit_cast<uint64_t>(walked), std::bit_cast<uint64_t>(expected));
+            // A step's end: the render starts the next step from the wrapped phase.
+            if (expectedSteps < count && flatEnd >= 1.0)
+                walked = expected = std::fmod(expected + increment, 1.0);
+        }
+    }
+}
+
 }  // namespace
