@@ -259,6 +259,19 @@ void CDataStore::copy_from(const CDataStore& other)
     std::memcpy(currentFolder, other.currentFolder, sizeof currentFolder);
 }
 
+void CDataStore::append_folder_from(const CDataStore& other, const char* folder)
+{
+    if (&other == this)
+        return;
+    const std::string_view name = cut(folder);
+    const auto sameHash = other.entriesByFolderHash.find(hash_names(name, {}));
+    if (sameHash == other.entriesByFolderHash.end())
+        return;
+    for (const Entry* entry : sameHash->second)
+        if (name == entry->folder)
+            add_entry(entry->folder, entry->key, entry->data(), entry->size);
+}
+
 CDataStore::Entry* CDataStore::relocated(const CDataStore& source, const Entry* entry) const
 {
     const auto at = reinterpret_cast<uintptr_t>(entry);

@@ -93,6 +93,10 @@ public:
     // Replaces this store's content with a copy of another's: its entries in their order, its
     // current folder and its flags. Cheaper than decoding the same form again.
     void copy_from(const CDataStore& other);
+    // Adds a copy of each of the other store's entries under that folder, in their order; as
+    // with set_data_in they also join the current-folder list until the next set_folder. Far
+    // cheaper than a whole copy when a reader needs a few folders.
+    void append_folder_from(const CDataStore& other, const char* folder);
 
     void set_scramble(bool on) { scramble = on; }
     void set_compress(bool on) { compress = on; }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -210,6 +211,8 @@ public:
     // The decoded init preset copied into the store, decoded once and kept as a module's reset
     // keeps it; false when there is no init preset.
     static bool copyInitPresetTree(Core::CDataStore* store);
+    // Only the entries under the named folders of that tree, appended in their order.
+    static bool copyInitPresetFolders(Core::CDataStore* store, std::initializer_list<const char*> folders);
 
     // The modules the writer and reader reach; the core's own when none is set.
     void setModuleSet(IPresetModules* modules) { modules_ = modules; }

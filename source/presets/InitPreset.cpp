@@ -108,14 +108,13 @@ void touchInitPreset()
     useCache(c, false);
 }
 
-// A copy of the decoded init preset in the store; false when there is no data.
-bool copyInitPresetTree(Core::CDataStore& store)
+// The decoded init preset, decoded on first use; null when there is no data. The caller holds
+// the lock.
+const Core::CDataStore* usedInitPresetTree(InitPresetCache& c)
 {
-    InitPresetCache& c = cache();
-    Core::Threads::ScopedLock guard(&c.lock);
     useCache(c, false);
     if (!c.data || c.size == 0 || c.size > UINT32_MAX)
-        return false;
+        return nullptr;
     if (!c.tree) {
         auto tree = std::make_unique<Core::CDataStore>(0);
         tree->set_scramble(true);
@@ -123,7 +122,18 @@ bool copyInitPresetTree(Core::CDataStore& store)
         tree->load_from_memory(c.data, static_cast<uint32_t>(c.size));
         c.tree = std::move(tree);
     }
-    store.copy_from(*c.tree);
+    return c.tree.get();
+}
+
+// A copy of the decoded init preset in the store; false when there is no data.
+bool copyInitPresetTree(Core::CDataStore& store)
+{
+    InitPresetCache& c = cache();
+    Core::Threads::ScopedLock guard(&c.lock);
+    const Core::CDataStore* tree = usedInitPresetTree(c);
+    if (!tree)
+        return false;
+    store.copy_from(*tree);
     return true;
 }
 
@@ -163,6 +173,20 @@ bool CQuorvelPreset::holdsInitPresetTree()
 }
 
 bool CQuorvelPreset::copyInitPresetTree(Core::CDataStore* store) { return store && ::copyInitPresetTree(*store); }
+
+bool CQuorvelPreset::copyInitPresetFolders(Core::CDataStore* store, std::initializer_list<const char*> folders)
+{
+    if (!store)
+        return false;
+    InitPresetCache& c = cache();
+    Core::Threads::ScopedLock guard(&c.lock);
+    const Core::CDataStore* tree = usedInitPresetTree(c);
+    if (!tree)
+        return false;
+    for (const char* folder : folders)
+        store->append_folder_from(*tree, folder);
+    return true;
+}
 
 void CBasicModule::resetFromInitPreset(CBasicModule* module)
 {

@@ -335,4 +335,49 @@ TEST(CDataStore, ACopyHoldsTheSameEntriesFolderAndFormAndStaysApart)
     EXPECT_EQ(entryCount(copy), 0);
 }
 
+TEST(CDataStore, AnAppendedFolderHoldsThatFolderEntriesInTheirOrderAndNothingElse)
+{
+    CDataStore source;
+    source.set_folder("osc/OSC0/granular");
+    source.set_text("k", "first");
+    source.set_text("k", "second");  // the appended folder must find the first as well
+    source.set_folder("osc/OSC0/granular/envelope");
+    source.set_text("k", "deeper");
+    source.set_folder("osc/OSC0/granular");
+    source.set_text("late", "after the other folder");
+    source.set_folder("osc/OSC0/granular");
+    ASSERT_TRUE(source.update_data("late", "replaced", 8));  // leaves a dead entry behind
+
+    CDataStore part;
+    part.set_folder("own");
+    part.set_text("kept", "was here before");
+    part.append_folder_from(source, "osc/OSC0/granular");
+    part.append_folder_from(source, "no such folder");
+    part.append_folder_from(part, "own");  // from itself: nothing
+    EXPECT_EQ(entryCount(part), 4);
+    part.set_folder("osc/OSC0/granular");
+    EXPECT_EQ(part.folder_entry_count(), 3);
+    EXPECT_EQ(valueOf(part, "k"), "first");
+    EXPECT_EQ(valueOf(part, "late"), "replaced");
+    part.set_folder("osc/OSC0/granular/envelope");
+    EXPECT_EQ(part.folder_entry_count(), 0) << "a folder below is a folder of its own";
+    part.set_folder("own");
+    EXPECT_EQ(valueOf(part, "kept"), "was here before");
+
+    // A store whose folders lie one after the other, appended folder by folder, saves as it does.
+    CDataStore whole(CDataStore::kFlagCompress | CDataStore::kFlagScramble);
+    whole.set_folder("b");
+    whole.set_data("bytes", "\0\1\2", 3);
+    whole.set_string("big", std::string(1024000, 'z'));  // a block of its own
+    whole.set_folder("a");
+    whole.set_text("k", "a value");
+    CDataStore rebuilt(CDataStore::kFlagCompress | CDataStore::kFlagScramble);
+    for (const std::string& folder : whole.folder_names())
+        rebuilt.append_folder_from(whole, folder.c_str());
+    EXPECT_EQ(datastoretest::saved(rebuilt), datastoretest::saved(whole));
+    rebuilt.set_folder("b");
+    EXPECT_EQ(valueOf(rebuilt, "big"), std::string(1024000, 'z'));
+    EXPECT_EQ(rebuilt.folder_entry_count(), 2);
+}
+
 }  // namespace

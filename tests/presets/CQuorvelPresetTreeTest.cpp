@@ -1006,6 +1006,62 @@ TEST_F(CQuorvelPresetTreeTest, LoadsInARowThatChangeOnlyTheMatrixLeaveTheSoundOf
     EXPECT_NE(renderKeys(other.core(), chord), renderKeys(second.core(), chord)) << "the trees sound apart";
 }
 
+// The tree with every oscillator's granular folders left out, as states from before the
+// granular section have it.
+std::vector<uint8_t> withoutGranularSections(const std::vector<uint8_t>& tree)
+{
+    Core::CDataStore whole(0);
+    whole.set_scramble(true);
+    whole.set_compress(true);
+    whole.load_from_memory(tree.data(), static_cast<uint32_t>(tree.size()));
+    Core::CDataStore kept(Core::CDataStore::kFlagCompress | Core::CDataStore::kFlagScramble);
+    for (const std::string& folder : whole.folder_names())
+        if (!(folder.rfind("osc/OSC", 0) == 0 && folder.find("/granular") != std::string::npos))
+            kept.append_folder_from(whole, folder.c_str());
+    void* data = nullptr;
+    uint32_t size = 0;
+    kept.save_to_memory(&data, &size);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+// Its oscillators read the init preset's granular section, whatever the tree loaded before
+// gave them: the state and the sound of the full tree, which holds that section.
+TEST_F(CQuorvelPresetTreeTest, ATreeWithoutGranularSectionsLoadsAsTheTreeWithTheInitPresetsSection)
+{
+    EngineTestHarness maker;
+    maker.core().setMasterGain("0dB");
+    for (int32_t bus = 0; bus < CFXManager::kNumBuses; ++bus)
+        maker.core().getFXManager()->setBusBypass(bus, true);
+    ASSERT_TRUE(load(maker.presets(), writeBlob(maker.presets())));
+    const std::vector<uint8_t> full = writeBlob(maker.presets());
+    const std::vector<uint8_t> stripped = withoutGranularSections(full);
+    ASSERT_LT(stripped.size(), full.size());
+    for (int32_t i = 0; i < 8; ++i) {
+        COscillator& osc = maker.oscillator(i);
+        osc.granularRootNote = 72 + i;
+        osc.setGranularLoop(1);
+        osc.granularEnvelopeVelocityCurve = 0.5f;
+    }
+    const std::vector<uint8_t> altered = writeBlob(maker.presets());
+
+    EngineTestHarness fresh;
+    ASSERT_TRUE(load(fresh.presets(), full));
+    const std::vector<uint8_t> expectedTree = writeBlob(fresh.presets());
+    const std::vector<uint8_t> chord = {48, 60, 67};
+    const std::vector<float> expectedSound = renderKeys(fresh.core(), chord);
+    ASSERT_GT(energyOf(expectedSound), 1e-3) << "the chord sounds";
+
+    EngineTestHarness engine;
+    ASSERT_TRUE(load(engine.presets(), altered));
+    ASSERT_NE(writeBlob(engine.presets()), expectedTree) << "the altered granular sections were read";
+    for (int32_t round = 0; round < 2; ++round) {
+        ASSERT_TRUE(load(engine.presets(), stripped));
+        EXPECT_EQ(writeBlob(engine.presets()), expectedTree) << "load " << round;
+    }
+    EXPECT_EQ(renderKeys(engine.core(), chord), expectedSound);
+}
+
 TEST_F(CQuorvelPresetTreeTest, APresetSwitchWhileAChordSoundsEndsItsVoicesAndTheNextChordSounds)
 {
     const TwoPresets trees = twoPresets();

@@ -550,10 +550,11 @@ void COscillator::loadGranularState(Core::CDataStore* store, int32_t index)
         if (granularStateGuard)
             return;
         granularStateGuard = 1;
-        // The decoded tree a module's reset keeps: decoding the whole preset for each
-        // oscillator of such a state cost its load more than the rest of it.
+        // Only the folders read below, from the decoded tree a module's reset keeps: copying
+        // the whole tree for each oscillator of such a state cost a load a twentieth of its time.
         Core::CDataStore initial(0);
-        if (CQuorvelPreset::copyInitPresetTree(&initial))
+        if (CQuorvelPreset::copyInitPresetFolders(
+                &initial, {"osc/OSC0/granular", "osc/OSC0/granular/envelope", "mod.envelope0/envelope"}))
             loadGranularState(&initial, 0);
         granularStateGuard = 0;
         return;
