@@ -242,8 +242,6 @@ CMessageResult CGranularSampleZoomView::notify(CBaseObject* sender, const char* 
         CFrameLock lock(getFrame());
         sampleRenderer->setHold(false);
     } else if (message == Notify::HostTempoChanged) {
-        // The grain tick marks the view from the timer thread under the frame's lock.
-        CFrameLock lock(getFrame());
         if (isVisibleInHierarchy())
             setDirty(true);
     } else if (message == Notify::OscSampleChanged || message == Notify::PresetChanged) {
