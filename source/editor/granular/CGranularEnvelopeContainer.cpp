@@ -129,8 +129,12 @@ void CGranularEnvelopeContainer::bind()
 
 void CGranularEnvelopeContainer::setOscillator(int32_t index)
 {
-    oscIndex = index;
-    voiceReader = core ? core->getDisplayReadouts().watchOscillator(oscIndex) : ReadoutReader();
+    {
+        // The timer thread reads the index under the frame's lock.
+        CFrameLock lock(polledFrame.load());
+        oscIndex = index;
+        voiceReader = core ? core->getDisplayReadouts().watchOscillator(oscIndex) : ReadoutReader();
+    }
     bind();
 }
 
