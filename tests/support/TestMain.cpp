@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "source/presets/CConfigStore.h"
@@ -34,6 +36,35 @@ constexpr const char* kTogetherFlag = "--together-then-alone";
 // The limit ctest gave each case when it ran one case per process.
 constexpr unsigned kCaseTimeoutSeconds = 300;
 
+size_t threadCount()
+{
+    std::error_code error;
+    size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error))
+        ++count;
+    return count;
+}
+
+// A thread a case left to end by itself (a request's worker after its reply) may still be tearing
+// down its thread-local storage when the leak checker scans at exit, which crashes the checker.
+// The process waits until its thread count has held still for a moment (two seconds at most).
+void letEndingThreadsFinish()
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kStill = std::chrono::milliseconds(30);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+    size_t count = threadCount();
+    Clock::time_point stillSince = Clock::now();
+    while (Clock::now() < deadline && Clock::now() - stillSince < kStill) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const size_t now = threadCount();
+        if (now != count) {
+            count = now;
+            stillSince = Clock::now();
+        }
+    }
+}
+
 int runInTemporaryFolders()
 {
     const std::filesystem::path root = testsupport::makeTemporaryFolder("quorvel-test");
@@ -41,6 +72,7 @@ int runInTemporaryFolders()
     setenv("QUORVEL_REGISTRY_ROOT", (root / "registry").c_str(), 1);
     setenv("QUORVEL_GL_ERROR_LOG", (root / "QuorvelErrorLog.txt").c_str(), 1);
     const int result = RUN_ALL_TESTS();
+    letEndingThreadsFinish();
     // The settings would be saved at exit, recreating the folder removed here.
     CConfigStore::staticInit();
     std::error_code ignored;
