@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <string>
 
@@ -86,6 +87,20 @@ void applyToneGainAndFades(float* tone, int32_t frames)
 CAudioPreviews::CAudioPreviews(CQuorvel* core) : owner(core) {}
 
 CAudioPreviews::~CAudioPreviews() = default;
+
+bool CAudioPreviews::makeToneBuffers()
+{
+    if (renderBuffer)
+        return true;
+    std::unique_ptr<float[]> rendered(new (std::nothrow) float[kToneFrames]());
+    std::unique_ptr<float[]> tone(new (std::nothrow) float[kToneFrames]());
+    if (!rendered || !tone)
+        return false;
+    // No lock: the audio thread reads a tone only through the data pointers installTone sets.
+    toneBuffer = std::move(tone);
+    renderBuffer = std::move(rendered);
+    return true;
+}
 
 // ---- State -------------------------------------------------------------------------------------
 
@@ -292,7 +307,7 @@ void CAudioPreviews::previewSoundBrowserItem(const char* item)
         processor->setVoicePosition(0, 0.0f);
         processor->render(0);
         const int32_t n = std::min(processor->length, CWaveTableProcessor::kWave);
-        if (n <= 0)
+        if (n <= 0 || !makeToneBuffers())
             return;
         const float* wave = processor->getWave(0);
         const double s = usableStep(double(n) / (2.0 * kKeyPeriod));
@@ -399,8 +414,10 @@ void CAudioPreviews::loadPreviewSource(const char* item)
         source = freeform.get();
     }
 
+    if (!makeToneBuffers())
+        return;
     // A missing wave, or one of no samples, gives a silent tone.
-    std::fill(std::begin(renderBuffer), std::end(renderBuffer), 0.0f);
+    std::fill(renderBuffer.get(), renderBuffer.get() + kToneFrames, 0.0f);
     const float* wave = source ? source->getWave(0) : nullptr;
     const int32_t n = source && wave ? source->length : 0;
     if (n > 0) {
@@ -440,8 +457,8 @@ void CAudioPreviews::installTone(int32_t frames)
     stopRunning(true);
     playing = 1;
     stopOnNotes = 1;
-    floatData[0] = toneBuffer;
-    floatData[1] = toneBuffer;
+    floatData[0] = toneBuffer.get();
+    floatData[1] = toneBuffer.get();
     shortData[0] = shortData[1] = nullptr;
     sampleEntry = nullptr;
     position = 0.0;
@@ -452,8 +469,8 @@ void CAudioPreviews::installTone(int32_t frames)
     played = 0;
     fileView = nullptr;
     gain = 1.0f;
-    std::copy(renderBuffer, renderBuffer + frames, toneBuffer);
-    applyToneGainAndFades(toneBuffer, frames);
+    std::copy(renderBuffer.get(), renderBuffer.get() + frames, toneBuffer.get());
+    applyToneGainAndFades(toneBuffer.get(), frames);
     openEnd = 1;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class CBasicWaveForm;
 class CQuorvel;
@@ -17,7 +18,9 @@ class IPreviewDisplay;
 //
 // Start and stop operations run on the GUI thread and install or remove a preview under the
 // core's processing lock; render runs on the audio thread inside that lock. Tones are rendered
-// ahead into fixed member buffers, so the audio thread allocates nothing.
+// ahead into two buffers that the first tone preview makes on the GUI thread and that stay until
+// the core goes, so the audio thread allocates nothing and a core that never previews a tone
+// keeps none of their 345 KiB.
 class CAudioPreviews {
 public:
     static constexpr int32_t kToneFrames = 44100;
@@ -73,6 +76,9 @@ private:
     // Under the processing lock: stop the running preview and play the rendered tone of
     // `frames` frames (renderBuffer) at -10 dB with 200-frame fades.
     void installTone(int32_t frames);
+    // GUI thread, before a tone is rendered: makes the tone buffers on the first call; false
+    // when they cannot be had.
+    bool makeToneBuffers();
     void sampleAt(double at, float* left, float* right) const;
     bool hasData() const { return floatData[0] || shortData[0]; }
 
@@ -94,11 +100,12 @@ private:
     int32_t tailLength = 0;
     uint8_t playing = 0;
     uint8_t openEnd = 0;
-    float toneBuffer[kToneFrames] = {};
+    // kToneFrames each; the playing tone, and the next one being rendered outside the lock.
+    std::unique_ptr<float[]> toneBuffer;
     uint8_t loop = 0;
     int32_t loopStart = 0;
     int32_t loopEnd = 0;
     uint8_t stopAtEnd = 0;
-    float renderBuffer[kToneFrames] = {};
+    std::unique_ptr<float[]> renderBuffer;
     float volume = 1.0f;
 };

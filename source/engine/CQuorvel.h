@@ -575,7 +575,14 @@ private:
     float macroSource_[kNumGlobals] = {};
     uint8_t macroButtonSpecial_ = 0;
     std::vector<std::unique_ptr<CQuorvelParam>> parameters_;
-    CQuorvelParam* moduleParameters_[kNumParamKinds][kMaxParamInstances][kMaxParamIndexes] = {};
+    // Where each kind's parameters start in parameters_ (instance by instance, count each): a
+    // table of every kind, instance and index would hold about 30,900 pointers for 2,000 made.
+    struct ModuleParameterRun {
+        int32_t first = -1;
+        int32_t instances = 0;
+        int32_t count = 0;
+    };
+    ModuleParameterRun moduleParameterRuns_[kNumParamKinds];
     CQuorvelParam* hostParameters_[kMaxParameters] = {};
     int32_t hostCount_ = 0;
     float spareCell_ = 0.0f;

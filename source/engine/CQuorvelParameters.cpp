@@ -243,20 +243,22 @@ constexpr int32_t kSuperVibFreqRow = 43;
 void CQuorvel::createHostParameters()
 {
     parameters_.reserve(2009);
-    for (const ParameterGroup& group : kParameterGroups)
+    for (const ParameterGroup& group : kParameterGroups) {
+        moduleParameterRuns_[group.kind] = {int32_t(parameters_.size()), group.instances, group.count};
         for (int32_t m = 0; m < group.instances; ++m) {
             const param_descriptor_t* table = group.table(m);
             for (int32_t k = 0; k < group.count; ++k) {
                 auto parameter = std::make_unique<CQuorvelParam>(&table[k], group.kind, m, k, this, "", true);
                 if (group.kind == kParamKindOscillator && table[k].moduleParamId == kSuperVibFreqRow)
                     parameter->setFlags(parameter->getFlags() | Ostra::IPluginParameter::kFlagCubicLaw);
-                moduleParameters_[group.kind][m][k] = parameter.get();
                 parameters_.push_back(std::move(parameter));
             }
         }
+    }
     // Drum slots: named by their note, valued in the drum kit's own area, at kind 4's flat
     // position 10 x slot + index.
-    CQuorvelParam** drumArea = &moduleParameters_[kParamKindDrumKit][0][0];
+    moduleParameterRuns_[kParamKindDrumKit] = {int32_t(parameters_.size()), CDrumKitModule::kNumSlots,
+                                               CDrumKitModule::kNumSlotParams};
     const param_descriptor_t* drumRows = CDrumKitModule::descriptorTable();
     for (int32_t slot = 0; slot < CDrumKitModule::kNumSlots; ++slot)
         for (int32_t k = 0; k < CDrumKitModule::kNumSlotParams; ++k) {
@@ -264,7 +266,6 @@ void CQuorvel::createHostParameters()
                 &drumRows[k], kParamKindDrumKit, slot, kDrumSlotNoteNames[slot], k, this));
             parameter->setValueCell(&presetHolder_.drumKitParams[slot][k]);
             parameter->setDrumSlot(slot);
-            drumArea[CDrumKitModule::kNumSlotParams * slot + k] = parameter.get();
             parameters_.push_back(std::move(parameter));
         }
 }
@@ -307,12 +308,10 @@ CQuorvelParam* CQuorvel::getModuleParam(int32_t kind, int32_t instance, int32_t 
     if (kind < 0 || kind >= kNumParamKinds || instance < 0 || instance >= kMaxParamInstances || index < 0 ||
         index >= kMaxParamIndexes)
         return nullptr;
-    if (kind == kParamKindDrumKit) {
-        if (index >= CDrumKitModule::kNumSlotParams)
-            return nullptr;
-        return (&moduleParameters_[kParamKindDrumKit][0][0])[CDrumKitModule::kNumSlotParams * instance + index];
-    }
-    return moduleParameters_[kind][instance][index];
+    const ModuleParameterRun& run = moduleParameterRuns_[kind];
+    if (run.first < 0 || instance >= run.instances || index >= run.count)
+        return nullptr;
+    return parameters_[size_t(run.first + run.count * instance + index)].get();
 }
 
 Ostra::IPluginParameter* CQuorvel::getModuleParameter(int32_t kind, int32_t instance, int32_t index)

@@ -258,6 +258,13 @@ TEST_F(AudioPreviews, BrowserSamplesFollowTheMultisampleTransposeButAChordPackPl
     EXPECT_NEAR(testsupport::zeroCrossingFrequency(head, 44100.0), 441.0, 441.0 * kCent);
 }
 
+// The tone buffers are made by the first tone preview (the tests of each fixture start on a fresh
+// core), not carried by every core that only renders.
+TEST(AudioPreviewsMemory, ACoreCarriesNoToneBufferOfItsOwn)
+{
+    EXPECT_LT(sizeof(CAudioPreviews), sizeof(float) * size_t(CAudioPreviews::kToneFrames) / 16);
+}
+
 TEST_F(AudioPreviews, ABasicShapeSoundsAShortToneAtKey48TwentyDecibelsDown)
 {
     previews().previewSoundBrowserItem("#WT_PRESET:IDSAW");

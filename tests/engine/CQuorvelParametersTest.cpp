@@ -140,6 +140,13 @@ TEST_F(CQuorvelParametersTest, LookupsByModuleAndValueCells)
         EXPECT_EQ(core->getModuleParameter(o.kind, o.instance, o.index), nullptr)
             << o.kind << " " << o.instance << " " << o.index;
     EXPECT_EQ(core->getModuleParameter(4, 11, 9), lastDrum);
+    // Every parameter made is the one its kind, instance and index find, and no two share them.
+    for (int32_t i = 0; i < core->getNumCreatedParameters(); ++i) {
+        CQuorvelParam* made = core->getCreatedParameter(i);
+        const int32_t instance = made->getKind() == 4 ? made->getDrumSlot() : made->getInstance();
+        ASSERT_EQ(param(made->getKind(), instance, made->getIndex()), made)
+            << i << " " << made->getInternalName()->get();
+    }
 
     // Cells: the holder's tables, the spare cell outside them, the effect slot's gain field.
     CQuorvelPreset* p = core->getPresetHolder();

@@ -167,16 +167,6 @@ MunmapFunction realMunmap()
     return function;
 }
 
-long residentAnonKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("RssAnon:", 0) == 0)
-            return std::stol(line.substr(8));
-    return -1;
-}
-
 std::string checkCounting(testsupport::PageWriteCounter::Watch what)
 {
     constexpr size_t kBytes = 4 * kPageBytes;
@@ -221,6 +211,16 @@ extern "C" int munmap(void* address, size_t length)
 }
 
 namespace testsupport {
+
+long residentAnonKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0)
+            return std::stol(line.substr(8));
+    return -1;
+}
 
 PageWriteCounter::PageWriteCounter(Watch what)
 {

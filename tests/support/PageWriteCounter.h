@@ -46,6 +46,9 @@ public:
     static std::string kernelKind();
 };
 
+// The process's resident anonymous memory in KiB (RssAnon), -1 when the system does not say.
+long residentAnonKiB();
+
 // Hands use a block of bytes of fresh zero pages (to build a record in with placement new and
 // take down again) and returns the pages written meanwhile; -1 when no block was had.
 template <typename Use>

@@ -17,13 +17,19 @@ ManipulatorKeyIndex::ManipulatorKeyIndex(const ManipulatorCacheEntry* entries, i
     // At most a third full: probes stay short.
     const uint32_t buckets = std::bit_ceil(static_cast<uint32_t>(std::max(capacity, 1)) * 3u);
     bucketMask_ = buckets - 1;
-    buckets_ = std::make_unique<int32_t[]>(buckets);
-    next_ = std::make_unique<int32_t[]>(static_cast<size_t>(capacity_));
-    previous_ = std::make_unique<int32_t[]>(static_cast<size_t>(capacity_));
-    clear();
+    buckets_ = os::ZeroPageArray<int32_t>(buckets);
+    next_ = os::ZeroPageArray<int32_t>(static_cast<size_t>(capacity_));
+    previous_ = os::ZeroPageArray<int32_t>(static_cast<size_t>(capacity_));
 }
 
-void ManipulatorKeyIndex::clear() { std::fill(buckets_.get(), buckets_.get() + bucketMask_ + 1, kNone); }
+void ManipulatorKeyIndex::clear()
+{
+    // Writing zeros would make the pages of an index that never held a key resident.
+    if (held_ == 0)
+        return;
+    std::fill(buckets_.get(), buckets_.get() + bucketMask_ + 1, 0);
+    held_ = 0;
+}
 
 uint32_t ManipulatorKeyIndex::homeOf(const uint64_t* key) const
 {
@@ -37,7 +43,7 @@ uint32_t ManipulatorKeyIndex::homeOf(const uint64_t* key) const
 int32_t ManipulatorKeyIndex::bucketOf(const uint64_t* key) const
 {
     for (uint32_t b = homeOf(key);; b = (b + 1) & bucketMask_) {
-        const int32_t slot = buckets_[b];
+        const int32_t slot = slotIn(b);
         if (slot == kNone || sameKey(keyOf(slot), key))
             return static_cast<int32_t>(b);
     }
@@ -45,18 +51,20 @@ int32_t ManipulatorKeyIndex::bucketOf(const uint64_t* key) const
 
 int32_t ManipulatorKeyIndex::lowestSlotOf(const ManipulatorCacheKey& key) const
 {
-    return buckets_[static_cast<uint32_t>(bucketOf(key.words))];
+    return slotIn(static_cast<uint32_t>(bucketOf(key.words)));
 }
 
 void ManipulatorKeyIndex::add(int32_t slot)
 {
-    int32_t& head = buckets_[static_cast<uint32_t>(bucketOf(keyOf(slot)))];
+    ++held_;
+    const uint32_t bucket = static_cast<uint32_t>(bucketOf(keyOf(slot)));
+    const int32_t head = slotIn(bucket);
     if (head == kNone || slot < head) {
         next_[slot] = head;
         previous_[slot] = kNone;
         if (head != kNone)
             previous_[head] = slot;
-        head = slot;
+        setSlotIn(bucket, slot);
         return;
     }
     int32_t before = head;
@@ -71,6 +79,7 @@ void ManipulatorKeyIndex::add(int32_t slot)
 
 void ManipulatorKeyIndex::remove(int32_t slot)
 {
+    --held_;
     const int32_t after = next_[slot];
     if (previous_[slot] != kNone) {
         next_[previous_[slot]] = after;
@@ -81,18 +90,18 @@ void ManipulatorKeyIndex::remove(int32_t slot)
     uint32_t hole = static_cast<uint32_t>(bucketOf(keyOf(slot)));
     if (after != kNone) {
         previous_[after] = kNone;
-        buckets_[hole] = after;
+        setSlotIn(hole, after);
         return;
     }
     // The key's last slot: the buckets after it that probed past it move back into the hole.
-    buckets_[hole] = kNone;
-    for (uint32_t b = (hole + 1) & bucketMask_; buckets_[b] != kNone; b = (b + 1) & bucketMask_) {
-        const uint32_t home = homeOf(keyOf(buckets_[b]));
+    setSlotIn(hole, kNone);
+    for (uint32_t b = (hole + 1) & bucketMask_; slotIn(b) != kNone; b = (b + 1) & bucketMask_) {
+        const uint32_t home = homeOf(keyOf(slotIn(b)));
         const uint32_t fromHome = (b - home) & bucketMask_;
         const uint32_t fromHole = (b - hole) & bucketMask_;
         if (fromHome >= fromHole) {
-            buckets_[hole] = buckets_[b];
-            buckets_[b] = kNone;
+            setSlotIn(hole, slotIn(b));
+            setSlotIn(b, kNone);
             hole = b;
         }
     }

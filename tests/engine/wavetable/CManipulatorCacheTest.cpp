@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/PageWriteCounter.h"
+
 namespace {
 
 // Short tables keep the 2,500-entry walks quick; the slot logic does not depend on the length.
@@ -50,6 +52,48 @@ TEST(CManipulatorCache, EmptyCacheFindsNothingAndFilledEntriesAreFound)
     EXPECT_EQ(cache.getEntry(1).valid, 1u);
     EXPECT_EQ(cache.getEntry(1).stamp, 1u);
     EXPECT_EQ(cache.find(keyNumber(7)), nullptr);
+}
+
+// Eight oscillators carry a cache each and most never fill theirs: one that is made, cleared and
+// searched writes none of its pages, the key index's included; its first insert and a clear
+// after it work as ever.
+TEST(CManipulatorCache, AnUnusedCacheWritesNoPageAndItsFirstInsertIsFound)
+{
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
+    long unused = 0;
+    long used = 0;
+    {
+        testsupport::PageWriteCounter counter;
+        CManipulatorCache cache(kShortTable);
+        cache.clear();
+        EXPECT_EQ(cache.find(keyNumber(0)), nullptr);
+        cache.clear();
+        EXPECT_EQ(cache.find(keyNumber(1)), nullptr);
+        unused = counter.pagesWritten();
+
+        cache.insert(keyNumber(1), tableOf(5.0f).data(), kShortTable);
+        const float* table = cache.find(keyNumber(1));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table[0], 5.0f);
+        used = counter.pagesWritten();
+        cache.clear();
+        EXPECT_EQ(cache.find(keyNumber(1)), nullptr);
+        cache.insert(keyNumber(2), tableOf(6.0f).data(), kShortTable);
+        ASSERT_NE(cache.find(keyNumber(2)), nullptr);
+        EXPECT_EQ(cache.find(keyNumber(2))[0], 6.0f);
+    }
+    EXPECT_EQ(unused, 0);
+    EXPECT_GT(used, 0) << "the entry, its table and the index's bucket are written";
+
+    // Nor does making them grow the resident set: sixteen indexes of arrays filled at
+    // construction would hold about 830 KiB.
+    std::vector<std::unique_ptr<CManipulatorCache>> caches;
+    caches.push_back(std::make_unique<CManipulatorCache>(kShortTable));
+    const long before = testsupport::residentAnonKiB();
+    ASSERT_GE(before, 0);
+    for (int i = 0; i < 16; ++i)
+        caches.push_back(std::make_unique<CManipulatorCache>(kShortTable));
+    EXPECT_LT(testsupport::residentAnonKiB() - before, 160);
 }
 
 TEST(CManipulatorCache, FullCacheInvalidatesFiveHundredAndWalksItsSlotDownward)
