@@ -173,7 +173,7 @@ void CGranularSampleZoomView::setParameter(Ostra::IPluginParameter* parameter)
 
 void CGranularSampleZoomView::setOscillator(int32_t index)
 {
-    // The grain tick reads the index, the oscillator and the reader under the frame's lock.
+    // The grain tick reads the index and the oscillator under the frame's lock.
     CFrameLock lock(getFrame());
     listenTo(false);
     previousOscIndex = oscIndex;
