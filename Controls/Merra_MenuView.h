@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -125,7 +126,7 @@ private:
     bool opensLeft_ = false;
     MenuView* closeView_ = nullptr;
     CAnimationTimer animation_;
-    CFrame* timerFrame_ = nullptr;  // the frame when the timer was registered
+    std::atomic<CFrame*> timerFrame_{nullptr};  // the frame when the timer was registered
     GuiLoopPost subMenuOpening_;
 };
 

@@ -13,6 +13,7 @@
 #include "CORE/CDataStore.h"
 #include "source/engine/arpeggiator/CMultiModeArpPattern.h"
 #include "source/presets/StoredValue.h"
+#include "support/SideThreadRounds.h"
 #include "support/engine/ArpTestOwner.h"
 
 using enginetest::ArpTestOwner;
@@ -92,7 +93,7 @@ TEST(CArpSequenceThreads, EditorEditsWhileTheAudioThreadWalksTheLists)
             seed = seed * 1664525u + 1013904223u;
             return (seed >> 8) % range;
         };
-        for (int32_t n = 0; n < 1500; ++n) {
+        for (int32_t n = 0; testsupport::roundsGoOnBeside(n, 1500, walks); ++n) {
             const int32_t p = static_cast<int32_t>(next(4));
             pattern.addEvent(p, next(64) * 0.25, 0.5, 60 + static_cast<int32_t>(next(12)), 1.0f);
             if (pattern.getEvents(p).size() > 24) {
@@ -263,7 +264,7 @@ TEST(CArpSequenceThreads, ALoadSwapsTheFourPatternsInAtOnce)
             ++blocks;
         }
     });
-    for (int32_t n = 0; n < 300; ++n) {
+    for (int32_t n = 0; testsupport::roundsGoOnBeside(n, 300, blocks); ++n) {
         stored.set_folder("arp/arp0/sequences");
         (void)pattern.readPatterns(&stored);
     }

@@ -28,6 +28,7 @@
 #include "source/engine/wavetable/CWaveTableProcessor.h"
 #include "support/DisplayCanvas.h"
 #include "source/files/WavWriter.h"
+#include "support/SideThreadRounds.h"
 #include "support/TestSupport.h"
 #include "support/engine/MidiRecords.h"
 
@@ -61,9 +62,10 @@ TEST(CFreeWaveEditorThread, StrokesRowRendersAndPaintsRunBesidePlayingFreeformNo
         core.processMidi(notes);
         std::atomic<bool> audioDone{false};
         double energy = 0.0;
+        std::atomic<int32_t> strokes{0};
         std::thread audio([&] {
             enginetest::HostBlocks host(256);
-            for (int b = 0; b < 150; ++b) {
+            for (int b = 0; testsupport::roundsGoOnBeside(b, 150, strokes); ++b) {
                 host.process(core, 256);
                 for (float v : host.channel(0))
                     energy += double(v) * double(v);
@@ -71,7 +73,6 @@ TEST(CFreeWaveEditorThread, StrokesRowRendersAndPaintsRunBesidePlayingFreeformNo
             audioDone = true;
         });
         displaytest::AggCanvas canvas(600, 300);
-        int strokes = 0;
         while (!audioDone) {
             Merra::CFrameLock lock(&frame);
             Merra::CPoint from(11 + (strokes * 37) % 500, 40 + (strokes * 13) % 150);
@@ -87,7 +88,7 @@ TEST(CFreeWaveEditorThread, StrokesRowRendersAndPaintsRunBesidePlayingFreeformNo
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         audio.join();
-        EXPECT_GT(strokes, 0);
+        EXPECT_GT(strokes.load(), 0);
         EXPECT_GT(energy, 0.0) << "the notes sounded";
         EXPECT_EQ(system.offThreadCalls(), 0);
     }
@@ -140,9 +141,10 @@ TEST(CFreeWaveEditorThread, ThePagesTableWritesAndPaintsRunBesidePlayingResample
         core.processMidi(notes);
         std::atomic<bool> audioDone{false};
         double energy = 0.0;
+        std::atomic<int32_t> rounds{0};
         std::thread audio([&] {
             enginetest::HostBlocks host(256);
-            for (int b = 0; b < 150; ++b) {
+            for (int b = 0; testsupport::roundsGoOnBeside(b, 150, rounds); ++b) {
                 host.process(core, 256);
                 for (float v : host.channel(0))
                     energy += double(v) * double(v);
@@ -151,7 +153,6 @@ TEST(CFreeWaveEditorThread, ThePagesTableWritesAndPaintsRunBesidePlayingResample
         });
         displaytest::AggCanvas canvas(800, 400);
         const int32_t keys[] = {36, 24, 12, -512, -1024, -1};
-        int rounds = 0;
         while (!audioDone) {
             Merra::CFrameLock lock(&frame);
             page->chooseIncrement(keys[rounds % 6]);
@@ -167,7 +168,7 @@ TEST(CFreeWaveEditorThread, ThePagesTableWritesAndPaintsRunBesidePlayingResample
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         audio.join();
-        EXPECT_GT(rounds, 0);
+        EXPECT_GT(rounds.load(), 0);
         EXPECT_GT(energy, 0.0) << "the notes sounded";
         EXPECT_EQ(system.offThreadCalls(), 0);
     }

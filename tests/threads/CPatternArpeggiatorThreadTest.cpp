@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "source/engine/arpeggiator/CMultiModeArpPattern.h"
+#include "support/SideThreadRounds.h"
 #include "support/engine/PatternArpeggiatorRig.h"
 
 using enginetest::PatternArpeggiatorRig;
@@ -67,8 +68,9 @@ TEST(CPatternArpeggiatorThreads, ASaveBesideEditsReadsOnlyLiveEvents)
     rig.setPlain(kPatternLengthParam, 16.0f);
     rig.press(60);
     std::atomic<bool> done{false};
+    std::atomic<int32_t> saves{0};
     std::thread editor([&] {
-        for (int32_t n = 0; n < 3000; ++n) {
+        for (int32_t n = 0; testsupport::roundsGoOnBeside(n, 3000, saves); ++n) {
             rig.arp->getPattern().addEvent(0, n % 16, 0.5, 3, 0.5f);
             if (n % 40 == 39)
                 rig.arp->getPattern().clearEvents(0);
@@ -82,7 +84,6 @@ TEST(CPatternArpeggiatorThreads, ASaveBesideEditsReadsOnlyLiveEvents)
     // The step records of the chunk: a used flag, then note, octave, velocity and length.
     constexpr size_t kHead = 96;
     constexpr size_t kRecord = 20;
-    int32_t saves = 0;
     int32_t strangers = 0;
     while (!done.load()) {
         const std::vector<uint8_t> saved = rig.arp->writePresetData();
@@ -98,7 +99,7 @@ TEST(CPatternArpeggiatorThreads, ASaveBesideEditsReadsOnlyLiveEvents)
     }
     editor.join();
     audio.join();
-    EXPECT_GT(saves, 0);
+    EXPECT_GT(saves.load(), 0);
     EXPECT_EQ(strangers, 0);
 }
 

@@ -18,6 +18,7 @@
 #include "source/engine/modules/ModuleType.h"
 #include "source/engine/parameters/CQuorvelParam.h"
 #include "support/ScratchConfig.h"
+#include "support/SideThreadRounds.h"
 
 namespace {
 
@@ -81,14 +82,15 @@ TEST(CQuorvelEditorMessagesThread, AHostsMessagesAndAutomationReachTheViewsOnThe
     const float lastValue = 0.75f;
 
     std::atomic<bool> done{false};
+    std::atomic<int32_t> passes{0};
     std::thread host([&] {
         for (int32_t round = 0; round < kRounds; ++round) {
             core->notify(kHostMessage);
             volume->setNormalized(round + 1 == kRounds ? lastValue : 0.01f * float(round), 0);
         }
+        testsupport::awaitCountBeside(passes);
         done.store(true);
     });
-    int32_t passes = 0;
     while (!done.load()) {
         windows.pump();
         editor->idle();
@@ -98,7 +100,7 @@ TEST(CQuorvelEditorMessagesThread, AHostsMessagesAndAutomationReachTheViewsOnThe
     windows.pump();
     editor->idle();
 
-    EXPECT_GT(passes, 0);
+    EXPECT_GT(passes.load(), 0);
     EXPECT_EQ(view->offThread.load(), 0) << "a view heard a message or a change on the host's thread";
     EXPECT_EQ(view->messages.load(), kRounds) << "every message reached the frame";
     EXPECT_GT(view->parameterUpdates.load(), 0);

@@ -13,6 +13,7 @@
 #include "source/editor/CQuorvelEditor.h"
 #include "source/engine/CQuorvel.h"
 #include "support/ScratchConfig.h"
+#include "support/SideThreadRounds.h"
 
 TEST(CQuorvelEditorWheelsThread, ValuesStoredOnTheMidiThreadShowAtTheNextIdlePass)
 {
@@ -31,6 +32,7 @@ TEST(CQuorvelEditorWheelsThread, ValuesStoredOnTheMidiThreadShowAtTheNextIdlePas
 
     constexpr int32_t kEvents = 2000;
     std::atomic<bool> done{false};
+    std::atomic<int32_t> passes{0};
     std::thread midi([&] {
         for (int32_t i = 0; i <= kEvents; ++i) {
             Ostra::MidiRecord wheel;
@@ -46,16 +48,16 @@ TEST(CQuorvelEditorWheelsThread, ValuesStoredOnTheMidiThreadShowAtTheNextIdlePas
             bend.valueA.valueFloat = -float(i) / float(kEvents);
             core->injectMidiEvent(bend);
         }
+        testsupport::awaitCountBeside(passes);
         done.store(true);
     });
-    int32_t passes = 0;
     while (!done.load()) {
         editor->idle();
         ++passes;
     }
     midi.join();
     editor->idle();
-    EXPECT_GT(passes, 0);
+    EXPECT_GT(passes.load(), 0);
     EXPECT_FLOAT_EQ(modulation->getValue(), 1.0f);
     EXPECT_FLOAT_EQ(pitch->getValue(), 0.0f) << "a bend of -1 is the wheel's bottom";
     editor->close();

@@ -15,6 +15,7 @@
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "support/SideThreadRounds.h"
 #include "support/TestSupport.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/MidiRecords.h"
@@ -39,9 +40,10 @@ TEST(CSampleStackerThread, DeletesBesideARenderingHeldNoteTakeTheLocksInTheEngin
         Ostra::MidiList notes({enginetest::midi(0, 0x90, 60, 110)});
         core.processMidi(notes);
         std::atomic<bool> audioDone{false};
+        std::atomic<int32_t> deletes{0};
         std::thread audio([&] {
             enginetest::HostBlocks host(256);
-            for (int b = 0; b < 80; ++b)
+            for (int b = 0; testsupport::roundsGoOnBeside(b, 80, deletes); ++b)
                 host.process(core, 256);
             audioDone = true;
         });
@@ -54,7 +56,6 @@ TEST(CSampleStackerThread, DeletesBesideARenderingHeldNoteTakeTheLocksInTheEngin
                 std::this_thread::yield();
             }
         });
-        int deletes = 0;
         while (!audioDone) {
             Merra::CDeleteButton::deleteStackSlot(&core, 0, 1, &frame);
             ++deletes;
@@ -63,7 +64,7 @@ TEST(CSampleStackerThread, DeletesBesideARenderingHeldNoteTakeTheLocksInTheEngin
         audio.join();
         loader.join();
         Merra::CDeleteButton::deleteStackSlot(&core, 0, 1, &frame);
-        EXPECT_GT(deletes, 0);
+        EXPECT_GT(deletes.load(), 0);
         EXPECT_EQ(osc.generatorMode, 1) << "emptying slots keeps the sample player";
         EXPECT_NE(osc.stackSlots[0], nullptr);
         for (int k = 0; k < 4; ++k)

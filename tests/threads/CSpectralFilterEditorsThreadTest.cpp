@@ -18,6 +18,7 @@
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "support/DisplayCanvas.h"
+#include "support/SideThreadRounds.h"
 #include "support/engine/MidiRecords.h"
 
 TEST(CSpectralFilterEditorsThread, StrokesBesideARenderingNoteAndTheWorker)
@@ -37,14 +38,14 @@ TEST(CSpectralFilterEditorsThread, StrokesBesideARenderingNoteAndTheWorker)
         Ostra::MidiList notes({enginetest::midi(0, 0x90, 60, 110)});
         core.processMidi(notes);
         std::atomic<bool> audioDone{false};
+        std::atomic<int32_t> strokes{0};
         std::thread audio([&] {
             enginetest::HostBlocks host(256);
-            for (int b = 0; b < 150; ++b)
+            for (int b = 0; testsupport::roundsGoOnBeside(b, 150, strokes); ++b)
                 host.process(core, 256);
             audioDone = true;
         });
         displaytest::AggCanvas canvas(800, 260);
-        int strokes = 0;
         const Merra::CRect& display = free->getDisplayRect();
         while (!audioDone) {
             const double x = display.left + double(strokes * 37 % int(display.getWidth()));
@@ -66,7 +67,7 @@ TEST(CSpectralFilterEditorsThread, StrokesBesideARenderingNoteAndTheWorker)
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
         audio.join();
-        EXPECT_GT(strokes, 0);
+        EXPECT_GT(strokes.load(), 0);
         float gains[2048];
         core.getOscillator(0)->manipulator.readSpectrum(gains);
         for (int32_t n = 1024; n < 2048; ++n)

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -139,9 +140,12 @@ uint64_t engineBlockCount(CQuorvel& core) { return *core.getSubBlockCounter(); }
 // host as stopped only after a gap far longer than a late wake-up), a new chord every quarter
 // of a second, or no key at all. Without keys a block the
 // engine left out is told by the engine's block count, since the output is silent anyway.
-// Counting, when given, is set once the counters run.
+// Counting, when given, is set once the counters run. With seen given, uncounted blocks follow
+// the counted ones at the same pace, for at most 20 s, until the GUI thread has seen what its
+// test looks for (a loaded machine may run its passes late).
 void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = Keys::kChords,
-                       std::atomic<bool>* counting = nullptr, int32_t seconds = kDisplayRenderSeconds)
+                       std::atomic<bool>* counting = nullptr, int32_t seconds = kDisplayRenderSeconds,
+                       const std::atomic<bool>* seen = nullptr)
 {
     using Clock = std::chrono::steady_clock;
     const auto blockTime = std::chrono::microseconds(1000000 * kDisplayBlock / 44100);
@@ -157,12 +161,13 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
         host.render(core);
     const testsupport::LockWaitCounter waits;
     const testsupport::LockTakeCounter otherHolds(core.getProcessingLock(), core.getDispatcher()->getWorkerLock());
+    auto due = Clock::now();
     {
         testsupport::AllocationCounter allocations(testsupport::AllocationCounter::Threads::kThisOne);
         testsupport::RenderStallWatch stalls;
         if (counting)
             counting->store(true);
-        auto due = Clock::now();
+        due = Clock::now();
         for (int32_t b = 0; b < seconds * kDisplayBlocksPerSecond; ++b) {
             if (chords && b % (kDisplayBlocksPerSecond / 4) == 0) {
                 const int32_t next = 36 + (b / 7) % 12;
@@ -188,26 +193,43 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
     m.lockWaits = waits.count();
     m.processingWaits = waits.countOn(core.getProcessingLock());
     m.workerWaits = waits.countOn(core.getDispatcher()->getWorkerLock());
+    const int32_t counted = seconds * kDisplayBlocksPerSecond;
+    for (int32_t b = counted;
+         seen && !seen->load(std::memory_order_relaxed) && b < counted + 20 * kDisplayBlocksPerSecond; ++b) {
+        if (chords && b % (kDisplayBlocksPerSecond / 4) == 0) {
+            const int32_t next = 36 + (b / 7) % 12;
+            strikeDisplayChord(core, keys, root, next);
+            root = next;
+        }
+        std::this_thread::sleep_until(due);
+        due += blockTime;
+        m.notFinite += host.render(core);
+    }
 }
 
 // The render at block pace on its own thread while this thread, the GUI thread, runs its pass
 // over and over until the render ends. The passes start once the counters run: before the
 // host's first block the engine rightly lets the GUI take it, and a take begun then would be
-// met uncounted by a counted block.
+// met uncounted by a counted block. With seen given, the render goes on past its count until
+// seen() holds after a pass.
 template <typename GuiPass>
 void renderBesideTheGui(CQuorvel& core, DisplayRenderMeasures& m, Keys played, GuiPass guiPass,
-                        int32_t seconds = kDisplayRenderSeconds)
+                        int32_t seconds = kDisplayRenderSeconds, const std::function<bool()>& seen = nullptr)
 {
     std::atomic<bool> counting{false};
     std::atomic<bool> rendered{false};
+    std::atomic<bool> shown{false};
     std::thread audio([&] {
-        renderAtBlockPace(core, m, played, &counting, seconds);
+        renderAtBlockPace(core, m, played, &counting, seconds, seen ? &shown : nullptr);
         rendered = true;
     });
     while (!counting.load() && !rendered.load())
         std::this_thread::sleep_for(std::chrono::microseconds(100));
-    while (!rendered.load())
+    while (!rendered.load()) {
         guiPass();
+        if (seen && seen())
+            shown.store(true, std::memory_order_relaxed);
+    }
     audio.join();
 }
 
@@ -265,18 +287,25 @@ TEST_F(EditorDisplaysBesideTheRender, TickingDisplaysNeverMakeABlockFindTheEngin
     // The host's idle and the GUI loop beside the timer thread's ticks; what the lights show.
     float brightest = 0.0f;
     int32_t idles = 0;
-    renderBesideTheGui(core, m, Keys::kChords, [&] {
-        open.windows.pump();
-        open.editor->idle();
-        ++idles;
-        for (Merra::CEnvelopeStateLED* light : displays.lights)
-            brightest = std::max(brightest, light->getLevel());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    });
+    const auto scopeRendersNow = [&] {
+        int32_t renders = 0;
+        for (COscScopeDisplay* scope : displays.scopes)
+            renders += scope->getRenderCount();
+        return renders;
+    };
+    renderBesideTheGui(
+        core, m, Keys::kChords,
+        [&] {
+            open.windows.pump();
+            open.editor->idle();
+            ++idles;
+            for (Merra::CEnvelopeStateLED* light : displays.lights)
+                brightest = std::max(brightest, light->getLevel());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        },
+        kDisplayRenderSeconds, [&] { return brightest > 0.0f && scopeRendersNow() > scopeRendersBefore; });
     open.windows.pump();
-    int32_t scopeRenders = 0;
-    for (COscScopeDisplay* scope : displays.scopes)
-        scopeRenders += scope->getRenderCount();
+    const int32_t scopeRenders = scopeRendersNow();
     std::cout << "with " << displays.scopes.size() << " scopes and " << displays.lights.size()
               << " envelope lights ticking and " << idles << " idle passes, the audio thread: " << m.fadedBlocks
               << " of " << m.blocks << " blocks faded, " << m.takesElsewhere << " holds of the processing lock elsewhere, " << m.lockWaits << " lock waits (processing "
@@ -315,11 +344,14 @@ TEST_F(EditorDisplaysBesideTheRender, AScopeOfASilentOscillatorWithItsVariationO
     const ReadoutReader reader = core.getDisplayReadouts().watchOscillator(silent);
 
     DisplayRenderMeasures m;
-    renderBesideTheGui(core, m, Keys::kNone, [&] {
-        open.windows.pump();
-        open.editor->idle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    });
+    renderBesideTheGui(
+        core, m, Keys::kNone,
+        [&] {
+            open.windows.pump();
+            open.editor->idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        },
+        kDisplayRenderSeconds, [&] { return silentScope->getRenderCount() > rendersBefore + 10; });
     open.windows.pump();
     OscillatorDisplayValues published;
     ASSERT_TRUE(core.getDisplayReadouts().readOscillator(silent, published));
@@ -384,7 +416,7 @@ TEST_F(EditorDisplaysBesideTheRender, AScopesEditsAndMessagesNeverHoldTheEngineW
             open.editor->idle();
             // About one edit for each look the scope's tick can take.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        });
+        }, kDisplayRenderSeconds, [&] { return scope->getRenderCount() - rendersBefore > edits / 4; });
         open.windows.pump();
         const int32_t renders = scope->getRenderCount() - rendersBefore;
         std::cout << "with " << edits << " edits and messages on a " << run.name
@@ -455,7 +487,7 @@ TEST_F(EditorDisplaysBesideTheRender, OnScreenKeysNeverMakeABlockFindTheEngineHe
         }
         open.windows.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    });
+    }, kDisplayRenderSeconds, [&] { return presses > 100; });
     std::cout << "with " << presses << " on-screen key presses, the audio thread: " << m.fadedBlocks << " of "
               << m.blocks << " blocks faded, " << m.takesElsewhere << " holds of the processing lock elsewhere, "
               << m.lockWaits << " lock waits, " << m.allocations << " allocations\n";
@@ -488,7 +520,7 @@ TEST_F(EditorDisplaysBesideTheRender, OnScreenKeyboardsMadeAndClosedNeverMakeABl
         EXPECT_EQ(core.getKeyboardDisplay(), nullptr);
         ++keyboards;
         open.windows.pump();
-    });
+    }, kDisplayRenderSeconds, [&] { return keyboards > 100 && heldSeen > 0; });
     std::cout << "with " << keyboards << " on-screen keyboards made and closed, the audio thread: " << m.fadedBlocks
               << " of " << m.blocks << " blocks faded, " << m.takesElsewhere
               << " holds of the processing lock elsewhere, " << m.lockWaits << " lock waits, " << m.allocations
@@ -555,8 +587,9 @@ TEST_F(EditorDisplaysBesideTheRender, TheWavetableEnvelopePageAndATranceGateDrag
     DisplayRenderMeasures m;
     std::atomic<bool> counting{false};
     std::atomic<bool> rendered{false};
+    std::atomic<bool> marked{false};
     std::thread audio([&] {
-        renderAtBlockPace(core, m, Keys::kChords, &counting);
+        renderAtBlockPace(core, m, Keys::kChords, &counting, kDisplayRenderSeconds, &marked);
         rendered = true;
     });
     while (!counting.load() && !rendered.load())
@@ -573,8 +606,10 @@ TEST_F(EditorDisplaysBesideTheRender, TheWavetableEnvelopePageAndATranceGateDrag
             Merra::CFrameLock lock(&frame);
             envelopePage->drawRect(canvas.context(), envelopePage->getViewSize());
             gateDisplay->drawRect(canvas.context(), gateDisplay->getViewSize());
-            if (envelopePage->getShownVoice() >= 0)
+            if (envelopePage->getShownVoice() >= 0) {
                 ++markedVoices;
+                marked.store(true, std::memory_order_relaxed);
+            }
         }
         ++paints;
         dragGateStep(*gateDisplay, 1 + drags % (gateSteps - 1), 6);
@@ -668,7 +703,7 @@ TEST_F(EditorDisplaysBesideTheRender, ArpeggiatorPatternEditsAndTheirUndoNeverMa
         ++drags;
         open.windows.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    });
+    }, kDisplayRenderSeconds, [&] { return drags > 100; });
     std::cout << "with " << drags << " six-step edits on an arpeggiator's pattern, the audio thread: " << m.fadedBlocks << " of "
               << m.blocks << " blocks faded, " << m.takesElsewhere << " holds of the processing lock elsewhere, "
               << m.lockWaits << " lock waits, " << m.allocations << " allocations\n";
@@ -733,7 +768,7 @@ TEST_F(EditorDisplaysBesideTheRender, ArpeggiatorPatternEditsAndTheirUndoNeverMa
         open.windows.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ++rounds;
-    }, kUndoRoundsRenderSeconds);
+    }, kUndoRoundsRenderSeconds, [&] { return rounds > 10; });
     std::cout << "with " << rounds << " rounds of undoing and redoing " << last + 1
               << " pattern edits, the audio thread: " << undone.fadedBlocks << " of " << undone.blocks
               << " blocks faded, " << undone.takesElsewhere << " holds of the processing lock elsewhere, "

@@ -9,6 +9,7 @@
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CViewContainer.h"
 #include "support/EditorFixtures.h"
+#include "support/SideThreadRounds.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(CViewDirtyThreads, MarkedDirtyFromAnotherThreadWhileTheGuiThreadMovesAndPai
             ++marks;
         }
     });
-    for (int32_t n = 0; n < 400; ++n) {
+    for (int32_t n = 0; testsupport::roundsGoOnBeside(n, 400, marks); ++n) {
         {
             Merra::CFrameLock lock(&frame);
             const double x = 10 + n % 50;

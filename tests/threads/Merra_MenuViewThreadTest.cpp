@@ -1,10 +1,11 @@
 // A custom menu's delayed sub-menu on the real GUI timer thread: the timer hands its opening to
 // the GUI loop while the GUI thread moves the mouse, pumps and paints under the frame lock
-// (events come under it, as the frame window delivers them), and closes that race the timer's
-// registration.
+// (events come under it, as the frame window delivers them), moves between two sub-menu entries
+// while the timer runs for one, and closes that race the timer's registration.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -50,11 +51,13 @@ TEST(MenuViewTimer, TheTimerThreadHandsTheDelayedSubMenuToTheGuiLoopWhileTheGuiT
         int parent = 0;
         Merra::CFrame frame(CRect(0, 0, 300, 200), &parent);
         auto* menu = new CCustomOptionMenu(CRect(10, 10, 100, 30), &frame, nullptr, nullptr, 0);
-        menu->addEntriesFromString("A|S|B");
-        auto* sub = new CCustomOptionMenu(CRect(), &frame, nullptr, nullptr, 0);
-        sub->addEntriesFromString("x|y");
-        menu->getEntry(1)->setSubmenu(sub);
-        sub->forget();
+        menu->addEntriesFromString("A|S|T|B");
+        for (int32_t entry : {1, 2}) {
+            auto* sub = new CCustomOptionMenu(CRect(), &frame, nullptr, nullptr, 0);
+            sub->addEntriesFromString("x|y");
+            menu->getEntry(entry)->setSubmenu(sub);
+            sub->forget();
+        }
         frame.addView(menu);
         displaytest::AggCanvas canvas(300, 200);
 
@@ -66,7 +69,15 @@ TEST(MenuViewTimer, TheTimerThreadHandsTheDelayedSubMenuToTheGuiLoopWhileTheGuiT
             view->setSubMenuDelay(10);
             CPoint a = centre(view, 0);
             CPoint s = centre(view, 1);
+            CPoint t = centre(view, 2);
             moveTo(frame, a);
+            // From one sub-menu entry to the other while the timer runs for the last one and
+            // finds the frame lock taken, as a long paint holds it.
+            for (int move = 0; move < 8; ++move) {
+                Merra::CFrameLock lock(&frame);
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                frame.onMouseMoved(move % 2 ? t : s, 0);
+            }
             moveTo(frame, s);
             if (round % 2 == 1) {
                 // Closed while the timer is registered and may be running.

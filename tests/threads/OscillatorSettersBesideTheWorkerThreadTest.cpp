@@ -68,7 +68,8 @@ TEST(OscillatorSettersBesideTheWorker, TableSettingsChangeWhileTheWorkerRebuilds
             rig.notFinite += rig.blocks.render(rig.core);
     });
     std::thread worker = rig.worker();
-    for (int32_t n = 0; n < 400; ++n)
+    // Past the rounds only until the worker has done a job.
+    for (int32_t n = 0; n < 400 || (rig.dispatcher.getWorkJobsDone() == 0 && n < 400 * 1000); ++n)
         rig.setTableRow(kTableRows[n % 4], float(n % 2));
     rig.done = true;
     audio.join();
@@ -99,7 +100,7 @@ TEST(OscillatorSettersBesideTheWorker, ChordStartsShareHeldWavesWhileTheWorkerRe
         }
     });
     std::thread worker = rig.worker();
-    for (int32_t n = 0; n < 300 || chords.load() < 20; ++n)
+    for (int32_t n = 0; n < 300 || chords.load() < 20 || (rig.dispatcher.getWorkJobsDone() == 0 && n < 300 * 1000); ++n)
         rig.setTableRow(kLowPassRow, 0.2f + 0.2f * float(n % 5));
     rig.done = true;
     audio.join();

@@ -51,7 +51,7 @@ TEST(OscillatorUndoSnapshotThreads, SnapshotsBesideARenderThatMovesTempoAndParam
         }
     });
     int32_t steps = 0;
-    for (int32_t round = 0; round < 200 || blocks.load() < 50; ++round) {
+    for (int32_t round = 0; round < 200 || blocks.load() < 50 || (steps == 0 && round < 200 * 1000); ++round) {
         handler.beginOscillatorEdit(0);
         std::this_thread::yield();
         if (handler.endOscillatorEdit(0, "OSC1 edit"))

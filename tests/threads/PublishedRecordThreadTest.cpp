@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "CORE/PublishedRecord.h"
+#include "support/SideThreadRounds.h"
 
 namespace {
 
@@ -44,14 +45,16 @@ TEST(PublishedRecordThread, AReaderBesideTheWriterSeesOnlyWholeRecordsInOrder)
     PublishedCountedRecord none;
     EXPECT_FALSE(published.read(none)) << "nothing published yet";
 
-    constexpr uint64_t kWrites = 200000;
+    constexpr int32_t kWrites = 200000;
     std::atomic<bool> written{false};
+    std::atomic<int32_t> reads{0};
+    // The writes go on past their count until the reader has read one.
+    uint64_t lastSerial = 0;
     std::thread writer([&] {
-        for (uint64_t serial = 1; serial <= kWrites; ++serial)
-            published.publish(publishedRecordOf(serial));
+        for (int32_t write = 0; testsupport::roundsGoOnBeside(write, kWrites, reads); ++write)
+            published.publish(publishedRecordOf(++lastSerial));
         written = true;
     });
-    int64_t reads = 0;
     int64_t torn = 0;
     int64_t backwards = 0;
     uint64_t last = 0;
@@ -68,9 +71,9 @@ TEST(PublishedRecordThread, AReaderBesideTheWriterSeesOnlyWholeRecordsInOrder)
     PublishedCountedRecord lastPublished;
     ASSERT_TRUE(published.read(lastPublished));
 
-    EXPECT_GT(reads, 0) << "the threads met";
+    EXPECT_GT(reads.load(), 0) << "the threads met";
     EXPECT_EQ(torn, 0) << "reads made of two records";
     EXPECT_EQ(backwards, 0);
-    EXPECT_EQ(lastPublished.serial, kWrites);
+    EXPECT_EQ(lastPublished.serial, lastSerial);
     EXPECT_TRUE(isWholePublishedRecord(lastPublished));
 }

@@ -12,6 +12,7 @@
 #include "framework/MidiRecord.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/DisplayReadouts.h"
+#include "support/SideThreadRounds.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/MidiRecords.h"
 
@@ -25,14 +26,15 @@ TEST(ReadoutReadersThread, ReadersComeAndGoBesideTheRender)
 
     constexpr int32_t kBlocks = 1500;
     std::atomic<bool> rendered{false};
+    std::atomic<int32_t> voiceReads{0};
     std::thread audio([&] {
         enginetest::HostBlocks host(256);
-        for (int32_t b = 0; b < kBlocks; ++b)
+        for (int32_t b = 0; testsupport::roundsGoOnBeside(b, kBlocks, voiceReads); ++b)
             host.process(core, 256);
         rendered = true;
     });
 
-    int64_t voiceReads = 0, levelReads = 0, olderReads = 0;
+    int64_t levelReads = 0, olderReads = 0;
     for (int32_t round = 0; !rendered.load(); ++round) {
         const int32_t oscillator = round % DisplayReadouts::kOscillators;
         const ReadoutReader voices = readouts.watchOscillator(0);
@@ -62,7 +64,7 @@ TEST(ReadoutReadersThread, ReadersComeAndGoBesideTheRender)
     }
     audio.join();
 
-    EXPECT_GT(voiceReads, 0) << "the threads met";
+    EXPECT_GT(voiceReads.load(), 0) << "the threads met";
     EXPECT_GT(levelReads, 0);
     EXPECT_EQ(olderReads, 0) << "a reader went back to an older block";
     EXPECT_FALSE(readouts.oscillatorRead(0)) << "every reader gone";

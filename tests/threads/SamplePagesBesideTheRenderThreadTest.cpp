@@ -81,9 +81,12 @@ bool endsSounding(const enginetest::TrafficBlocks& host)
 
 // The audio thread: blocks at a host's pace (it sleeps between them), each after the keys that
 // `play` puts in for it. Before the count, a quarter of a second lets the voices start; the
-// blocks after it are rendered at the same pace but not counted.
+// blocks after it are rendered at the same pace but not counted, and go on, for at most 20 s
+// more, until the GUI thread has seen what the test waits for (a loaded machine may run the
+// views' ticks late).
 void renderPageBlocks(CQuorvel& core, int32_t countedBlocks, int32_t laterBlocks,
-                      const std::function<void(int32_t, Ostra::MidiList&)>& play, PageRenderCounts& counts)
+                      const std::function<void(int32_t, Ostra::MidiList&)>& play, PageRenderCounts& counts,
+                      const std::atomic<bool>& seen)
 {
     using Clock = std::chrono::steady_clock;
     enginetest::TrafficBlocks host(kPageBlock);
@@ -118,7 +121,9 @@ void renderPageBlocks(CQuorvel& core, int32_t countedBlocks, int32_t laterBlocks
     }
     counts.holdsElsewhere = holds.count();
     counts.lockWaits = waits.count();
-    for (int32_t b = countedBlocks; b < countedBlocks + laterBlocks; ++b) {
+    const int32_t lastBlock = countedBlocks + laterBlocks + 20 * kPageBlocksPerSecond;
+    for (int32_t b = countedBlocks;
+         b < countedBlocks + laterBlocks || (!seen.load(std::memory_order_relaxed) && b < lastBlock); ++b) {
         std::this_thread::sleep_until(due);
         due += blockTime;
         counts.notFinite += renderWith(b);
@@ -304,8 +309,9 @@ TEST(SamplePagesBesideTheRender, TheGranularPageFollowsTheGrainsWithoutHoldingTh
     const ReadoutReader voiceReader = core.getDisplayReadouts().watchOscillator(0);
     PageRenderCounts counts;
     std::atomic<bool> rendered{false};
+    std::atomic<bool> markerGone{false};
     std::thread audio([&] {
-        renderPageBlocks(core, kChordBlocks, kSilentBlocks, play, counts);
+        renderPageBlocks(core, kChordBlocks, kSilentBlocks, play, counts, markerGone);
         rendered = true;
     });
     // The grains the views showed; once the voices have ended, whether the envelope's marker goes.
@@ -327,6 +333,7 @@ TEST(SamplePagesBesideTheRender, TheGranularPageFollowsTheGrainsWithoutHoldingTh
             markerSet = true;
         } else if (markerSet && envelope && envelope->playIndex == -1) {
             markerWent = true;
+            markerGone.store(true, std::memory_order_relaxed);
         }
     });
     audio.join();
@@ -367,8 +374,9 @@ TEST(SamplePagesBesideTheRender, TheDrumKitPagesFollowThePlayingKitWithoutHoldin
     };
     PageRenderCounts counts;
     std::atomic<bool> rendered{false};
+    std::atomic<bool> followed{false};
     std::thread audio([&] {
-        renderPageBlocks(core, 3 * kPageBlocksPerSecond, 0, play, counts);
+        renderPageBlocks(core, 3 * kPageBlocksPerSecond, 0, play, counts, followed);
         rendered = true;
     });
     float furthestCursor = -1.0f;
@@ -390,6 +398,8 @@ TEST(SamplePagesBesideTheRender, TheDrumKitPagesFollowThePlayingKitWithoutHoldin
             if (grid->isPlaying() && (playLines.empty() || playLines.back() != grid->getPlayPosition()))
                 playLines.push_back(grid->getPlayPosition());
         }
+        if (furthestCursor > 0.0f && cursorChanges > 16 && gridPlayed && playLines.size() > size_t(4))
+            followed.store(true, std::memory_order_relaxed);
     });
     audio.join();
     reportPageRender("drum kit pages", counts);

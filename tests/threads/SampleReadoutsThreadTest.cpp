@@ -22,6 +22,7 @@
 #include "source/engine/wavetable/CGrainEngine.h"
 #include "source/files/WavWriter.h"
 #include "source/presets/CQuorvelPreset.h"
+#include "support/SideThreadRounds.h"
 #include "support/TestSupport.h"
 #include "support/engine/DrumKitSamples.h"
 #include "support/engine/MidiRecords.h"
@@ -96,19 +97,28 @@ TEST(SampleReadoutsThread, AReaderBesideTheWriterSeesWholeGrainListsAndCursors)
         EXPECT_FALSE(readouts->readDrumKit(noCursors));
     }
 
-    constexpr uint32_t kWrites = 20001;
+    constexpr int32_t kWrites = 20001;
     std::atomic<bool> written{false};
+    std::atomic<int32_t> grainReads{0}, cursorReads{0};
+    // Past that count the writes go on, a whole cycle of the serials' values at a time, until the
+    // reader has read both records: the last one is always like the first count's last.
+    constexpr int32_t kCycle = 10 * (GranularDisplayValues::kMaxGrains + 1);
+    uint32_t lastSerial = 0;
     std::thread writer([&] {
         auto values = std::make_unique<GranularDisplayValues>();
-        for (uint32_t serial = 1; serial <= kWrites; ++serial) {
-            fillGrains(*values, serial);
-            readouts->publishGranular(3, *values);
-            readouts->publishDrumKit(cursorsOf(serial));
-        }
+        for (int32_t round = 0; testsupport::roundsGoOnBeside(round, 1, grainReads) ||
+                                testsupport::roundsGoOnBeside(round, 1, cursorReads);
+             ++round)
+            for (int32_t write = 0; write < (round == 0 ? kWrites : kCycle); ++write) {
+                ++lastSerial;
+                fillGrains(*values, lastSerial);
+                readouts->publishGranular(3, *values);
+                readouts->publishDrumKit(cursorsOf(lastSerial));
+            }
         written = true;
     });
     auto read = std::make_unique<GranularDisplayValues>();
-    int64_t grainReads = 0, cursorReads = 0, torn = 0;
+    int64_t torn = 0;
     while (!written.load()) {
         if (readouts->readGranular(3, *read)) {
             ++grainReads;
@@ -122,19 +132,19 @@ TEST(SampleReadoutsThread, AReaderBesideTheWriterSeesWholeGrainListsAndCursors)
     }
     writer.join();
 
-    EXPECT_GT(grainReads, 0) << "the threads met";
-    EXPECT_GT(cursorReads, 0);
+    EXPECT_GT(grainReads.load(), 0) << "the threads met";
+    EXPECT_GT(cursorReads.load(), 0);
     EXPECT_EQ(torn, 0) << "reads made of two publications";
     ASSERT_TRUE(readouts->readGranular(3, *read));
     auto lastWritten = std::make_unique<GranularDisplayValues>();
-    fillGrains(*lastWritten, kWrites);
+    fillGrains(*lastWritten, lastSerial);
     ASSERT_GT(lastWritten->grainCount, 0);
     EXPECT_EQ(read->grainCount, lastWritten->grainCount) << "the last publication stays";
     EXPECT_EQ(read->grains[0].position, lastWritten->grains[0].position);
     EXPECT_TRUE(grainsAreWhole(*read));
     DrumKitDisplayValues last;
     ASSERT_TRUE(readouts->readDrumKit(last));
-    EXPECT_EQ(last.slotPlayPositions[0], int32_t(kWrites));
+    EXPECT_EQ(last.slotPlayPositions[0], int32_t(lastSerial));
     EXPECT_FALSE(readouts->readGranular(2, *read)) << "another oscillator's record stays unpublished";
 }
 

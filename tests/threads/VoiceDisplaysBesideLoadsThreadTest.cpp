@@ -43,12 +43,13 @@ std::vector<uint8_t> prepareOneSound(enginetest::EngineTestHarness& engine)
     return enginetest::stateOf(engine.core());
 }
 
-// The host's part: loads of the state, each after some blocks of the chords; then clears
-// the flag.
+// The host's part: loads of the state, each after some blocks of the chords, and past their
+// count, up to ten times as many, until the readers have seen what the test looks for (a loaded
+// machine may run them late); then clears the flag.
 void loadBetweenChords(CQuorvel& core, const std::vector<uint8_t>& state, const enginetest::ChordPlayer& player,
-                       std::atomic<bool>& loading, int32_t loads = kLoads)
+                       std::atomic<bool>& loading, const std::atomic<bool>& seen, int32_t loads = kLoads)
 {
-    for (int32_t load = 0; load < loads; ++load) {
+    for (int32_t load = 0; load < loads || (!seen.load(std::memory_order_relaxed) && load < 10 * loads); ++load) {
         enginetest::restoreState(core, state);
         player.awaitBlocks(kBlocksBetweenLoads);
     }
@@ -75,16 +76,18 @@ TEST(VoiceDisplaysBesideLoads, TheEnvelopeLightsTimerReadsTheVoicesWhileLoadsRes
     std::atomic<bool> loading{true};
     std::atomic<float> brightest{0.0f};
     std::atomic<int32_t> ticks{0};
+    std::atomic<bool> seen{false};
     std::thread timer([&] {
         while (loading.load()) {
             light->onTimer(Merra::CEnvelopeStateLED::kPollIntervalMs);
             brightest.store(std::max(brightest.load(), light->getLevel()));
-            ticks.fetch_add(1);
+            if (ticks.fetch_add(1) >= kLoads && brightest.load() > 0.0f)
+                seen.store(true, std::memory_order_relaxed);
             pauseBetweenReads();
         }
     });
     enginetest::ChordPlayer player(core);
-    std::thread host([&] { loadBetweenChords(core, state, player, loading); });
+    std::thread host([&] { loadBetweenChords(core, state, player, loading, seen); });
     while (loading.load())
         system.pump();
     host.join();
@@ -112,14 +115,17 @@ TEST(VoiceDisplaysBesideLoads, TheIdlePassesVoiceCountsAreReadWhileLoadsResetThe
     system.pump();  // this thread is the GUI thread
 
     std::atomic<bool> loading{true};
+    std::atomic<bool> seen{false};
     enginetest::ChordPlayer player(core);
-    std::thread host([&] { loadBetweenChords(core, state, player, loading, kLoadsWithTheEditorOpen); });
+    std::thread host([&] { loadBetweenChords(core, state, player, loading, seen, kLoadsWithTheEditorOpen); });
     // What the idle pass's status line shows.
     int32_t mostVoices = 0;
     int32_t mostOscillators = 0;
     while (loading.load()) {
         mostVoices = std::max(mostVoices, core.getActiveVoiceCount());
         mostOscillators = std::max(mostOscillators, core.getActiveOscillatorCount());
+        if (mostVoices > 0 && mostOscillators > 0)
+            seen.store(true, std::memory_order_relaxed);
         pauseBetweenReads();
     }
     host.join();

@@ -173,6 +173,8 @@ void CGranularSampleZoomView::setParameter(Ostra::IPluginParameter* parameter)
 
 void CGranularSampleZoomView::setOscillator(int32_t index)
 {
+    // The grain tick reads the index and the oscillator under the frame's lock.
+    CFrameLock lock(getFrame());
     listenTo(false);
     previousOscIndex = oscIndex;
     oscIndex = std::clamp(index, 0, kOscillators - 1);

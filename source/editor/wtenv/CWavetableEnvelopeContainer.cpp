@@ -251,6 +251,8 @@ void CWavetableEnvelopeContainer::refreshCentreSnap()
 
 void CWavetableEnvelopeContainer::setOscillator(int32_t index)
 {
+    // The position tick reads the editor's envelope and the step view under the frame's lock.
+    CFrameLock lock(getFrame());
     oscIndex = std::clamp(index, 0, 7);
     positionReader = core ? core->getDisplayReadouts().watchEnvelopeSequencer(oscIndex) : ReadoutReader();
     CEnvelopeSequencer* seq = sequencer();
