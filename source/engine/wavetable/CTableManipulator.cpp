@@ -677,7 +677,8 @@ BandLimitedWaveCache::Lease CTableManipulator::leaseBandLimitedWave(int v, doubl
         return BandLimitedWaveCache::Lease(scratch, nullptr);
     }
     const BorrowedTransform fft(transforms, *row.fftInverse);
-    return waveCache.lease(row.liveSpectrum, ratio, dropDC, fft.fft(), scratch);
+    return waveCache.lease(row.liveSpectrum, ratio, dropDC, fft.fft(), scratch,
+                           sharedSpectra.identityOf(row.liveSpectrum));
 }
 
 void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool swap, bool dropDC)
