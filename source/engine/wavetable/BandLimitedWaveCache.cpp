@@ -7,14 +7,14 @@
 BandLimitedWaveCache::BandLimitedWaveCache() = default;
 
 BandLimitedWaveCache::Lease BandLimitedWaveCache::lease(const float* spectrum, double ratio, bool dropDC,
-                                                        CRealFFT& fft, float* scratch)
+                                                        CRealFFT& fft, float* scratch, uint64_t identity)
 {
     if (claimed_.exchange(true, std::memory_order_acquire)) {
         Spectral::bandLimitedWave(spectrum, ratio, dropDC, fft, scratch);
         builds_.fetch_add(1, std::memory_order_relaxed);
         return Lease(scratch, nullptr);
     }
-    const int32_t slot = readClaimed(spectrum, ratio, dropDC, fft);
+    const int32_t slot = readClaimed(spectrum, ratio, dropDC, fft, identity);
     return Lease(waves_[size_t(slot)].samples, this, slot);
 }
 
@@ -31,12 +31,23 @@ bool BandLimitedWaveCache::sameBins(int32_t record, const float* spectrum, int32
     return std::memcmp(stored + first, spectrum + first, size_t(end - first) * sizeof(float)) == 0;
 }
 
-bool BandLimitedWaveCache::recordMatches(RecordMatches& matches, int32_t record, const float* spectrum, int32_t first,
-                                         int32_t end) const
+bool BandLimitedWaveCache::recordMatches(RecordMatches& matches, int32_t record, const Asked& asked)
 {
     int8_t& match = matches[size_t(record)];
-    if (match == kNotCompared)
-        match = sameBins(record, spectrum, first, end) ? 1 : 0;
+    if (match != kNotCompared)
+        return match != 0;
+    SpectrumKey& key = spectrumKeys_[record];
+    if (asked.identity != 0 && key.identity == asked.identity && key.identityFirst <= asked.first &&
+        asked.end <= key.identityEnd) {
+        match = 1;
+        return true;
+    }
+    match = sameBins(record, asked.spectrum, asked.first, asked.end) ? 1 : 0;
+    if (match && asked.identity != 0) {
+        key.identity = asked.identity;
+        key.identityFirst = asked.first;
+        key.identityEnd = asked.end;
+    }
     return match != 0;
 }
 
@@ -55,26 +66,28 @@ int32_t* BandLimitedWaveCache::holderCountOf(int32_t slot)
     return heldWaves < kMaxHeldWaves ? &holders_[slot] : nullptr;
 }
 
-int32_t BandLimitedWaveCache::readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft)
+int32_t BandLimitedWaveCache::readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft,
+                                          uint64_t identity)
 {
     const int32_t kept = Spectral::bandLimitBinCount(ratio);
     // The wave depends on these floats only: bin 0 is cleared when DC is dropped.
     const int32_t first = dropDC ? 2 : 0;
     const int32_t end = 2 * kept;
+    const Asked asked{spectrum, identity, first, end};
     const uint8_t dc = dropDC ? 1 : 0;
     ++clock_;
     // Many waves share a spectrum record: each record's bins are compared once per read.
     RecordMatches matches;
     for (WaveKey& key : waveKeys_) {
         if (key.spectrum < 0 || key.kept != kept || key.dropDC != dc ||
-            !recordMatches(matches, key.spectrum, spectrum, first, end))
+            !recordMatches(matches, key.spectrum, asked))
             continue;
         key.stamp = clock_;
         spectrumKeys_[key.spectrum].stamp = clock_;
         hits_.fetch_add(1, std::memory_order_relaxed);
         return int32_t(&key - waveKeys_);
     }
-    const int32_t record = spectrumFor(matches, spectrum, first, end);
+    const int32_t record = spectrumFor(matches, asked);
     const int32_t slot = waveSlotToFill();
     Spectral::bandLimitedWave(spectrum, ratio, dropDC, fft, waves_[size_t(slot)].samples);
     builds_.fetch_add(1, std::memory_order_relaxed);
@@ -84,12 +97,12 @@ int32_t BandLimitedWaveCache::readClaimed(const float* spectrum, double ratio, b
 
 // A record that holds these bins, or the least recently used one, refilled with the whole
 // spectrum; the waves made from what it held before go with it.
-int32_t BandLimitedWaveCache::spectrumFor(RecordMatches& matches, const float* spectrum, int32_t first, int32_t end)
+int32_t BandLimitedWaveCache::spectrumFor(RecordMatches& matches, const Asked& asked)
 {
     int32_t oldest = 0;
     for (int32_t r = 0; r < kSpectra; ++r) {
         SpectrumKey& key = spectrumKeys_[r];
-        if (key.used && recordMatches(matches, r, spectrum, first, end)) {
+        if (key.used && recordMatches(matches, r, asked)) {
             key.stamp = clock_;
             return r;
         }
@@ -100,8 +113,8 @@ int32_t BandLimitedWaveCache::spectrumFor(RecordMatches& matches, const float* s
     for (WaveKey& key : waveKeys_)
         if (key.spectrum == oldest)
             key.spectrum = -1;
-    std::memcpy(spectra_[size_t(oldest)].bins, spectrum, sizeof(SpectrumStore::bins));
-    spectrumKeys_[oldest] = SpectrumKey{1, clock_};
+    std::memcpy(spectra_[size_t(oldest)].bins, asked.spectrum, sizeof(SpectrumStore::bins));
+    spectrumKeys_[oldest] = SpectrumKey{1, clock_, asked.identity, 0, kKeyFloats};
     return oldest;
 }
 

@@ -60,8 +60,11 @@ public:
         int32_t slot_;
     };
 
-    // What Spectral::bandLimitedWave writes (2049 samples) for this spectrum and ratio.
-    Lease lease(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* scratch);
+    // What Spectral::bandLimitedWave writes (2049 samples) for this spectrum and ratio. A
+    // spectrum's identity, when not 0, names its values (SharedSpectra::identityOf): a record
+    // found to hold them before is not compared again.
+    Lease lease(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* scratch,
+                uint64_t identity = 0);
     void read(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* out);
 
     // Reads served from a wave made before, and inverse transforms run.
@@ -78,6 +81,10 @@ private:
     struct SpectrumKey {
         uint8_t used = 0;
         uint64_t stamp = 0;
+        // The identity of a spectrum whose floats [identityFirst, identityEnd) the record holds.
+        uint64_t identity = 0;
+        int32_t identityFirst = 0;
+        int32_t identityEnd = 0;
     };
     struct SpectrumStore {
         float bins[kKeyFloats];
@@ -92,12 +99,19 @@ private:
         RecordMatches() { fill(kNotCompared); }
     };
 
+    // The spectrum asked for by the read that holds the cache.
+    struct Asked {
+        const float* spectrum;
+        uint64_t identity;
+        int32_t first;
+        int32_t end;
+    };
     // The wave slot that holds the wave for these bins, made first if none does.
-    int32_t readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft);
+    int32_t readClaimed(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, uint64_t identity);
     int32_t* holderCountOf(int32_t slot);
     bool held(int32_t slot) const;
-    bool recordMatches(RecordMatches& matches, int32_t record, const float* spectrum, int32_t first, int32_t end) const;
-    int32_t spectrumFor(RecordMatches& matches, const float* spectrum, int32_t first, int32_t end);
+    bool recordMatches(RecordMatches& matches, int32_t record, const Asked& asked);
+    int32_t spectrumFor(RecordMatches& matches, const Asked& asked);
     int32_t waveSlotToFill() const;
     bool sameBins(int32_t record, const float* spectrum, int32_t first, int32_t end) const;
 

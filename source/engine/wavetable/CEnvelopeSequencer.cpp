@@ -238,6 +238,8 @@ void CEnvelopeSequencer::setTempo(float bpm)
     tempo = bpm;
     refreshRates(kNumVoices);
     voices[kSharedVoice].rate = voices[kNumVoices - 1].rate;
+    ratesFollowSpeeds = std::bit_cast<uint32_t>(voices[kSharedVoice].speed) ==
+                        std::bit_cast<uint32_t>(voices[kNumVoices - 1].speed);
 }
 
 // Voices mostly share a speed, and a voice start asks for this (the sync mode's row): a speed
@@ -248,15 +250,21 @@ void CEnvelopeSequencer::refreshRates(int32_t count)
         voices[v].rate = v > 0 && std::bit_cast<uint32_t>(voices[v].speed) == std::bit_cast<uint32_t>(voices[v - 1].speed)
                              ? voices[v - 1].rate
                              : rateOf(voices[v].speed);
+    if (count == kVoices)
+        ratesFollowSpeeds = true;
 }
 
 void CEnvelopeSequencer::setParameter(int32_t kind, float x)
 {
     switch (kind) {
-    case 1:
-        syncMode = settingInt(x);
+    case 1: {
+        const int32_t mode = settingInt(x);
+        if (mode == syncMode && ratesFollowSpeeds)
+            break;
+        syncMode = mode;
         refreshRates(kVoices);
         break;
+    }
     case 2:
         smoothAmount = x;
         shape.setSmoothing(x);

@@ -171,6 +171,9 @@ public:
     float phaseOffset = 0.0f;
     int32_t syncMode = 0;  // 0 free, 1 straight, 2 triplet, 3 dotted
     SeqVoice voices[kVoices];
+    // Every voice's rate, the shared one's too, is the rate of its speed under the sync mode and
+    // tempo: a voice start's sync-mode row that names the same mode changes nothing then.
+    bool ratesFollowSpeeds = false;
     SeqStep steps[kNumSteps];
     float smoothAmount = 0.0f;
     int32_t envelopeMode = kLoop;

@@ -606,8 +606,14 @@ void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
             publishCurve(row.gainPairs, row.buffers->gainStorage);
         }
     }
-    if (!filterSweepOn()) {
-        const float* filter = curveOf(row.filterCurve);
+    const float* filter = filterSweepOn() ? kNeutralCurve.data() : curveOf(row.filterCurve);
+    const float* gains = curveOf(row.gainPairs);
+    // Neutral curves multiply every bin by 1, which gives each float back as it was.
+    if (filter == kNeutralCurve.data() && gains == kNeutralCurve.data()) {
+        placePendingSpectrum(row, spectrum);
+        return;
+    }
+    if (filter != kNeutralCurve.data()) {
         for (int k = 0; k < kProducedFloats / 2; ++k) {
             spectrum[2 * k] *= filter[k];
             spectrum[2 * k + 1] *= filter[k];
@@ -615,7 +621,6 @@ void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
     }
     // Above the transform's bins the spectrum is 0, and so is a row's buffer, which no write
     // reaches there: those pages stay untouched.
-    const float* gains = curveOf(row.gainPairs);
     alignas(16) float rendered[kProducedFloats];
     for (int i = 0; i < kProducedFloats; ++i)
         rendered[i] = gains[i] * spectrum[i];
@@ -672,7 +677,8 @@ BandLimitedWaveCache::Lease CTableManipulator::leaseBandLimitedWave(int v, doubl
         return BandLimitedWaveCache::Lease(scratch, nullptr);
     }
     const BorrowedTransform fft(transforms, *row.fftInverse);
-    return waveCache.lease(row.liveSpectrum, ratio, dropDC, fft.fft(), scratch);
+    return waveCache.lease(row.liveSpectrum, ratio, dropDC, fft.fft(), scratch,
+                           sharedSpectra.identityOf(row.liveSpectrum));
 }
 
 void CTableManipulator::getBandLimitedWave(int v, double ratio, float* out, bool swap, bool dropDC)

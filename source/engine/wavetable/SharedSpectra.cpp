@@ -18,6 +18,14 @@ int32_t SharedSpectra::indexOf(const float* spectrum) const
 
 bool SharedSpectra::stores(const float* spectrum) const { return indexOf(spectrum) >= 0; }
 
+uint64_t SharedSpectra::identityOf(const float* spectrum) const
+{
+    const int32_t index = indexOf(spectrum);
+    if (index < 0)
+        return 0;
+    return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(identities_[index])).load(std::memory_order_relaxed);
+}
+
 bool SharedSpectra::held(int32_t index) const { return countOf(holders_[index]).load(std::memory_order_acquire) > 0; }
 
 float* SharedSpectra::holdAt(int32_t index)
@@ -42,6 +50,7 @@ float* SharedSpectra::hold(const float* spectrum, int32_t floats)
     if (!found && unheld >= 0) {
         std::memcpy(spectra_[size_t(unheld)].values, spectrum, bytes);
         filled_[unheld] = true;
+        std::atomic_ref<uint64_t>(identities_[unheld]).store(++fills_, std::memory_order_relaxed);
         found = holdAt(unheld);
     }
     claimed_.store(false, std::memory_order_release);

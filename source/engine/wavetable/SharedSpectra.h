@@ -28,6 +28,9 @@ public:
     // Lets go of a spectrum hold gave; any other pointer is left alone.
     void letGo(const float* spectrum);
     bool stores(const float* spectrum) const;
+    // A number that names a stored spectrum's values as they are (each fill takes a new one),
+    // 0 for a pointer the store did not give; asked by a holder, whose spectrum stays as it is.
+    uint64_t identityOf(const float* spectrum) const;
 
 private:
     struct Stored {
@@ -41,5 +44,8 @@ private:
     // Raised only while the store is claimed, lowered by holders on any thread.
     int32_t holders_[kSpectra] = {};
     bool filled_[kSpectra] = {};
+    // Written only while the store is claimed, read by holders on any thread.
+    uint64_t identities_[kSpectra] = {};
+    uint64_t fills_ = 0;
     std::atomic<bool> claimed_{false};
 };

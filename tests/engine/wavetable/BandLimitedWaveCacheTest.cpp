@@ -135,6 +135,42 @@ TEST(BandLimitedWaveCache, OnlyTheKeptBinsDecideWhetherAWaveIsReused)
     EXPECT_TRUE(waveCacheSameBits(withDC, waveCacheDirect(dc, ratio, false)));
 }
 
+// A read that names its spectrum's identity skips the compare with a record found to hold those
+// values before, but only over the floats it was found equal on: a record that matched a read
+// dropping DC is compared again for one that keeps it.
+TEST(BandLimitedWaveCache, AnIdentityServesOnlyTheFloatsItWasFoundEqualOn)
+{
+    WaveCacheFixture f;
+    const double ratio = 16.0;
+    const std::vector<float> spectrum = waveCacheSpectrum(21);
+    std::vector<float> otherDC = spectrum;
+    otherDC[0] += 0.5f;
+    const auto lease = [&](const std::vector<float>& s, bool dropDC, uint64_t identity) {
+        std::vector<float> scratch(kWaveCacheSamples);
+        const BandLimitedWaveCache::Lease held =
+            f.cache->lease(s.data(), ratio, dropDC, f.fft, scratch.data(), identity);
+        return std::vector<float>(held.wave(), held.wave() + kWaveCacheSamples);
+    };
+    // The record is filled without an identity, then found equal, DC dropped, under identity 7.
+    lease(spectrum, true, 0);
+    uint64_t builds = f.cache->builds();
+    EXPECT_TRUE(waveCacheSameBits(lease(otherDC, true, 7), waveCacheDirect(otherDC, ratio, true)));
+    EXPECT_EQ(f.cache->builds(), builds);
+    EXPECT_TRUE(waveCacheSameBits(lease(otherDC, true, 7), waveCacheDirect(otherDC, ratio, true)));
+    EXPECT_EQ(f.cache->builds(), builds);
+    // With DC kept the record's DC is not the spectrum's: a wave of its own.
+    EXPECT_TRUE(waveCacheSameBits(lease(otherDC, false, 7), waveCacheDirect(otherDC, ratio, false)));
+    EXPECT_EQ(f.cache->builds(), ++builds);
+    EXPECT_TRUE(waveCacheSameBits(lease(spectrum, false, 0), waveCacheDirect(spectrum, ratio, false)))
+        << "the first record still stands for the first spectrum";
+    EXPECT_EQ(f.cache->builds(), ++builds);
+    // Another identity for other values is compared and gets its wave.
+    std::vector<float> changed = otherDC;
+    changed[4] += 0.25f;
+    EXPECT_TRUE(waveCacheSameBits(lease(changed, true, 8), waveCacheDirect(changed, ratio, true)));
+    EXPECT_EQ(f.cache->builds(), ++builds);
+}
+
 TEST(BandLimitedWaveCache, MoreBandsAndSpectraThanItHoldsStillReadCorrectly)
 {
     WaveCacheFixture f;

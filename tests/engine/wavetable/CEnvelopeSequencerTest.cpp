@@ -130,6 +130,49 @@ TEST(CEnvelopeSequencer, TempoChangesRecomputeRatesAndBadTemposAreIgnored)
     EXPECT_EQ(rig.seq.voices[79].speed, 0.5f) << "a non-zero flag leaves the speed";
 }
 
+// Every voice start sends the sync-mode row again; whatever came before it, each voice's rate,
+// the shared voice's too, is then the rate of its own speed under the mode and tempo.
+TEST(CEnvelopeSequencer, TheSyncModeRowLeavesEveryRateThatOfItsSpeed)
+{
+    struct Row {
+        const char* name;
+        void (*before)(Seq&);
+    };
+    const Row rows[] = {
+        {"the same mode again", [](Seq&) {}},
+        {"a tempo change while the shared voice's speed is another voice's",
+         [](Seq& s) {
+             s.setVoiceSpeed(3, 0, 0.25f);
+             s.setTempo(90.0f);
+         }},
+        {"a tempo change while the shared voice's speed is the last voice's",
+         [](Seq& s) {
+             s.setVoiceSpeed(79, 0, 0.4f);
+             s.setTempo(75.0f);
+         }},
+        {"voice speeds set one by one",
+         [](Seq& s) {
+             s.setVoiceSpeed(0, 0, 0.9f);
+             s.setVoiceSpeed(1, 0, 0.9f);
+             s.setVoiceSpeed(40, 0, 0.1f);
+         }},
+    };
+    for (const Row& row : rows) {
+        for (int32_t mode : {0, 1, 3}) {
+            SCOPED_TRACE(std::string(row.name) + ", sync mode " + std::to_string(mode));
+            SequencerRig rig;
+            rig.seq.setVoiceSpeed(5, 0, 0.6f);
+            rig.seq.setParameter(1, float(mode));
+            row.before(rig.seq);
+            rig.seq.setParameter(1, float(mode));
+            for (int32_t v = 0; v < Seq::kVoices; ++v) {
+                const Seq::SeqVoice& voice = rig.seq.voices[v];
+                EXPECT_EQ(voice.rate, 1.0 / rig.seq.samplesPerPosition(voice.speed)) << "voice " << v;
+            }
+        }
+    }
+}
+
 TEST(CEnvelopeSequencer, SettingsTakeTheirKinds)
 {
     SequencerRig rig;

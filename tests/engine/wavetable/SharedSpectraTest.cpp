@@ -64,3 +64,32 @@ TEST(SharedSpectra, EqualSpectraShareOnePlaceAndAHeldPlaceIsNeverRewritten)
     EXPECT_FALSE(store.stores(own.data()));
     EXPECT_EQ(store.hold(more.data(), kStoredFloats), a);
 }
+
+// A stored spectrum's identity names its values: it stands while the place is held or merely
+// kept, and a place written again takes a new one; a pointer of another owner has none.
+TEST(SharedSpectra, AnIdentityStandsUntilItsPlaceIsWrittenAgain)
+{
+    SharedSpectra store;
+    const std::vector<float> first = storedSpectrum(1.0f);
+    const std::vector<float> second = storedSpectrum(2.0f);
+    float* a = store.hold(first.data(), kStoredFloats);
+    const uint64_t identity = store.identityOf(a);
+    EXPECT_NE(identity, 0u);
+    EXPECT_EQ(store.identityOf(store.hold(first.data(), kStoredFloats)), identity) << "shared again";
+    float* b = store.hold(second.data(), kStoredFloats);
+    EXPECT_NE(store.identityOf(b), identity);
+    store.letGo(a);
+    store.letGo(a);
+    EXPECT_EQ(store.identityOf(a), identity) << "let go but not written";
+    EXPECT_EQ(store.hold(first.data(), kStoredFloats), a);
+    EXPECT_EQ(store.identityOf(a), identity);
+    store.letGo(a);
+    store.letGo(b);
+    // Both places free: the first one found is written with a third spectrum.
+    const std::vector<float> third = storedSpectrum(3.0f);
+    float* c = store.hold(third.data(), kStoredFloats);
+    ASSERT_TRUE(c == a || c == b);
+    EXPECT_NE(store.identityOf(c), identity);
+    EXPECT_NE(store.identityOf(c), store.identityOf(c == a ? b : a));
+    EXPECT_EQ(store.identityOf(first.data()), 0u);
+}
