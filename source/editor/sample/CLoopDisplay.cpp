@@ -673,6 +673,9 @@ CMessageResult CLoopDisplay::notify(CBaseObject* sender, const char* message)
     } else if (isMessage(message, Notify::HostTempoChanged)) {
         setDirty(true);
     } else if (isMessage(message, Notify::OscSampleChanged)) {
+        // The oscillator's lock before the frame's, in the order the reload and the scope take them.
+        COscillator* oscillator = core_ ? core_->getOscillator(osc()) : nullptr;
+        Core::Threads::ScopedLock guard(oscillator ? &oscillator->lock : nullptr);
         CFrameLock lock(getFrame());
         reload();
     } else if (isMessage(message, Notify::kOnEditorIdle) && isVisibleInHierarchy()) {
