@@ -5,8 +5,9 @@ TEST_BUILD := build/test
 TSAN_BUILD := build/tsan
 RELEASE_BUILD := build/release
 FUZZ_BUILD := build/fuzz
-# Seconds each fuzz target runs in make fuzz.
+# Seconds each fuzz target runs in make fuzz, and how many targets run at once.
 FUZZ_SECONDS ?= 30
+FUZZ_JOBS ?= 4
 
 .PHONY: all deps build test test-display test-tsan test-render-minute demo factory-report install uninstall bench fuzz bench-ci clean
 
@@ -112,7 +113,7 @@ bench: build
 bench-ci:
 	@scripts/bench-ci
 
-# Every fuzz target in turn under libFuzzer (clang, in a build of its own), each for
+# Every fuzz target under libFuzzer (clang, in a build of its own), FUZZ_JOBS at once, each for
 # FUZZ_SECONDS. The corpora start from the seeds the test build writes and grow in
 # build/fuzz/corpus/<target>; findings land in build/fuzz/findings/<target>.
 fuzz: deps
@@ -123,7 +124,7 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_C_COMPILER=clang \
 		-DCMAKE_CXX_COMPILER=clang++ -DQV_FUZZ=ON -DQV_BUILD_TESTS=OFF > /dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target quorvel-fuzz
-	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@FUZZ_JOBS=$(FUZZ_JOBS) scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -73,8 +73,10 @@ bool isSoundHeader(const ChunkHeader& header, int64_t available)
         return false;
     if (dataOffset(header) + header.dataSize > available)
         return false;
+    // Stored records are read only when all of them are there: announced ones that the data
+    // does not hold would be allocated for nothing.
     if (header.compressed == 0)
-        return header.dataSize <= header.recordsSize;
+        return header.dataSize == header.recordsSize;
     return couldInflateTo(header.dataSize, header.recordsSize);
 }
 

@@ -9,6 +9,7 @@
 
 #include "ChunkTestSupport.h"
 #include "framework/CPropertyManager.h"
+#include "support/AllocationWatch.h"
 
 namespace {
 
@@ -445,8 +446,12 @@ TEST_P(CPropertyManagerDamageTest, LeavesEveryValueUnchanged)
     damage.apply(chunk);
     const std::vector<float> before = values();
     const auto exact = chunktest::exactCopy(chunk, chunk.size());
+    testsupport::AllocationWatch watch;
     manager.setChunk(exact.get(), static_cast<int32_t>(chunk.size()), nullptr);
     EXPECT_EQ(values(), before);
+    if (testsupport::AllocationWatch::available()) {
+        EXPECT_LT(watch.largestBlock(), 64 * 1024u) << "the chunk is " << chunk.size() << " bytes";
+    }
 }
 
 const Damage kDamages[] = {
@@ -467,6 +472,8 @@ const Damage kDamages[] = {
     {"StoredLongerThanRecords", false,
      [](Bytes& c) { c.resize(c.size() + 64); putInt(c, 32, 192); }},
     {"StoredShorterThanRecords", false, [](Bytes& c) { putInt(c, 32, 64); }},
+    {"StoredRecordsFarBeyondTheData", false,
+     [](Bytes& c) { putInt(c, 36, 64 * 0x1000000); putInt(c, 44, 0x1000000); }},
     {"RecordsSizeLargerThanTheStream", true, [](Bytes& c) { putInt(c, 36, 192); putInt(c, 44, 3); }},
     {"RecordsSizeSmallerThanTheStream", true, [](Bytes& c) { putInt(c, 36, 64); putInt(c, 44, 1); }},
     {"RecordsBeyondAnyInflateRatio", true,
