@@ -34,6 +34,7 @@
 #include "source/modmatrix/ModRecords.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/DispatcherCalls.h"
+#include "support/FXTestEffects.h"
 
 using enginetest::EngineTestHarness;
 
@@ -546,6 +547,22 @@ TEST(CModuleDispatcherOutputStageTest, AnIdleMainPairGoesOutAsWhenEveryBlockRuns
              engine.dispatcher().getMasterMixer()->setModulation(CMasterMixer::kMaster, edit == 0 ? 0.4f : -0.3f, 0.0f);
          }},
         {"the filter switched off", filterParam(0, 1.0f, 0.0f)},
+        {"an effect on the main bus that adds an offset",
+         [](EngineTestHarness& engine, int32_t edit) {
+             // Adds into the main pair: the effect section passes again each block. A tail that
+             // never ends keeps it running on a silent bus.
+             struct OffsetEffect : fxtest::ProbeEffect {
+                 OffsetEffect() { tailActive = true; }
+                 void process(float** inputs, float** outputs, FXTransport*, int32_t frames) override
+                 {
+                     for (int32_t c = 0; c < 2; ++c)
+                         for (int32_t i = 0; i < frames; ++i)
+                             outputs[c][i] = inputs[c][i] + 0.01f;
+                 }
+             };
+             if (edit == 1)
+                 fxtest::placeEffect(*engine.dispatcher().getFXManager(), 0, 0, new OffsetEffect(), 32);
+         }},
     };
     constexpr int32_t kToneBlocks = 40;
     constexpr int32_t kQuietBlocks = 600;  // the tail has long settled
