@@ -157,6 +157,7 @@ set(QV_UNITY_WIDE_LANE_UNITS
   source/engine/amp/AmpGainCurveWide.cpp
   source/engine/dsp/SteadySumWide.cpp
   source/engine/dsp/WideLanes.cpp
+  source/engine/dsp/ZeroPairsWide.cpp
   source/engine/oscillator/SteadyGainsWide.cpp
 )
 

@@ -197,6 +197,16 @@ void CSampleRateConverter::readOutput(float** destination)
     }
 }
 
+bool CSampleRateConverter::copiesOutput() const
+{
+    if (!m_WayOut)
+        return true;
+    for (int32_t i = 0; i < m_NumChannels; ++i)
+        if (m_WayOut[i].convertsRates() && m_WayOut[i].isReady())
+            return false;
+    return true;
+}
+
 void CSampleRateConverter::reset() { clearWritten(); }
 
 void CSampleRateConverter::clearWritten()

@@ -47,6 +47,9 @@ public:
     int32_t writeInput(float** input, int32_t frames);
     // Converts table entries 100..100+n-1 back into exactly the requested frames per channel.
     void readOutput(float** destination);
+    // Whether readOutput only copies the frames (equal rates): a caller may then render straight
+    // into its destinations instead of into entries 100 and up.
+    bool copiesOutput() const;
     void reset();
     void allocateBuffers(int32_t frames);
     // The delay from the inner signal to readOutput's frames, in input-rate frames, rounded:

@@ -527,19 +527,41 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
         Core::Threads::unlock(workerLock_);
     }
 
-    runDCStage(n, voicesActive);
+    // An idle engine's DC stage holds one value per main channel. It is written only where a
+    // stage reads the main pair before the master filter hands out its kept block again.
+    float steadyMain[2];
+    bool mainUnwritten =
+        !voicesActive && CVAOnePoleFilter::holdsSilentPair(dcFilters_[0], dcFilters_[1], n, steadyMain[0], steadyMain[1]);
+    auto writeMainPair = [&] {
+        if (!mainUnwritten)
+            return;
+        std::fill_n(channels_[0], n, steadyMain[0]);
+        std::fill_n(channels_[1], n, steadyMain[1]);
+        mainUnwritten = false;
+    };
+    if (!mainUnwritten)
+        runDCStage(n, voicesActive);
     runAuxDCStage(n, enabled);
 
     fxManager_->setRunState(drumKitSequencer_->isPlaying() ? 1 : 0, globalBeatPosition_);
+    if (!fxManager_->leavesChannelsAlone(n))
+        writeMainPair();
     fxManager_->processBuses(channels_, n);
     const double beats = double(n) * beatsPerSample_;
     if (heldKeyCount_ > 0)
         heldKeyBeatPosition_ += beats;
     globalBeatPosition_ += beats;
 
-    mixer_->process(channels_, n);
+    if (mixer_->stepMasterVolume()) {
+        writeMainPair();
+        mixer_->applyMasterVolume(channels_, n);
+    }
     float filterGain = 1.0f;
-    const bool filterScales = masterFilter_->processBeforeGain(channels_, n, filterGain);
+    bool filterScales = mainUnwritten && masterFilter_->repeatsForSteadyInput(channels_, n, steadyMain, filterGain);
+    if (!filterScales) {
+        writeMainPair();
+        filterScales = masterFilter_->processBeforeGain(channels_, n, filterGain);
+    }
     float mainPeaks[2] = {};
     writeDestinations(destinations, n, enabled, filterScales ? &filterGain : nullptr, mainPeaks);
     mixer_->processMeters(channels_, n, mainPeaks);

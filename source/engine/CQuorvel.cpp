@@ -17,6 +17,7 @@
 #include "libFX/libFXToolSampleRateConverter.h"
 #include "platform/os/OsVirtualMemory.h"
 #include "source/engine/RuntimeInit.h"
+#include "source/engine/dsp/ZeroPairs.h"
 #include "source/engine/CMidi2ParameterHandler.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CoreEditorRegistry.h"
@@ -553,9 +554,8 @@ void CQuorvel::process(Ostra::IProcessContext* context)
     cpuTimer_.start();
     handleTempo(context->getTempo());
 
-    bool enabled[kNumOutputPairs] = {true};
-    for (int32_t p = 1; p < kNumOutputPairs; ++p)
-        enabled[p] = outputEnables_[p] != 0;
+    // Bit p: output pair p is on.
+    const uint32_t enabled = getOutputEnableMask();
     const int32_t pairs = std::min(context->getNumOutputPairs(), kNumOutputPairs);
     double songPosition = context->getPpqPosition();
     const double samplesPerBeat = 60.0 / double(context->getTempo()) * double(kEngineRate);
@@ -563,7 +563,7 @@ void CQuorvel::process(Ostra::IProcessContext* context)
 
     // A host that passes more frames than it announced gets its block in pieces of at most the
     // announced size, which the converters' buffers hold.
-    float* pieceOutputs[kNumChannels] = {};
+    float* pieceOutputs[kNumChannels];
     int32_t engineFrames = 0;
     for (int32_t done = 0; done < frames;) {
         const int32_t piece = std::min(frames - done, hostBlockSize_);
@@ -579,7 +579,8 @@ void CQuorvel::process(Ostra::IProcessContext* context)
         engineFrames += framesThisCall_ - before;
         done += piece;
     }
-    heldBlockFade_.afterRenderedBlock(outputs, 2 * pairs, frames);
+    // The pairs that are off were written as zeros.
+    heldBlockFade_.afterRenderedBlock(outputs, 2 * pairs, frames, ~enabled);
     publishDisplayValues();
     if (scopeLooks_.anyAsked())
         scopeLooks_.serve(*dispatcher_);
@@ -633,23 +634,30 @@ void CQuorvel::handleTempo(float tempo)
         notify(Notify::HostTempoChanged);
 }
 
-void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, const bool* enabled,
+void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, uint32_t enabled,
                            double& songPosition, double samplesPerBeat, bool playing)
 {
     CFXManager* fx = dispatcher_->getFXManager();
     const int32_t engineFrames = converters_[0]->getInputFramesFor(frames);
     // A pair that is off is neither rendered into nor read back: its converter stays untouched
-    // (the render leaves a missing destination out).
+    // (the render leaves a missing destination out). A converter that would only copy its frames
+    // back (equal rates) is passed by: the pair is rendered into the host's channels.
     float* write[kNumChannels] = {};
-    uint32_t written = 0;
-    for (int32_t p = 0; p < kNumOutputPairs; ++p) {
-        if (!enabled[p])
+    uint32_t direct = 0;
+    for (uint32_t on = enabled; on != 0; on &= on - 1) {
+        const int32_t p = std::countr_zero(on);
+        if (p < pairs && outputs[2 * p] && outputs[2 * p + 1] && engineFrames == frames &&
+            converters_[p]->copiesOutput()) {
+            direct |= 1u << p;
+            write[2 * p] = outputs[2 * p];
+            write[2 * p + 1] = outputs[2 * p + 1];
             continue;
-        written |= 1u << p;
+        }
         float** table = converters_[p]->getChannelTable();
         write[2 * p] = table[libFX::CSampleRateConverter::kOutputChannelOffset];
         write[2 * p + 1] = table[libFX::CSampleRateConverter::kOutputChannelOffset + 1];
     }
+    float* mainPair[2] = {write[0], write[1]};
     for (int32_t remaining = engineFrames; remaining > 0;) {
         const int32_t k = std::min(remaining, kSubBlockFrames);
         ++subBlockCounter_;
@@ -658,7 +666,7 @@ void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, const
         chordTracker_.advance(k);
         // Each sub-block is taken whole, so it is rendered straight into the converters' input.
         dispatcher_->renderBlock(write, k);
-        for (uint32_t on = written; on != 0; on &= on - 1) {
+        for (uint32_t on = enabled; on != 0; on &= on - 1) {
             const int32_t p = std::countr_zero(on);
             write[2 * p] += k;
             write[2 * p + 1] += k;
@@ -669,28 +677,22 @@ void CQuorvel::renderPiece(float** outputs, int32_t pairs, int32_t frames, const
         framesThisCall_ += k;
         remaining -= k;
     }
-    mixPreviewsAndGame(engineFrames);
+    mixPreviewsAndGame(mainPair, engineFrames);
 
-    for (int32_t p = 0; p < pairs; ++p) {
+    const uint32_t present = pairs >= 32 ? ~0u : (1u << pairs) - 1u;
+    for (uint32_t read = enabled & ~direct & present; read != 0; read &= read - 1) {
+        const int32_t p = std::countr_zero(read);
         float* destination[2] = {outputs[2 * p], outputs[2 * p + 1]};
-        if (enabled[p]) {
-            if (p > 0)
-                converters_[p]->getInputFramesFor(frames);
-            if (destination[0] && destination[1])
-                converters_[p]->readOutput(destination);
-            continue;
-        }
-        for (float* channel : destination)
-            if (channel)
-                std::memset(channel, 0, sizeof(float) * size_t(frames));
+        if (p > 0)
+            converters_[p]->getInputFramesFor(frames);
+        if (destination[0] && destination[1])
+            converters_[p]->readOutput(destination);
     }
+    zeroPairs(outputs, ~enabled & present, frames);
 }
 
-void CQuorvel::mixPreviewsAndGame(int32_t engineFrames)
+void CQuorvel::mixPreviewsAndGame(float** mainPair, int32_t engineFrames)
 {
-    float** table = converters_[0]->getChannelTable();
-    float* mainPair[2] = {table[libFX::CSampleRateConverter::kOutputChannelOffset],
-                          table[libFX::CSampleRateConverter::kOutputChannelOffset + 1]};
     if (isPreviewSounding())
         render(mainPair, engineFrames);
     if (!miniGame_) {

@@ -513,9 +513,9 @@ private:
     void firstReaderCame() override;
     void handleTempo(float tempo);
     // One piece of a host block no longer than the largest announced block.
-    void renderPiece(float** outputs, int32_t pairs, int32_t frames, const bool* enabled, double& songPosition,
+    void renderPiece(float** outputs, int32_t pairs, int32_t frames, uint32_t enabled, double& songPosition,
                      double samplesPerBeat, bool playing);
-    void mixPreviewsAndGame(int32_t engineFrames);
+    void mixPreviewsAndGame(float** mainPair, int32_t engineFrames);
     void updateCpuMeter(int32_t engineFrames);
     void resetAllConverters();
     // Recomputes the latency and tells the host when it changed.

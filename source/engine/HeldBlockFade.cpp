@@ -1,6 +1,7 @@
 #include "HeldBlockFade.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -23,7 +24,7 @@ void HeldBlockFade::writeHeldBlock(float** outputs, int32_t channels, int32_t fr
     resumePending_ = true;
 }
 
-void HeldBlockFade::afterRenderedBlock(float** outputs, int32_t channels, int32_t frames)
+void HeldBlockFade::afterRenderedBlock(float** outputs, int32_t channels, int32_t frames, uint32_t silentPairs)
 {
     channels = std::min(channels, kMaxChannels);
     if (resumePending_) {
@@ -34,10 +35,18 @@ void HeldBlockFade::afterRenderedBlock(float** outputs, int32_t channels, int32_
                     out[i] *= float(i + 1) / float(kFadeFrames);
         resumePending_ = false;
     }
-    if (frames <= 0)
+    if (frames <= 0 || channels <= 0)
         return;
-    for (int32_t c = 0; c < channels; ++c)
-        lastSamples_[c] = outputs[c] ? outputs[c][frames - 1] : 0.0f;
+    // Mostly only the main pair sounds: the outputs of the others are not loaded at all.
+    std::fill_n(lastSamples_, channels, 0.0f);
+    const int32_t pairs = (channels + 1) / 2;
+    const uint32_t present = pairs >= 32 ? ~0u : (1u << pairs) - 1u;
+    for (uint32_t read = present & ~silentPairs; read != 0; read &= read - 1) {
+        const int32_t first = 2 * std::countr_zero(read);
+        for (int32_t c = first; c < std::min(first + 2, channels); ++c)
+            if (outputs[c])
+                lastSamples_[c] = outputs[c][frames - 1];
+    }
 }
 
 void HeldBlockFade::afterSilence()

@@ -14,8 +14,9 @@ public:
 
     // A block the engine did not render: a short ramp from the last samples, then zeros.
     void writeHeldBlock(float** outputs, int32_t channels, int32_t frames);
-    // A block the engine rendered: eased in after a held one, its last samples kept.
-    void afterRenderedBlock(float** outputs, int32_t channels, int32_t frames);
+    // A block the engine rendered: eased in after a held one, its last samples kept. The pairs
+    // whose bits are set in silentPairs were written as zeros and are not read.
+    void afterRenderedBlock(float** outputs, int32_t channels, int32_t frames, uint32_t silentPairs);
     // Silence written elsewhere (a busy engine): nothing to ease from or into.
     void afterSilence();
 

@@ -352,6 +352,8 @@ public:
     // Drops the effect's first entry from the side-chain users; for the slot removal.
     void removeSideChainUser(CInsertFX* effect);
     int32_t getBlockSize() const { return blockSize_; }
+    // Whether processBuses would neither read nor write a channel it is given.
+    bool leavesChannelsAlone(int32_t frames) const;
     Core::Threads::Lock* getLock() const { return lock_; }
     CQuorvel* getOwner() const { return owner_; }
     // The built-in classes, which every host starts with. The core goes to the effects that

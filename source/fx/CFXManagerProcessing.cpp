@@ -239,6 +239,11 @@ void CFXManager::advanceRetriggerAndBeat(int32_t frames)
         runningBeatPosition_ += double(frames) / samplesPerBeat;
 }
 
+bool CFXManager::leavesChannelsAlone(int32_t frames) const
+{
+    return frames > blockSize_ || !buses_[0].inputLeft || repeatsSilentPass(frames);
+}
+
 void CFXManager::processBuses(float** channels, int32_t frames)
 {
     if (frames > blockSize_ || !buses_[0].inputLeft || !channels)

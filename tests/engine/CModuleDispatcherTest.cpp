@@ -34,6 +34,7 @@
 #include "source/modmatrix/ModRecords.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/DispatcherCalls.h"
+#include "support/FXTestEffects.h"
 
 using enginetest::EngineTestHarness;
 
@@ -516,10 +517,11 @@ TEST(CModuleDispatcherOutputStageTest, TheMainPairCarriesThePostGainAndTheMeterR
 }
 
 // An idle engine's master filter hands out the same block again and again, and the output stage
-// copies what it made of it. A resonant tone's tail, the settling of an idle engine into that
+// copies what it made of it; the DC stage's steady main pair is written only where a stage reads
+// it. A resonant tone's tail, the settling of an idle engine into that
 // run and edits during it come out as from an engine whose every sub-block runs: the reference
 // turns the filter's key note between 60 and 61 each sub-block, which with no key tracking
-// changes no sample but lets no block repeat.
+// changes no sample but lets no block repeat, and has the effect section pass again.
 TEST(CModuleDispatcherOutputStageTest, AnIdleMainPairGoesOutAsWhenEveryBlockRuns)
 {
     struct Row {
@@ -539,6 +541,28 @@ TEST(CModuleDispatcherOutputStageTest, AnIdleMainPairGoesOutAsWhenEveryBlockRuns
          [](EngineTestHarness& engine, int32_t edit) { engine.core().setMasterGain(edit == 0 ? "+3dB" : "-6dB"); }},
         {"the filter's post gain", filterParam(CMasterFilter::kGain, 0.9f, 0.3f)},
         {"cutoff", filterParam(CMasterFilter::kCutoff, 0.2f, 0.7f)},
+        // The idle main pair is then written before the mixer's ramp, or for the output stage.
+        {"the mixer's master volume",
+         [](EngineTestHarness& engine, int32_t edit) {
+             engine.dispatcher().getMasterMixer()->setModulation(CMasterMixer::kMaster, edit == 0 ? 0.4f : -0.3f, 0.0f);
+         }},
+        {"the filter switched off", filterParam(0, 1.0f, 0.0f)},
+        {"an effect on the main bus that adds an offset",
+         [](EngineTestHarness& engine, int32_t edit) {
+             // Adds into the main pair: the effect section passes again each block. A tail that
+             // never ends keeps it running on a silent bus.
+             struct OffsetEffect : fxtest::ProbeEffect {
+                 OffsetEffect() { tailActive = true; }
+                 void process(float** inputs, float** outputs, FXTransport*, int32_t frames) override
+                 {
+                     for (int32_t c = 0; c < 2; ++c)
+                         for (int32_t i = 0; i < frames; ++i)
+                             outputs[c][i] = inputs[c][i] + 0.01f;
+                 }
+             };
+             if (edit == 1)
+                 fxtest::placeEffect(*engine.dispatcher().getFXManager(), 0, 0, new OffsetEffect(), 32);
+         }},
     };
     constexpr int32_t kToneBlocks = 40;
     constexpr int32_t kQuietBlocks = 600;  // the tail has long settled
@@ -552,8 +576,12 @@ TEST(CModuleDispatcherOutputStageTest, AnIdleMainPairGoesOutAsWhenEveryBlockRuns
         Destinations out;
         std::vector<float> mainPair;
         auto renderSubBlock = [&](int32_t b) {
-            if (everyBlockRuns)
+            if (everyBlockRuns) {
                 engine.dispatcher().getMasterFilter()->setKeyNote(60 + b % 2);
+                // A layout count that moves: the effect section passes again and the main pair
+                // is written before it.
+                engine.dispatcher().getFXManager()->updateBusOrder();
+            }
             engine.dispatcher().renderBlock(out.pointers, 64);
             mainPair.insert(mainPair.end(), out.storage[0], out.storage[0] + 64);
             mainPair.insert(mainPair.end(), out.storage[1], out.storage[1] + 64);

@@ -624,6 +624,57 @@ TEST_F(CQuorvelProcessTest, AHeldProcessingLockFadesTheBlockToSilenceAndTheRende
         ASSERT_EQ(blocks.channel(0)[size_t(i)], twinBlocks.channel(0)[size_t(i)]) << "frame " << i;
 }
 
+// A held block eases out from the last samples of every pair that is on; a pair that is off was
+// written as zeros, so its held block is silent from the first frame, also right after it was on.
+TEST_F(CQuorvelProcessTest, AHeldBlockEasesOutFromThePairsThatAreOnAndKeepsThoseOffSilent)
+{
+    constexpr int32_t kFrames = 256;
+    source.sineHz = 441.0;
+    for (int32_t c = 2; c < CQuorvel::kNumChannels; ++c)
+        source.engineChannel[c] = 0.25f;
+    source.attach(engine);
+    enginetest::bypassMasterFilter(core());
+    HostBlocks blocks(kFrames);
+    auto holdOneBlock = [&] {
+        enginetest::ProcessingLockHolder holder(core());
+        auto block = std::async(std::launch::async, [&] { blocks.process(core(), kFrames); });
+        const bool returned = block.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        holder.release();
+        block.get();
+        return returned;
+    };
+    for (const int32_t on : {1, 3}) {
+        SCOPED_TRACE(on);
+        core().setAuxOutputEnabled(on - 1, true);
+        for (int32_t b = 0; b < 4; ++b)
+            blocks.process(core(), kFrames);
+        float last[CQuorvel::kNumChannels];
+        for (int32_t c = 0; c < CQuorvel::kNumChannels; ++c)
+            last[c] = blocks.channel(c)[kFrames - 1];
+        ASSERT_NE(last[0], 0.0f);
+        ASSERT_NE(last[2 * on], 0.0f);
+        ASSERT_TRUE(holdOneBlock()) << "the held block waited for the holder";
+        for (int32_t c = 0; c < CQuorvel::kNumChannels; ++c) {
+            const bool sounds = c / 2 == 0 || c / 2 == on;
+            const float first = last[c] * float(HeldBlockFade::kFadeFrames - 1) / float(HeldBlockFade::kFadeFrames);
+            EXPECT_EQ(blocks.channel(c)[0], sounds ? first : 0.0f) << "channel " << c;
+            if (!sounds)
+                EXPECT_TRUE(std::all_of(blocks.channel(c).begin(), blocks.channel(c).begin() + kFrames,
+                                        [](float v) { return v == 0.0f; }))
+                    << "channel " << c;
+        }
+        // Off again: its last block was zeros, and so is the next held one.
+        core().setAuxOutputEnabled(on - 1, false);
+        blocks.process(core(), kFrames);
+        ASSERT_TRUE(holdOneBlock()) << "the held block waited for the holder";
+        for (int32_t c = 2 * on; c < 2 * on + 2; ++c)
+            EXPECT_TRUE(std::all_of(blocks.channel(c).begin(), blocks.channel(c).begin() + kFrames,
+                                    [](float v) { return v == 0.0f; }))
+                << "channel " << c;
+        blocks.process(core(), kFrames);  // eases in again
+    }
+}
+
 // A key that comes while another thread holds the processing lock: the MIDI intake returns
 // without waiting, and the note starts with the first block rendered after the hold.
 TEST_F(CQuorvelProcessTest, MidiThatMeetsAHeldProcessingLockPlaysInTheNextRenderedBlock)

@@ -124,7 +124,8 @@ TEST(CVAOnePoleFilter, PairFormOnAConstantInputStaysTheStepFormToTheBit)
 }
 
 // The silent form writes what the pair form gives for a block of zeros, from a decaying state
-// to the settled cycle, and never reads the buffers it is handed.
+// to the settled cycle, and never reads the buffers it is handed; where the look without
+// stores finds a settled block, that block holds the values it gives.
 TEST(CVAOnePoleFilter, SilentPairFormIsThePairFormOnZerosToTheBit)
 {
     for (int32_t mode : {0, CVAOnePoleFilter::kModeHighPass}) {
@@ -144,16 +145,32 @@ TEST(CVAOnePoleFilter, SilentPairFormIsThePairFormOnZerosToTheBit)
         for (size_t i = 0; i < 64; ++i)
             ASSERT_EQ(std::bit_cast<uint32_t>(shared[i]), std::bit_cast<uint32_t>(zeros[i])) << i;
         const int32_t sizes[] = {1, 2, 3, 64, 128};
+        int32_t heldBlocks = 0;
         for (int32_t b = 0; b < 2000; ++b) {
             const int32_t frames = sizes[b % 5];
             std::vector<float> left(size_t(frames), garbage), right(size_t(frames), 1.0f);
             std::vector<float> zerosL(size_t(frames), 0.0f), zerosR(size_t(frames), 0.0f);
+            // The look without stores answers the block the silent form then writes.
+            float heldLeft = garbage, heldRight = garbage;
+            const bool held = CVAOnePoleFilter::holdsSilentPair(silent[0], silent[1], frames, heldLeft, heldRight);
             CVAOnePoleFilter::processSilentPair(silent[0], silent[1], left.data(), right.data(), frames);
             CVAOnePoleFilter::processPair(pair[0], pair[1], zerosL.data(), zerosR.data(), frames);
             for (int32_t i = 0; i < frames; ++i) {
                 ASSERT_EQ(std::bit_cast<uint32_t>(left[size_t(i)]), std::bit_cast<uint32_t>(zerosL[size_t(i)])) << b;
                 ASSERT_EQ(std::bit_cast<uint32_t>(right[size_t(i)]), std::bit_cast<uint32_t>(zerosR[size_t(i)])) << b;
+                if (held) {
+                    ASSERT_EQ(std::bit_cast<uint32_t>(left[size_t(i)]), std::bit_cast<uint32_t>(heldLeft)) << b;
+                    ASSERT_EQ(std::bit_cast<uint32_t>(right[size_t(i)]), std::bit_cast<uint32_t>(heldRight)) << b;
+                }
+            }
+            if (held) {
+                ++heldBlocks;
+                // The states stood: the next block holds the same values.
+                float again[2];
+                ASSERT_TRUE(CVAOnePoleFilter::holdsSilentPair(silent[0], silent[1], 64, again[0], again[1])) << b;
+                ASSERT_EQ(std::bit_cast<uint32_t>(again[0]), std::bit_cast<uint32_t>(heldLeft)) << b;
             }
         }
+        EXPECT_GT(heldBlocks, 0) << "the decay settles where blocks hold one value";
     }
 }

@@ -260,6 +260,28 @@ TEST(CSampleRateConverter, EqualRatesPassFramesUnchanged)
     EXPECT_EQ(std::vector<float>(table[1], table[1] + 317), b);
 }
 
+// A caller may render past a converter that only copies: exactly while the rates are equal.
+TEST(CSampleRateConverter, CopiesOutputExactlyWhileTheRatesAreEqual)
+{
+    CSampleRateConverter converter(2);
+    const struct {
+        double hostRate;
+        bool copies;
+    } rows[] = {{44100.0, true}, {48000.0, false}, {22050.0, false}, {44100.0, true}, {96000.0, false}};
+    for (const auto& row : rows) {
+        setUpHostOutput(converter, row.hostRate, 256);
+        EXPECT_EQ(converter.copiesOutput(), row.copies) << row.hostRate;
+    }
+    // Without kernels every rate passes the frames unchanged.
+    Core::Trace::flush();
+    testing::internal::CaptureStderr();
+    CSampleRateConverter refused(100);
+    Core::Trace::flush();
+    testing::internal::GetCapturedStderr();
+    setUpHostOutput(refused, 48000.0, 256);
+    EXPECT_TRUE(refused.copiesOutput());
+}
+
 TEST(CSampleRateConverter, OutputStartsWithTheRingLeadOfSilence)
 {
     struct Row {

@@ -204,13 +204,7 @@ bool CMasterFilter::processBeforeGain(float** channels, int32_t frames, float& g
     BlockSettings settings;
     readBlockSettings(settings);
     if (repeated_.repeats(settings, left, right, frames)) {
-        // What the block would make and leave: its output, and one more count of each smoother
-        // resting at its target.
-        repeated_.writeOutput(left, right);
-        for (Smoother& smoother : smoothers_)
-            countStep(smoother);
-        handedOutBlock_ = repeated_.keptNumber();
-        gain = gain_;
+        handOutKeptBlock(left, right, gain);
         return true;
     }
     const bool steadyInput = isSteadyInput(left, right, frames);
@@ -223,6 +217,29 @@ bool CMasterFilter::processBeforeGain(float** channels, int32_t frames, float& g
         repeated_.forget();
     gain = gain_;
     return true;
+}
+
+bool CMasterFilter::repeatsForSteadyInput(float** channels, int32_t frames, const float* input, float& gain)
+{
+    if (!enabled_ || !channels || !channels[0] || !channels[1] || channels[0] == channels[1] || frames <= 0)
+        return false;
+    BlockSettings settings;
+    readBlockSettings(settings);
+    if (!repeated_.repeatsValues(settings, input[0], input[1], frames))
+        return false;
+    handOutKeptBlock(channels[0], channels[1], gain);
+    return true;
+}
+
+void CMasterFilter::handOutKeptBlock(float* left, float* right, float& gain)
+{
+    // What the block would make and leave: its output, and one more count of each smoother
+    // resting at its target.
+    repeated_.writeOutput(left, right);
+    for (Smoother& smoother : smoothers_)
+        countStep(smoother);
+    handedOutBlock_ = repeated_.keptNumber();
+    gain = gain_;
 }
 
 bool CMasterFilter::runBlock(float* left, float* right, int32_t frames)

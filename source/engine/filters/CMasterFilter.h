@@ -48,6 +48,10 @@ public:
     // block (the output stage's meter and copy). False where process would leave the channels
     // as they are: disabled, or nothing to filter.
     bool processBeforeGain(float** channels, int32_t frames, float& gain);
+    // processBeforeGain for channels not written yet, which would hold input[0] (left) and
+    // input[1] (right) throughout: true when that block repeats the kept one, which is then
+    // handed out as processBeforeGain would; false changes nothing.
+    bool repeatsForSteadyInput(float** channels, int32_t frames, const float* input, float& gain);
     // The number of the kept block the last processBeforeGain handed out again, 0 when that
     // block ran: equal numbers mean outputs equal to the bit.
     uint64_t getHandedOutBlock() const { return handedOutBlock_; }
@@ -109,6 +113,8 @@ private:
     // False where the smoother moved.
     bool step(Smoother& smoother);
     static void countStep(Smoother& smoother);
+    // The kept block handed out again, with what running it would leave.
+    void handOutKeptBlock(float* left, float* right, float& gain);
     // The modulated normalised value; smoothed parameters start from their smoother.
     float modulated(int32_t number) const;
     // The smoother's value of a smoothed parameter, the stored value of any other.

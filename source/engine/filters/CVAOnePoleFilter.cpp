@@ -72,6 +72,29 @@ void CVAOnePoleFilter::processPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilte
     runPair<false>(leftFilter, rightFilter, left, right, frames);
 }
 
+bool CVAOnePoleFilter::holdsSilentPair(const CVAOnePoleFilter& leftFilter, const CVAOnePoleFilter& rightFilter,
+                                       int32_t frames, float& left, float& right)
+{
+    if (frames <= 2)
+        return false;
+    // runPair's steps on zeros.
+    auto twoSteps = [](const CVAOnePoleFilter& filter, float& output) {
+        const float G = filter.G_;
+        const bool highPass = filter.mode == kModeHighPass;
+        float z = filter.z_;
+        float out[2];
+        for (float& o : out) {
+            const float w = (0.0f - z) * G;
+            const float lp = z + w;
+            z = lp + w + 1e-19f;
+            o = highPass ? 0.0f - lp : lp;
+        }
+        output = out[0];
+        return sameBits(z, filter.z_) && sameBits(out[1], out[0]);
+    };
+    return twoSteps(leftFilter, left) & twoSteps(rightFilter, right);
+}
+
 void CVAOnePoleFilter::processSilentPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilter& rightFilter, float* left,
                                          float* right, int32_t frames)
 {

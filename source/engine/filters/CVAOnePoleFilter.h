@@ -27,6 +27,11 @@ public:
     // processPair on a block of zeros, written without being read: nobody need clear it first.
     static void processSilentPair(CVAOnePoleFilter& leftFilter, CVAOnePoleFilter& rightFilter, float* left,
                                   float* right, int32_t frames);
+    // processSilentPair's idle case without its stores: true when two steps leave both states
+    // where they were and give each channel the same output twice, which every frame of the
+    // block then holds (left, right); the states stand either way.
+    static bool holdsSilentPair(const CVAOnePoleFilter& leftFilter, const CVAOnePoleFilter& rightFilter,
+                                int32_t frames, float& left, float& right);
     void reset() override { z_ = 0.0f; }
     void updateCoefficients() override;
 

@@ -24,6 +24,12 @@ public:
         return kept_ && frames == frames_ && left != right && sameBits(settings, settings_) &&
                holdsOnly(left, frames, inputLeft_) && holdsOnly(right, frames, inputRight_);
     }
+    // The same for channels not written yet, which would hold left and right throughout.
+    bool repeatsValues(const Settings& settings, float left, float right, int32_t frames) const
+    {
+        return kept_ && frames == frames_ && sameBits(settings, settings_) && sameBits(left, inputLeft_) &&
+               sameBits(right, inputRight_);
+    }
     void writeOutput(float* left, float* right) const
     {
         std::memcpy(left, outputLeft_, sizeof(float) * size_t(frames_));

@@ -108,13 +108,26 @@ void CMasterMixer::setModulation(int32_t volume, float modulation, float offset)
 
 void CMasterMixer::process(float** channels, int32_t frames)
 {
+    if (stepMasterVolume())
+        applyMasterVolume(channels, frames);
+}
+
+bool CMasterMixer::stepMasterVolume()
+{
     VolumeState& master = volumes_[kMaster];
     step(master);
     const float g = gainOf(master);
-    const float e = master.lastGain;
+    masterRampFrom_ = master.lastGain;
     master.lastGain = g;
-    if (!channels || frames <= 0 || (g == e && g == 1.0f))
+    return !(g == masterRampFrom_ && g == 1.0f);
+}
+
+void CMasterMixer::applyMasterVolume(float** channels, int32_t frames)
+{
+    if (!channels || frames <= 0)
         return;
+    const float e = masterRampFrom_;
+    const float g = volumes_[kMaster].lastGain;
     for (int32_t p = 0; p < kNumPairs; ++p) {
         if (!pairEnabled(p) || !channels[2 * p] || !channels[2 * p + 1])
             continue;

@@ -39,6 +39,10 @@ public:
 
     // Master volume on every enabled pair of the 34 channels.
     void process(float** channels, int32_t frames);
+    // process in two halves: the master volume's step, true when the pairs need its gain (it
+    // moved, or it is not 1), and then that gain on the pairs.
+    bool stepMasterVolume();
+    void applyMasterVolume(float** channels, int32_t frames);
     void processMeters(float** channels, int32_t frames);
     // The same with the main pair's peaks (as peakSkippingNaN measures them) taken by the caller
     // in its own pass over the block; none: measured here.
@@ -102,6 +106,8 @@ private:
     VolumeState volumes_[kNumParams];
     std::atomic<bool> metering_{false};
     float accumulated_[2 * kNumMeterSlots] = {};
+    // The master gain the last step started its ramp from.
+    float masterRampFrom_ = 0.5f;
     std::atomic<float> displayed_[2 * kNumMeterSlots] = {};
     float published_[2 * kNumMeterSlots] = {};  // what displayed_ holds; the audio thread's own
     std::atomic<float> heldOutput_[2] = {};
