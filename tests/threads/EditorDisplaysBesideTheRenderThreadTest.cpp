@@ -162,6 +162,16 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
     const testsupport::LockWaitCounter waits;
     const testsupport::LockTakeCounter otherHolds(core.getProcessingLock(), core.getDispatcher()->getWorkerLock());
     auto due = Clock::now();
+    // The next chord when one is due, then the block at its time.
+    const auto nextBlockAtPace = [&](int32_t b) {
+        if (chords && b % (kDisplayBlocksPerSecond / 4) == 0) {
+            const int32_t next = 36 + (b / 7) % 12;
+            strikeDisplayChord(core, keys, root, next);
+            root = next;
+        }
+        std::this_thread::sleep_until(due);
+        due += blockTime;
+    };
     {
         testsupport::AllocationCounter allocations(testsupport::AllocationCounter::Threads::kThisOne);
         testsupport::RenderStallWatch stalls;
@@ -169,13 +179,7 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
             counting->store(true);
         due = Clock::now();
         for (int32_t b = 0; b < seconds * kDisplayBlocksPerSecond; ++b) {
-            if (chords && b % (kDisplayBlocksPerSecond / 4) == 0) {
-                const int32_t next = 36 + (b / 7) % 12;
-                strikeDisplayChord(core, keys, root, next);
-                root = next;
-            }
-            std::this_thread::sleep_until(due);
-            due += blockTime;
+            nextBlockAtPace(b);
             // A loaded machine can stall this thread for longer than a host ever would.
             stalls.blockStarts();
             const uint64_t countBefore = engineBlockCount(core);
@@ -196,13 +200,7 @@ void renderAtBlockPace(CQuorvel& core, DisplayRenderMeasures& m, Keys played = K
     const int32_t counted = seconds * kDisplayBlocksPerSecond;
     for (int32_t b = counted;
          seen && !seen->load(std::memory_order_relaxed) && b < counted + 20 * kDisplayBlocksPerSecond; ++b) {
-        if (chords && b % (kDisplayBlocksPerSecond / 4) == 0) {
-            const int32_t next = 36 + (b / 7) % 12;
-            strikeDisplayChord(core, keys, root, next);
-            root = next;
-        }
-        std::this_thread::sleep_until(due);
-        due += blockTime;
+        nextBlockAtPace(b);
         m.notFinite += host.render(core);
     }
 }
