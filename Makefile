@@ -20,13 +20,18 @@ build: deps
 	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF > /dev/null
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-# The tests run in a sanitizer build of their own.
+# The tests run in a sanitizer build of their own. The display tests, which mostly wait for the
+# X server, run beside the others as one more lane; their report follows the others'.
+DISPLAY_LOG := $(TEST_BUILD)/display-tests.log
 test: deps
 	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DQV_SANITIZE=ON > /dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
-	@env -u DISPLAY ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --timeout 1200 -LE display
-	@$(MAKE) --no-print-directory test-display
+	@$(MAKE) --no-print-directory test-display > $(DISPLAY_LOG) 2>&1 & display=$$!; \
+	env -u DISPLAY ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --test-dir $(TEST_BUILD) -j $(JOBS) --output-on-failure --timeout 1200 -LE display; others=$$?; \
+	wait $$display; displayed=$$?; \
+	echo "== the display tests"; cat $(DISPLAY_LOG); \
+	test $$others -eq 0 && test $$displayed -eq 0
 
 # The display tests, one at a time (they share the pointer and keyboard), on a virtual X server;
 # failing when it cannot start. The software rasteriser draws on the calling thread and keeps no
@@ -35,7 +40,7 @@ test: deps
 test-display:
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-		ctest --test-dir $(TEST_BUILD) --output-on-failure --timeout 300 -L display --no-tests=error
+		ctest --test-dir $(TEST_BUILD)/tests/display --output-on-failure --timeout 300 -L display --no-tests=error
 
 # The thread tests again under the thread sanitizer; it builds only what they link. Its shards
 # run side by side like the other tests'; a race anywhere in a shard fails it.
