@@ -6,6 +6,7 @@
 
 #include "Controls/Merra_CMenuItem.h"
 #include "lib/Merra_CDrawContext.h"
+#include "lib/Merra_ViewThreadCheck.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/EditorNotifications.h"
 #include "source/engine/CQuorvel.h"
@@ -45,6 +46,7 @@ CAnalogEnvelopeSelector::~CAnalogEnvelopeSelector()
 {
     if (CModuleKeeper* keeper = getKeeper())
         keeper->removeListener(this);
+    handOver_.revoke();
 }
 
 void CAnalogEnvelopeSelector::setModule(CQuorvel* core, int32_t kind, int32_t index, CView* listenerView)
@@ -185,9 +187,30 @@ void CAnalogEnvelopeSelector::valueChanged(CControl* control)
     setDirty(true);
 }
 
-void CAnalogEnvelopeSelector::moduleActivated(CBasicModule* /*module*/, const char* /*label*/) { rebuildMenu(); }
+void CAnalogEnvelopeSelector::rebuildOnViewThread()
+{
+    if (onViewThreadOf(getFrame())) {
+        rebuildMenu();
+        return;
+    }
+    // The frame's messages read the entries on the GUI thread meanwhile.
+    if (!rebuildPosted_.exchange(true))
+        handOver_.post([this] {
+            // An exchange, so that the announcements that found this one waiting are seen too.
+            rebuildPosted_.exchange(false);
+            rebuildMenu();
+        });
+}
 
-void CAnalogEnvelopeSelector::moduleDeactivated(CBasicModule* /*module*/, const char* /*label*/) { rebuildMenu(); }
+void CAnalogEnvelopeSelector::moduleActivated(CBasicModule* /*module*/, const char* /*label*/)
+{
+    rebuildOnViewThread();
+}
+
+void CAnalogEnvelopeSelector::moduleDeactivated(CBasicModule* /*module*/, const char* /*label*/)
+{
+    rebuildOnViewThread();
+}
 
 void CAnalogEnvelopeSelector::draw(CDrawContext* context)
 {

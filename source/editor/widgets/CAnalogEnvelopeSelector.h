@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "Controls/Merra_CustomOptionMenu.h"
 #include "lib/Merra_CAnimationTimer.h"
+#include "lib/Merra_GuiHandOver.h"
 #include "source/engine/modules/CModuleListener.h"
 
 class CBasicModule;
@@ -20,7 +22,9 @@ extern const char kMessageExternalActive[];
 // The drop-down of an amplifier or filter panel that chooses the envelope driving it: its own
 // analog envelope ("none", shown "---"), another active analog envelope, or an active modulation
 // envelope (assignment 8 + its index). For an amplifier a modulation envelope that cannot end a
-// voice is offered disabled, and when it is assigned anyway the selector pulses red.
+// voice is offered disabled, and when it is assigned anyway the selector pulses red. The menu
+// changes on the GUI thread only: an activation announced on another thread (a load's job) is
+// rebuilt there by the GUI loop.
 class CAnalogEnvelopeSelector : public CCustomOptionMenu, public CControlListener, public CModuleListener {
 public:
     static constexpr int32_t kFilter = 5;
@@ -52,6 +56,8 @@ private:
     bool keepsVoiceAlive(int32_t assignment) const;
     void tellListener();
     const char* nameForTag(int32_t tag);
+    // At once on the views' thread, else posted to the GUI loop, one rebuild waiting at a time.
+    void rebuildOnViewThread();
 
     CQuorvel* core_ = nullptr;
     int32_t kind_ = 0;
@@ -64,6 +70,8 @@ private:
     bool warning_ = false;
     CAnimationTimer pulse_;
     CView* listenerView_ = nullptr;
+    std::atomic<bool> rebuildPosted_{false};
+    GuiHandOver handOver_;
 };
 
 }  // namespace Merra

@@ -1,17 +1,21 @@
 // The amplifier and filter envelope selector on a real core: the entries it builds from the
 // keeper, the assignment it stores and shows, the red pulse of an amplifier on an envelope that
-// cannot end a voice, its undo steps, and the menu following the keeper's activations.
+// cannot end a voice, its undo steps, and the menu following the keeper's activations, on the GUI
+// thread also when another thread announces them.
 #include "source/editor/widgets/CAnalogEnvelopeSelector.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CORE/TickCount.h"
 #include "Controls/Merra_CMenuItem.h"
+#include "lib/Merra_CFrame.h"
 #include "libFX/CNPointEnvelope.h"
+#include "platform/gui/window/WindowSystem.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/CoreNotifications.h"
@@ -240,6 +244,40 @@ TEST_F(EnvelopeSelector, AnEnvelopeActivatedOrDeactivatedInTheKeeperChangesTheMe
     EXPECT_EQ(positionOfTag(lastTag), -1);
     ASSERT_NE(engine.keeper().activateFirstInactive(kModType), nullptr);
     EXPECT_GE(positionOfTag(lastTag), 0);
+}
+
+TEST_F(EnvelopeSelector, InAFrameAnotherThreadsAnnouncementsChangeTheMenuAtTheGuiLoopsNextPass)
+{
+    gui::WindowSystem& system = gui::activeWindowSystem();
+    system.pump();  // this thread is the GUI thread
+    Merra::CFrame frame(CRect(0, 0, 200, 100), nullptr, nullptr);
+    auto* framed = new CAnalogEnvelopeSelector(CRect(0, 0, 80, 20), &frame);
+    frame.addView(framed);
+    framed->setModule(&core(), CAnalogEnvelopeSelector::kFilter, 0, &listener);
+    std::vector<CBasicModule*> mod;
+    engine.keeper().getActiveModules(kModType, mod);
+    ASSERT_GE(mod.size(), 3u);
+    const int32_t lastTag = mod.back()->getIndex() + 8;
+    const int32_t beforeLastTag = mod[mod.size() - 2]->getIndex() + 8;
+    const int32_t entries = framed->getNbEntries();
+    ASSERT_NE(framed->findEntryByTag(lastTag), nullptr);
+
+    // Two removals on a load's thread: the menu stays until the loop runs, then shows both.
+    std::thread([&] {
+        engine.keeper().deactivateModule(kModType, int32_t(mod.size()) - 1);
+        engine.keeper().deactivateModule(kModType, int32_t(mod.size()) - 2);
+    }).join();
+    EXPECT_EQ(framed->getNbEntries(), entries) << "changed on the announcing thread";
+    EXPECT_NE(framed->findEntryByTag(lastTag), nullptr);
+    system.pump();
+    EXPECT_EQ(framed->getNbEntries(), entries - 2);
+    EXPECT_EQ(framed->findEntryByTag(lastTag), nullptr);
+    EXPECT_EQ(framed->findEntryByTag(beforeLastTag), nullptr);
+
+    // On the GUI thread the menu follows at once.
+    ASSERT_NE(engine.keeper().activateFirstInactive(kModType), nullptr);
+    EXPECT_EQ(framed->getNbEntries(), entries - 1);
+    EXPECT_NE(framed->findEntryByTag(beforeLastTag), nullptr);
 }
 
 }  // namespace
