@@ -204,7 +204,8 @@ protected:
             EXPECT_FLOAT_EQ(view->getScrollTarget(), 1.0f) << "scrolls to " << (last ? last->getTitle() : "");
             view->onWheelAxis(inside, 0, 1000.0f, Merra::CButtonState());
         }
-        const testsupport::RgbaImage image = drawOpenLists(view);
+        // Read before the sub-menus below draw theirs into the same picture.
+        const testsupport::RgbaImage& image = drawOpenLists(view);
         ++listsChecked;
         std::vector<MenuView::ItemRecord*> subMenus;
         for (const MenuView::Column& column : view->getColumns())
@@ -234,16 +235,21 @@ protected:
             checkList(sub, path + " > " + (record->item->getTitle() ? record->item->getTitle() : ""), depth + 1);
         }
     }
-    // The open lists alone, as the editor's context draws them over the page.
-    testsupport::RgbaImage drawOpenLists(MenuView* innermost)
+    // The open lists alone, as the editor's context draws them over the page, in one picture of
+    // the window's size that each list's drawing reuses.
+    const testsupport::RgbaImage& drawOpenLists(MenuView* innermost)
     {
         std::vector<MenuView*> chain;
         for (MenuView* v = innermost; v; v = v->getParentMenuView())
             chain.insert(chain.begin(), v);
-        return centerareatest::drawOnCanvas(frame(), 1.0, [&chain](Merra::CDrawContext& context) {
-            for (MenuView* v : chain)
-                v->draw(&context);
-        });
+        centerareatest::drawOnCanvas(
+            frame(), 1.0,
+            [&chain](Merra::CDrawContext& context) {
+                for (MenuView* v : chain)
+                    v->draw(&context);
+            },
+            listsPicture);
+        return listsPicture;
     }
 
     // A level of a native pop-up as it opens: on the screen, opaque, its entries readable; the
@@ -347,6 +353,7 @@ protected:
     int nativeOpened = 0, nativeLevels = 0, contextOpened = 0;
     int opened = 0;
     int listsChecked = 0;
+    testsupport::RgbaImage listsPicture;
     int entriesChecked = 0;
 };
 
