@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,11 +44,11 @@ inline Merra::CRect rectInFrame(const Merra::CView* view)
 }
 
 // What paint draws through the editor's OpenGL context on a CPU canvas of the frame's size at
-// the zoom.
-inline testsupport::RgbaImage drawOnCanvas(Merra::CFrame* frame, double zoom,
-                                           const std::function<void(Merra::CDrawContext&)>& paint)
+// the zoom, into a picture whose pixels are reused: a fresh one of the window's size per drawing
+// cost a sixth of a test that draws hundreds.
+inline void drawOnCanvas(Merra::CFrame* frame, double zoom, const std::function<void(Merra::CDrawContext&)>& paint,
+                         testsupport::RgbaImage& image)
 {
-    testsupport::RgbaImage image;
     image.width = int(frame->getViewSize().getWidth() * zoom);
     image.height = int(frame->getViewSize().getHeight() * zoom);
     nvg::NVGcontext* nvg = nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS);
@@ -59,14 +60,20 @@ inline testsupport::RgbaImage drawOnCanvas(Merra::CFrame* frame, double zoom,
         paint(context);
         nvg::nvgEndFrame(nvg);
         const nvg::NVGcanvas canvas = nvg::nvgCanvas(nvg);
-        // Reserved at once: growing row by row copied the picture over and over.
-        image.pixels.reserve(size_t(image.width) * size_t(image.height) * 4);
-        for (int y = 0; y < image.height; ++y) {
-            const uint8_t* row = canvas.pixels + size_t(y) * size_t(canvas.stride);
-            image.pixels.insert(image.pixels.end(), row, row + size_t(image.width) * 4);
-        }
+        const size_t rowBytes = size_t(image.width) * 4;
+        image.pixels.resize(rowBytes * size_t(image.height));
+        for (int y = 0; y < image.height; ++y)
+            std::memcpy(image.pixels.data() + size_t(y) * rowBytes, canvas.pixels + size_t(y) * size_t(canvas.stride),
+                        rowBytes);
     }
     nvg::nvgDeleteCPU(nvg);
+}
+
+inline testsupport::RgbaImage drawOnCanvas(Merra::CFrame* frame, double zoom,
+                                           const std::function<void(Merra::CDrawContext&)>& paint)
+{
+    testsupport::RgbaImage image;
+    drawOnCanvas(frame, zoom, paint, image);
     return image;
 }
 
@@ -79,10 +86,11 @@ inline testsupport::RgbaImage drawFrameOnCanvas(Merra::CFrame* frame, double zoo
     });
 }
 
-// What paint draws through the software context into pixels of the frame's size.
-inline testsupport::RgbaImage drawOnSoftware(Merra::CFrame* frame, const std::function<void(Merra::CDrawContext&)>& paint)
+// What paint draws through the software context into pixels of the frame's size, cleared
+// first; the picture's pixels are reused.
+inline void drawOnSoftware(Merra::CFrame* frame, const std::function<void(Merra::CDrawContext&)>& paint,
+                           testsupport::RgbaImage& image)
 {
-    testsupport::RgbaImage image;
     image.width = int(frame->getViewSize().getWidth());
     image.height = int(frame->getViewSize().getHeight());
     image.pixels.assign(size_t(image.width) * size_t(image.height) * 4, 0);
@@ -92,6 +100,12 @@ inline testsupport::RgbaImage drawOnSoftware(Merra::CFrame* frame, const std::fu
     context.setRenderer(&renderer);
     context.setClipRect(Merra::CRect(0, 0, image.width, image.height));
     paint(context);
+}
+
+inline testsupport::RgbaImage drawOnSoftware(Merra::CFrame* frame, const std::function<void(Merra::CDrawContext&)>& paint)
+{
+    testsupport::RgbaImage image;
+    drawOnSoftware(frame, paint, image);
     return image;
 }
 

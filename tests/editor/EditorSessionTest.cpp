@@ -18,6 +18,7 @@
 #include "framework/IPluginParameter.h"
 #include "source/editor/CDynamicTabView.h"
 #include "source/editor/CDynamicTabViewTabBar.h"
+#include "lib/Merra_CDrawContext_AGG.h"
 #include "Controls/Merra_NPointEnvelopeDisplay.h"
 #include "source/editor/CUndoButton.h"
 #include "source/editor/arp/CPatternArpDisplay.h"
@@ -124,14 +125,19 @@ public:
     }
 
     // The tabs of every shown tab bar that a click reaches, as the window shows them painted.
+    // A bar lays its tabs out as it paints: one the owner changed since is painted alone, off
+    // the window, keeping its dirty mark (painting the window for them took seven times as long).
     std::vector<Target> tabs()
     {
-        bool laidOut = true;
         for (Merra::CView* view : shownViews())
-            if (auto* bar = dynamic_cast<CDynamicTabViewTabBar*>(view))
-                laidOut = laidOut && !bar->getNeedsLayout();
-        if (!laidOut)
-            editortest::paintOnce(*world.frame());
+            if (auto* bar = dynamic_cast<CDynamicTabViewTabBar*>(view); bar && bar->getNeedsLayout()) {
+                auto* offWindow = new Merra::CDrawContext_AGG(nullptr, nullptr, nullptr);
+                const bool dirty = bar->isDirty();
+                bar->draw(offWindow);
+                offWindow->forget();
+                if (dirty)
+                    bar->setDirty(true);
+            }
         std::vector<Target> found;
         for (Merra::CView* view : shownViews()) {
             auto* bar = dynamic_cast<CDynamicTabViewTabBar*>(view);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -53,13 +54,24 @@ void collectMenus(Merra::CView* view, std::vector<CCustomOptionMenu*>& menus)
             collectMenus(container->getView(i), menus);
 }
 
+// A channel's linear light, worked out once for each of its 256 values: a power per pixel and
+// channel took a tenth of the walk's time.
+double linearChannel(uint8_t c)
+{
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> table{};
+        for (int i = 0; i < 256; ++i) {
+            const double v = i / 255.0;
+            table[size_t(i)] = v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    return linear[c];
+}
+
 double relativeLuminance(const uint8_t* p)
 {
-    const auto channel = [](uint8_t c) {
-        const double v = c / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2]);
+    return 0.2126 * linearChannel(p[0]) + 0.7152 * linearChannel(p[1]) + 0.0722 * linearChannel(p[2]);
 }
 
 // The contrast of an entry: its ground is the median luminance of its rectangle, its ink the
@@ -67,6 +79,7 @@ double relativeLuminance(const uint8_t* p)
 double entryContrast(const testsupport::RgbaImage& image, const CRect& r)
 {
     std::vector<double> values;
+    values.reserve(size_t(std::max(0.0, r.getWidth())) * size_t(std::max(0.0, r.getHeight())));
     for (int y = std::max(0, int(r.top) + 1); y < std::min(image.height, int(r.bottom) - 1); ++y)
         for (int x = std::max(0, int(r.left) + 1); x < std::min(image.width, int(r.right) - 1); ++x)
             values.push_back(relativeLuminance(image.at(x, y)));
@@ -191,7 +204,8 @@ protected:
             EXPECT_FLOAT_EQ(view->getScrollTarget(), 1.0f) << "scrolls to " << (last ? last->getTitle() : "");
             view->onWheelAxis(inside, 0, 1000.0f, Merra::CButtonState());
         }
-        const testsupport::RgbaImage image = drawOpenLists(view);
+        // Read before the sub-menus below draw theirs into the same picture.
+        const testsupport::RgbaImage& image = drawOpenLists(view);
         ++listsChecked;
         std::vector<MenuView::ItemRecord*> subMenus;
         for (const MenuView::Column& column : view->getColumns())
@@ -221,16 +235,21 @@ protected:
             checkList(sub, path + " > " + (record->item->getTitle() ? record->item->getTitle() : ""), depth + 1);
         }
     }
-    // The open lists alone, as the editor's context draws them over the page.
-    testsupport::RgbaImage drawOpenLists(MenuView* innermost)
+    // The open lists alone, as the editor's context draws them over the page, in one picture of
+    // the window's size that each list's drawing reuses.
+    const testsupport::RgbaImage& drawOpenLists(MenuView* innermost)
     {
         std::vector<MenuView*> chain;
         for (MenuView* v = innermost; v; v = v->getParentMenuView())
             chain.insert(chain.begin(), v);
-        return centerareatest::drawOnCanvas(frame(), 1.0, [&chain](Merra::CDrawContext& context) {
-            for (MenuView* v : chain)
-                v->draw(&context);
-        });
+        centerareatest::drawOnCanvas(
+            frame(), 1.0,
+            [&chain](Merra::CDrawContext& context) {
+                for (MenuView* v : chain)
+                    v->draw(&context);
+            },
+            listsPicture);
+        return listsPicture;
     }
 
     // A level of a native pop-up as it opens: on the screen, opaque, its entries readable; the
@@ -334,6 +353,7 @@ protected:
     int nativeOpened = 0, nativeLevels = 0, contextOpened = 0;
     int opened = 0;
     int listsChecked = 0;
+    testsupport::RgbaImage listsPicture;
     int entriesChecked = 0;
 };
 

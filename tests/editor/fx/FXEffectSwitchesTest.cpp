@@ -160,9 +160,10 @@ protected:
     }
     // The checked area of the frame drawn with every switch of the list in the state, the states
     // put back after; at zoom 0 on the software context. The area goes through the frame's paint
-    // of a changed area, as the window's next paint would draw it; the rest stays blank.
-    testsupport::RgbaImage drawWithSwitches(const std::vector<Merra::CCommonFXButton*>& switches, bool on, double zoom,
-                                            const CRect& area)
+    // of a changed area, as the window's next paint would draw it; the rest stays blank. Drawn
+    // into the picture given, whose pixels are reused.
+    void drawWithSwitches(const std::vector<Merra::CCommonFXButton*>& switches, bool on, double zoom, const CRect& area,
+                          testsupport::RgbaImage& image)
     {
         std::vector<float> kept;
         for (Merra::CCommonFXButton* button : switches) {
@@ -170,11 +171,12 @@ protected:
             button->setValue(on ? 1.0f : 0.0f);
         }
         const auto paintArea = [this, &area](Merra::CDrawContext& context) { frame()->drawRect(&context, area); };
-        testsupport::RgbaImage image = zoom == kSoftware ? centerareatest::drawOnSoftware(frame(), paintArea)
-                                                         : centerareatest::drawOnCanvas(frame(), zoom, paintArea);
+        if (zoom == kSoftware)
+            centerareatest::drawOnSoftware(frame(), paintArea, image);
+        else
+            centerareatest::drawOnCanvas(frame(), zoom, paintArea, image);
         for (size_t i = 0; i < switches.size(); ++i)
             switches[i]->setValue(kept[i]);
-        return image;
     }
 };
 
@@ -185,6 +187,7 @@ TEST_F(FXEffectSwitches, EverySwitchOfEveryEffectWritesItsLabelInBothStatesAndTh
     int32_t count = 0;
     const EffectTableRow* table = getEffectTable(&count);
     std::map<std::string, int> switchesOf;
+    testsupport::RgbaImage off, on;
     for (int32_t r = 1; r < count; ++r) {
         const std::string effect = table[r].menuName;
         SCOPED_TRACE(effect);
@@ -196,8 +199,8 @@ TEST_F(FXEffectSwitches, EverySwitchOfEveryEffectWritesItsLabelInBothStatesAndTh
         const CRect area = checkedArea(switches, 1);
         for (const double drawing : {1.0, 0.5, kSoftware}) {
             SCOPED_TRACE(drawing == kSoftware ? "software context" : "OpenGL context");
-            const testsupport::RgbaImage off = drawWithSwitches(switches, false, drawing, area);
-            const testsupport::RgbaImage on = drawWithSwitches(switches, true, drawing, area);
+            drawWithSwitches(switches, false, drawing, area, off);
+            drawWithSwitches(switches, true, drawing, area, on);
             const double zoom = drawing == kSoftware ? 1.0 : drawing;
             expectWholeName(off, 1, zoom);
             // Letters at zoom 1 leave dozens of ink pixels; half as high and wide, a quarter.

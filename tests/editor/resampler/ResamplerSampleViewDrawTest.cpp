@@ -274,7 +274,11 @@ TEST_F(ResamplerSampleViewDrawTest, APlayingVoiceMovesTheDotAndLeavesATrailThatR
         for (int i = 0; i < 8; ++i)
             blocks.render(core());
     };
+    // The editor's timer thread runs the views' timers under the frame lock, this view's among
+    // them, and a tick that finds the frame taken reads nothing: this one waits for such a pass
+    // to end, and no pass runs between its reading and its drawing.
     const auto tickAndDraw = [&] {
+        Merra::CFrameLock ticking(frame());
         view->onTimer(View::kRefreshMs);
         advance(1);
         return drawView();
