@@ -141,8 +141,10 @@ TEST_F(HostTrafficStress, AutomationOfEveryHostParameterBesideASixteenVoiceRende
     Ostra::MidiList chord = enginetest::spreadChord(16);
     enginetest::TrafficBlocks blocks(256);
     int64_t notFinite = 0;
-    // Three seconds of audio.
-    for (int32_t block = 0; block < 520; ++block) {
+    // Three seconds of audio at least, and on until the host's thread has automated a hundred
+    // times: on a loaded machine it may get few turns in those blocks (the far bound keeps a thread
+    // that never runs a failure instead of a hang).
+    for (int32_t block = 0; block < 520 || (automated.load() <= 100 && block < 520 * 200); ++block) {
         if (block % 64 == 0)
             core().processMidi(chord);
         notFinite += blocks.render(core());
@@ -242,7 +244,9 @@ TEST_F(HostTrafficStress, AutomationSlotAndPatternEditsAndLoadsBesideASixteenVoi
     Ostra::MidiList chord = enginetest::spreadChord(16);
     enginetest::TrafficBlocks blocks(256);
     int64_t notFinite = 0;
-    for (int32_t block = 0; block < 520 || loads.load() < 4; ++block) {
+    // On until every side thread has had its turns, as above.
+    const auto sidesBehind = [&] { return loads.load() < 4 || automated.load() <= 100 || edits.load() <= 10; };
+    for (int32_t block = 0; block < 520 || (sidesBehind() && block < 520 * 200); ++block) {
         if (block % 64 == 0)
             core().processMidi(chord);
         notFinite += blocks.render(core());
