@@ -47,14 +47,25 @@ include(${CMAKE_CURRENT_LIST_DIR}/QuorvelUnitySkips.cmake)
 set(QV_SANITIZER_HOT_UNITS
   lib/Merra_CAggRenderer.cpp
   libFX/CBiQuad_32.cpp
+  libFX/CLfo.cpp
+  libFX/CMultiSlotSamplePlayer.cpp
+  libFX/CNPointEnvelopePlayback.cpp
   libFX/CVibrato.cpp
   libFX/DryWetMix.cpp
   platform/ipp/IppVectorOps.cpp
+  source/engine/amp/CAmpModule.cpp
+  source/engine/dsp/ZeroPairsWide.cpp
+  source/engine/envelopes/CAnalogEnvelope.cpp
   source/engine/filters/CFilter_Multimode.cpp
+  source/engine/filters/CMasterFilter.cpp
   source/engine/filters/CMoogLadderFilter.cpp
+  source/engine/modules/CFilterModule.cpp
+  source/engine/modules/CMasterMixer.cpp
   source/engine/oscillator/COscillatorRender.cpp
   source/engine/wavetable/CGrainEngine.cpp
   source/engine/wavetable/CStackLayerPlayer.cpp
+  source/engine/wavetable/CWavePlayer.cpp
+  source/engine/wavetable/SpectralShaping.cpp
   source/fx/CAllpass_32.cpp
   source/fx/CComb_32.cpp
   source/fx/CDelay_32.cpp
@@ -65,7 +76,9 @@ set(QV_SANITIZER_HOT_UNITS
   source/fx/CSmoothedDelay_32.cpp
   source/fx/CStereoModDelay_32.cpp
   source/fx/effects/CFXChorus.cpp
+  source/fx/effects/CFXYV_Reverb.cpp
   source/modmatrix/CMMX_LFO.cpp
+  source/modmatrix/CMidiModSourceController.cpp
   source/modmatrix/CModHandlerEvaluation.cpp
   tools/quorvel-factory/PresetPhrase.cpp
 )

@@ -158,7 +158,7 @@ COscillator::~COscillator()
     valueRecorder.reset();
     slotWavePlayers.reset();
     voiceWavePlayers.reset();
-    voicePlayerBuffers.reset();
+    voicePlayerBuffers = os::ZeroPageArray<WavePlayerBuffers>();
     layerPlayers.reset();
     voiceLayerSettings.reset();
     Core::Threads::destroy_lock(lock);
@@ -168,9 +168,7 @@ COscillator::~COscillator()
 void COscillator::buildVoicePlayers()
 {
     voiceWavePlayers.reset(new CWavePlayer[kNumVoices]);
-    voicePlayerBuffers.reset(static_cast<WavePlayerBuffers*>(std::calloc(kNumVoices, sizeof(WavePlayerBuffers))));
-    if (!voicePlayerBuffers)
-        throw std::bad_alloc();
+    voicePlayerBuffers = os::ZeroPageArray<WavePlayerBuffers>(kNumVoices);
     for (int32_t i = 0; i < 3; ++i)
         manipulator.setCustomShapeTable(i, sharedWaveTables() ? sharedWaveTables()[i] : nullptr);
     // The seeds are drawn here, in voice order, whenever the records are written.

@@ -466,7 +466,7 @@ public:
     std::unique_ptr<CWavePlayer[]> slotWavePlayers;        // 80 x 35
     std::unique_ptr<CWavePlayer[]> voiceWavePlayers;       // 80
     // The voice players' buffers, zero pages until a sub oscillator sounds.
-    std::unique_ptr<WavePlayerBuffers[], void (*)(void*)> voicePlayerBuffers{nullptr, std::free};
+    os::ZeroPageArray<WavePlayerBuffers> voicePlayerBuffers;
     uint8_t pairedVoices = 0;
     float subOscOctaveFactor = 1.0f;  // 0.5, 1 or 2
     uint8_t perVoiceNoise = 0;

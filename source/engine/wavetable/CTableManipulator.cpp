@@ -127,9 +127,9 @@ double tableStepForFrequency(double frequency) { return frequency * 2048.0 / 441
 CTableManipulator::CTableManipulator(bool deferRows) : rowLocks(std::make_unique<boost::mutex[]>(kRows))
 {
     rowMemory.reset(static_cast<ManipulatorRow*>(std::calloc(kRows, sizeof(ManipulatorRow))));
-    bufferMemory.reset(static_cast<ManipulatorRowBuffers*>(std::calloc(kRows, sizeof(ManipulatorRowBuffers))));
-    if (!rowMemory || !bufferMemory)
+    if (!rowMemory)
         throw std::bad_alloc();
+    bufferMemory = os::ZeroPageArray<ManipulatorRowBuffers>(kRows);
     rows = rowMemory.get();
     for (int v = 0; v < kRows; ++v)
         initRow(rows[v], bufferMemory[size_t(v)], v);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CORE/Lock.h"
+#include "platform/os/OsVirtualMemory.h"
 #include "source/engine/wavetable/BandLimitedWaveCache.h"
 #include "source/engine/wavetable/BorrowedTransform.h"
 #include "source/engine/wavetable/CManipulatorCache.h"
@@ -170,8 +171,9 @@ private:
         void operator()(void* p) const { std::free(p); }
     };
     std::unique_ptr<ManipulatorRow[], FreeDeleter> rowMemory;
-    // Zeroed pages from the system: a row's spectra stay untouched until a voice uses them.
-    std::unique_ptr<ManipulatorRowBuffers[], FreeDeleter> bufferMemory;
+    // Zero pages from the system, not the heap: a row's spectra stay untouched until a voice uses
+    // them, which calloc promises only when it maps the block afresh.
+    os::ZeroPageArray<ManipulatorRowBuffers> bufferMemory;
     std::atomic<bool> rowsReady{false};
     // Shared by all rows: voices playing the same table share its waves.
     BandLimitedWaveCache waveCache;

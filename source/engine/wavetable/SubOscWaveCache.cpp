@@ -8,9 +8,9 @@
 
 SubOscWaveCache::SubOscWaveCache()
     : entries_(static_cast<SubOscWaveEntry*>(std::calloc(kCapacity + 1, sizeof(SubOscWaveEntry)))),
-      waves_(static_cast<float*>(std::calloc((kCapacity + 1) * kStoredSamples, sizeof(float))))
+      waves_((kCapacity + 1) * kStoredSamples)
 {
-    if (!entries_ || !waves_)
+    if (!entries_)
         throw std::bad_alloc();
     std::memset(spectrum_, 0, sizeof(spectrum_));
 }

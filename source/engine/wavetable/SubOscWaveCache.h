@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/os/OsVirtualMemory.h"
 #include "source/engine/wavetable/CRealFFT.h"
 
 struct SubOscWaveEntry {
@@ -81,7 +82,7 @@ private:
     // kCapacity + 1 entries and their waves on zeroed pages; only the entries claimed and the
     // waves read become resident.
     std::unique_ptr<SubOscWaveEntry[], FreeDeleter> entries_;
-    std::unique_ptr<float[], FreeDeleter> waves_;
+    os::ZeroPageArray<float> waves_;
     uint64_t capacity_ = kCapacity;
     uint64_t count_ = 0;
     uint32_t generation_ = 0;  // counts the shapes set
