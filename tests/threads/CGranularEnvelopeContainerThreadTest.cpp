@@ -47,7 +47,9 @@ TEST(CGranularEnvelopeContainerThread, TheMarkerTickRunsBesideTheDrawing)
         });
         displaytest::AggCanvas canvas(640, 160);
         Core::Threads::Lock* engineLock = core.getProcessingLock();
-        for (int i = 0; i < 400; ++i) {
+        // A tick that moved the marker outside the frame lock met a drawing within the first
+        // ten draws.
+        for (int i = 0; i < 100; ++i) {
             if (i % 10 == 0) {
                 Core::Threads::lock(*engineLock);
                 if (i % 20 == 0)

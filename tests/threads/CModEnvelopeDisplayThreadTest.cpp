@@ -64,9 +64,10 @@ TEST(CModEnvelopeDisplayThread, DrawingAndTheMouseMeetLoadsThatRebuildThePoints)
         for (int32_t load = 0; load < kLoads; ++load) {
             enginetest::restoreState(core, state);
             // The next load once the GUI thread has had its turns: between loads and during them.
+            // The wait naps: a spin took the core a loaded machine's GUI thread needed.
             const int32_t until = rounds.load() + 2;
             while (rounds.load() < until)
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         loading.store(false);
     });

@@ -37,9 +37,13 @@ constexpr int32_t kLimiterEffect = 16;
 constexpr int32_t kLimiterBus = 1;
 // Long enough for any block on a loaded machine; a notice sent under our lock never gets one.
 constexpr auto kNoticeBlockWait = std::chrono::seconds(10);
+// The audio thread's pause between blocks it was not asked for.
+constexpr auto kBetweenBlocks = std::chrono::microseconds(50);
 
-// The audio thread of a fake host: renders blocks back to back, and renders one more on request
-// and says when it is done.
+// The audio thread of a fake host: renders block after block, and renders one more on request
+// and says when it is done. Between blocks it waits a moment for a request, as a host's audio
+// thread waits for its next buffer: rendering with no pause, it took the effect host's lock
+// again before the woken main thread could run, and each switch waited for seconds.
 class RenderingAudioThread {
 public:
     explicit RenderingAudioThread(std::function<void()> renderBlock) : render_(std::move(renderBlock))
@@ -76,6 +80,7 @@ private:
             guard.lock();
             rendered_ = std::max(rendered_, request);
             done_.notify_all();
+            wake_.wait_for(guard, kBetweenBlocks, [&] { return stop_ || requested_ > rendered_; });
         }
     }
 
