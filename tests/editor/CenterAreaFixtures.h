@@ -163,7 +163,7 @@ protected:
     }
 
     testsupport::ContentLocation location;
-    skinmodeltest::InstalledModel skin{""};
+    skinmodeltest::InstalledModel skin{"", skinmodeltest::keptFromCaseToCase};
     gui::FakeWindowSystem* fake = nullptr;
     std::unique_ptr<editorresponsetest::EditorWorld> world;
 };

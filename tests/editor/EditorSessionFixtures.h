@@ -297,7 +297,7 @@ public:
     }
 
     testsupport::ContentLocation location;
-    skinmodeltest::InstalledModel skin{""};
+    skinmodeltest::InstalledModel skin{"", skinmodeltest::keptFromCaseToCase};
     testsupport::FakeWindowInput input;
     testsupport::TimerStepper timer;
     SessionTimerClock clock;

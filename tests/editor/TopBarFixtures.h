@@ -18,6 +18,8 @@ namespace topbartest {
 
 inline void loadBuiltFactorySkin(skinmodeltest::InstalledModel& installed)
 {
+    if (installed.keepsFactorySkin())
+        return;
     Merra::ISkinFileContainer* factory = Merra::openResourceSkin(Merra::kFactorySkinEntry, true, true);
     ASSERT_NE(factory, nullptr) << "the main archive holds the factory skin";
     installed.model.loadSkin(factory);
@@ -42,7 +44,7 @@ public:
             editor().close();
     }
 
-    skinmodeltest::InstalledModel skin{""};
+    skinmodeltest::InstalledModel skin{"", skinmodeltest::keptFromCaseToCase};
     enginetest::EngineTestHarness engine;
     int parentWindow = 0;
 };

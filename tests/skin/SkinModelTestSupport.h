@@ -1,15 +1,20 @@
 #pragma once
 
 // A skin model of its own for a test: installed as the process's model, with a fallback skin
-// from memory, and the bitmap cache emptied around it.
+// from memory, and the bitmap cache emptied around it. An editor fixture can instead take the
+// model kept from an earlier case over the same fallback text, with the pictures decoded for it,
+// as a second plug-in instance in one host finds the first one's.
 
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "SkinTestSupport.h"
 #include "lib/Merra_CColor.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/skin/CBitmapCache.h"
+#include "source/skin/SkinOpening.h"
 #include "support/FilmStripPng.h"
 
 namespace skinmodeltest {
@@ -23,21 +28,60 @@ inline skintest::MemorySkinContainer* heapSkin(std::map<std::string, std::string
     return new skintest::MemorySkinContainer(std::move(files));
 }
 
+// Asks InstalledModel for the kept model: only for fixtures whose cases leave the factory skin
+// active and neither load another skin into the model nor change its values or pictures.
+struct KeptFromCaseToCase {};
+inline constexpr KeptFromCaseToCase keptFromCaseToCase{};
+
 class InstalledModel {
 public:
     explicit InstalledModel(const std::string& fallbackText)
+        : owned_(std::make_unique<Merra::CSkinFile>()), model(*owned_)
     {
         model.replaceFallback(heapSkin({{"editor/skin.txt", fallbackText}}));
         Merra::installSkinFile(&model);
         Merra::clearBitmapCache();
     }
+    // The kept model over the fallback text, made afresh (with an empty bitmap cache) when
+    // there is none yet or the last case gave it up.
+    InstalledModel(const std::string& fallbackText, KeptFromCaseToCase) : kept_(&keep(fallbackText)), model(*kept_->model)
+    {
+        Merra::installSkinFile(&model);
+    }
     ~InstalledModel()
     {
-        Merra::clearBitmapCache();
         Merra::installSkinFile(nullptr);
+        // A case that left another skin active or another fallback gives the kept model up.
+        if (kept_ && (!isFactoryArchive(model.getContainer()) || model.getFallbackContainer() != kept_->fallback))
+            forget(*kept_);
+        if (!kept_)
+            Merra::clearBitmapCache();
     }
     InstalledModel(const InstalledModel&) = delete;
     InstalledModel& operator=(const InstalledModel&) = delete;
+
+    // The built-in factory skin's archive, under the name the editor opens it by or under its
+    // "internal@" name.
+    static bool isFactoryArchive(const Merra::ISkinFileContainer* container)
+    {
+        if (!container || !container->isInternal())
+            return false;
+        const std::string name = container->getName();
+        return name == Merra::kFactorySkinEntry || name == std::string(Merra::kInternalSkinPrefix) + Merra::kFactorySkinEntry;
+    }
+
+    // A kept model with the factory archive active under either name (the two read the same
+    // files): loading the factory skin again would only make the next editor load its own anew.
+    bool keepsFactorySkin() const { return kept_ && isFactoryArchive(model.getContainer()); }
+    // Makes the built-in skin of that name active, unless the kept model has the factory skin.
+    void loadBuiltIn(const char* name)
+    {
+        if (keepsFactorySkin())
+            return;
+        Merra::ISkinFileContainer* skin = Merra::openSkinContainer(name, true, true);
+        model.loadSkin(skin);
+        skin->release();
+    }
 
     // Loads the files as the active skin; the model keeps the one reference.
     skintest::MemorySkinContainer* load(std::map<std::string, std::string> files)
@@ -48,7 +92,41 @@ public:
         return skin;
     }
 
-    Merra::CSkinFile model;
+private:
+    struct Kept {
+        std::string fallbackText;
+        std::unique_ptr<Merra::CSkinFile> model;
+        const Merra::ISkinFileContainer* fallback = nullptr;
+    };
+    static Kept& kept()
+    {
+        static Kept one;
+        return one;
+    }
+    static Kept& keep(const std::string& fallbackText)
+    {
+        Kept& one = kept();
+        if (one.model && one.fallbackText == fallbackText)
+            return one;
+        forget(one);
+        one.fallbackText = fallbackText;
+        one.model = std::make_unique<Merra::CSkinFile>();
+        one.model->replaceFallback(heapSkin({{"editor/skin.txt", fallbackText}}));
+        one.fallback = one.model->getFallbackContainer();
+        return one;
+    }
+    static void forget(Kept& one)
+    {
+        Merra::clearBitmapCache();
+        one.model.reset();
+        one.fallback = nullptr;
+    }
+
+    std::unique_ptr<Merra::CSkinFile> owned_;
+    Kept* kept_ = nullptr;
+
+public:
+    Merra::CSkinFile& model;
 };
 
 }  // namespace skinmodeltest

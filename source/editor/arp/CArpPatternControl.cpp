@@ -233,7 +233,9 @@ CArpPatternControl::Shown CArpPatternControl::currentLook()
     CPatternArpeggiator* arp = arpeggiator();
     look.selected = selectedPattern;
     look.playing = lastPlayingPattern;
-    look.flashing = isFlashing();
+    // The flash lights the playing cell only: without one it shows nothing. A strip just built
+    // or a menu command starts it while nothing plays.
+    look.flashing = look.playing >= 0 && isFlashing();
     if (!arp)
         return look;
     look.playSwitch = arp->getPlayState();

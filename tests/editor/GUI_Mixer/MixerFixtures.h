@@ -99,7 +99,7 @@ public:
         return kinds;
     }
 
-    skinmodeltest::InstalledModel skin{""};
+    skinmodeltest::InstalledModel skin{"", skinmodeltest::keptFromCaseToCase};
     enginetest::EngineTestHarness engine;
     editortest::RecordingHostCallback host;
     editortest::RecordingEditor editor{&host};

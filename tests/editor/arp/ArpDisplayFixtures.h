@@ -37,13 +37,8 @@ namespace arpdisplaytest {
 // The factory skin as the active one, for as long as the object lives.
 class ArpFactorySkin {
 public:
-    ArpFactorySkin()
-    {
-        Merra::ISkinFileContainer* factory = Merra::openSkinContainer("internal@skins/factory.zip", true, true);
-        installed.model.loadSkin(factory);
-        factory->release();
-    }
-    skinmodeltest::InstalledModel installed{""};
+    ArpFactorySkin() { installed.loadBuiltIn("internal@skins/factory.zip"); }
+    skinmodeltest::InstalledModel installed{"", skinmodeltest::keptFromCaseToCase};
 };
 
 // What one event of a test pattern is.

@@ -257,6 +257,32 @@ TEST_F(PatternStrip, TheFirstNoteAfterSilenceFlashesThePlayingCell)
     Merra::installTickCountSource(nullptr);
 }
 
+// The flash timer runs for its 200 ms after the strip is built and after a menu command, on a
+// clock that stands still here as it nearly does when an editor opens quickly.
+TEST_F(PatternStrip, WhileNothingPlaysNeitherABuiltStripNorAMenuCommandAsksForPaints)
+{
+    guitest::fakeTick = 10000;
+    Merra::installTickCountSource(&guitest::readFakeTick);
+    auto* fresh = new Merra::CArpPatternControl("center.arp.display.pattern_control", frame.get(), &core(), 0, display);
+    panel->addView(fresh);
+    const Picture first = drawView(fresh);
+    fresh->refresh();
+    EXPECT_FALSE(fresh->isDirty()) << "just built";
+    for (Merra::CArpPatternControl* s : {fresh, strip}) {
+        SCOPED_TRACE(s == fresh ? "the strip built now" : "the strip built before");
+        Merra::CMenuItem clear("x");
+        clear.setTag(Merra::CArpPatternControl::kTagClear);
+        s->onMenuSelect(&clear);
+        const Picture after = drawView(s);
+        s->refresh();
+        EXPECT_FALSE(s->isDirty()) << "after a command";
+        if (s == fresh) {
+            EXPECT_EQ(after.pixels, first.pixels) << "no cell lights up";
+        }
+    }
+    Merra::installTickCountSource(nullptr);
+}
+
 TEST_F(PatternStrip, SinglePatternPresetsAreListedByFolderAndModeAndLoadIntoTheSelectedSlot)
 {
     // One pattern each: modes 2 (top level), 0 (in "Bass") and 7 (chords).

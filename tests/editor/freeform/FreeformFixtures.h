@@ -108,7 +108,7 @@ protected:
     // False: no views of the fixture's own, the editor's page is tested.
     bool ownViews = true;
     testsupport::ScratchConfig config;
-    skinmodeltest::InstalledModel skin{""};
+    skinmodeltest::InstalledModel skin{"", skinmodeltest::keptFromCaseToCase};
     std::unique_ptr<testsupport::FakeWindowInput> windows;
     gui::FakeWindowSystem* fake = nullptr;
     std::unique_ptr<editorresponsetest::EditorWorld> world;

@@ -135,7 +135,7 @@ protected:
 
     static CQuorvel* core;
     testsupport::ScratchConfig config;
-    skinmodeltest::InstalledModel skin{""};
+    skinmodeltest::InstalledModel skin{"", skinmodeltest::keptFromCaseToCase};
     editortest::RecordingEditor recorder{nullptr, kAreaWidth, kAreaHeight, core};
     testsupport::FakeWindowInput input;
     int hostWindow = 0;

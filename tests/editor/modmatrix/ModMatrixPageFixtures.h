@@ -33,13 +33,8 @@ namespace mmxpagetest {
 // The factory skin as the active one, for as long as the object lives.
 class MatrixFactorySkin {
 public:
-    MatrixFactorySkin()
-    {
-        Merra::ISkinFileContainer* factory = Merra::openSkinContainer("internal@skins/factory.zip", true, true);
-        installed.model.loadSkin(factory);
-        factory->release();
-    }
-    skinmodeltest::InstalledModel installed{""};
+    MatrixFactorySkin() { installed.loadBuiltIn("internal@skins/factory.zip"); }
+    skinmodeltest::InstalledModel installed{"", skinmodeltest::keptFromCaseToCase};
 };
 
 using Picture = testsupport::RgbaImage;

@@ -94,7 +94,7 @@ protected:
     CQuorvelPreset& preset() { return engine.presets(); }
 
     testsupport::ScratchConfig config;
-    skinmodeltest::InstalledModel skin{""};
+    skinmodeltest::InstalledModel skin{"", skinmodeltest::keptFromCaseToCase};
     wavetablebrowsertest::ContentLibrary library;
     enginetest::EngineTestHarness engine;
     gui::FakeWindowSystem* fake = nullptr;

@@ -146,7 +146,7 @@ protected:
     int32_t lastTab() const { return int32_t(tabs->getOrder().size()) - 1; }
 
     testsupport::ScratchConfig config;
-    skinmodeltest::InstalledModel skin{""};
+    skinmodeltest::InstalledModel skin{"", skinmodeltest::keptFromCaseToCase};
     std::unique_ptr<testsupport::FakeWindowInput> windows;
     gui::FakeWindowSystem* fake = nullptr;
     std::unique_ptr<editorresponsetest::EditorWorld> world;

@@ -258,7 +258,7 @@ protected:
         return editor()->getEditorState(&value, name) ? value : -99;
     }
 
-    skinmodeltest::InstalledModel skin{""};
+    skinmodeltest::InstalledModel skin{"", skinmodeltest::keptFromCaseToCase};
     enginetest::EngineTestHarness engine;
     testsupport::FakeFrameWindow window;
     CDynamicTabView* amps = nullptr;

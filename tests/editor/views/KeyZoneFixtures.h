@@ -25,13 +25,8 @@ namespace keyzonetest {
 // The factory skin as the active one, for as long as the object lives.
 class FactorySkin {
 public:
-    FactorySkin()
-    {
-        Merra::ISkinFileContainer* factory = Merra::openSkinContainer("internal@skins/factory.zip", true, true);
-        installed.model.loadSkin(factory);
-        factory->release();
-    }
-    skinmodeltest::InstalledModel installed{""};
+    FactorySkin() { installed.loadBuiltIn("internal@skins/factory.zip"); }
+    skinmodeltest::InstalledModel installed{"", skinmodeltest::keptFromCaseToCase};
 };
 
 class KeyZonePageInWindow : public testing::Test {

@@ -30,7 +30,7 @@ public:
     OpenCoreEditor& operator=(const OpenCoreEditor&) = delete;
 
     ScratchConfig config;
-    skinmodeltest::InstalledModel skin{""};
+    skinmodeltest::InstalledModel skin{"", skinmodeltest::keptFromCaseToCase};
     std::unique_ptr<CQuorvel> core;
     CQuorvelEditor* editor;
     gui::WindowSystem& windows = gui::activeWindowSystem();
