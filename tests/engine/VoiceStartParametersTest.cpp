@@ -15,6 +15,7 @@
 #include "source/engine/wavetable/CWavePlayer.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/modmatrix/ModRecords.h"
 #include "support/engine/EngineTestHarness.h"
 
 namespace voicestarttest {
@@ -123,11 +124,17 @@ TEST(VoiceStartParameters, ANoteStartLeavesTheVoicesModulationRowsCleared)
 {
     enginetest::EngineTestHarness engine;
     COscillator& oscillator = engine.oscillator(0);
-    for (ParamModRecord& record : oscillator.paramMods)
+    // As the matrix leaves them: the values, then each target's change callback.
+    for (ParamModRecord& record : oscillator.paramMods) {
         for (int32_t v = 0; v < ParamModRecord::kVoices; ++v) {
             record.valuesA[v] = 0.25f;
             record.valuesB[v] = -0.5f;
         }
+        mod_target_t target{};
+        target.userData = &record;
+        target.perVoice = 1;
+        COscillator::applyTargetToVoices(&target);
+    }
     engine.dispatcher().noteOn(60, 1.0f, 0, 0);
     voice_t* voice = voicestarttest::newestVoice(engine, 0);
     ASSERT_NE(voice, nullptr);

@@ -69,6 +69,7 @@ COscillator::COscillator(int32_t index, uint64_t* counter, float* parameters, CM
         paramMods[parameter].moduleKind = 3;
         paramMods[parameter].moduleIndex = index;
         paramMods[parameter].paramIndex = parameter;
+        paramMods[parameter].writtenBits = writtenModRows;
     }
     std::memset(pitchModifierValues, 0, sizeof(pitchModifierValues));
     std::memset(transposeValuesA, 0, sizeof(transposeValuesA));
@@ -587,6 +588,7 @@ void COscillator::applyTargetToVoices(mod_target_t* target)
     if (!target || !target->userData)
         return;
     auto* record = static_cast<ParamModRecord*>(target->userData);
+    record->markWritten();
     // The target's own arrays: the pitch-modifier and transpose targets share record 3 but
     // keep their values elsewhere.
     float* valuesA = target->values ? target->values : record->valuesA;

@@ -497,6 +497,12 @@ public:
     float subOscPitchScale = 0.5f;  // 0.5 in the table generator, 1 in the sample and granular modes
     float* paramValues;
     ParamModRecord paramMods[kNumParameters];
+    static constexpr int32_t kWrittenWords = (kNumParameters + 63) / 64;
+    std::atomic<uint64_t> writtenModRows[kWrittenWords] = {};
+    bool modRowWritten(int32_t parameter) const
+    {
+        return (writtenModRows[parameter >> 6].load(std::memory_order_relaxed) >> (parameter & 63)) & 1;
+    }
     // The records' value rows (ParamModRecord::bindRows).
     os::ZeroPageArray<float> paramModValues{size_t(kNumParameters) * ParamModRecord::kRows * kNumVoices};
     float pitchModifierValues[kNumVoices];

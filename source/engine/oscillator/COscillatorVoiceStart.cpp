@@ -64,8 +64,9 @@ float COscillator::modulatedParamValue(int32_t parameter, int32_t v) const
 {
     const param_descriptor_t& row = OscillatorParameterTable[parameter];
     const float n = paramValues ? loadRelaxed(paramValues[parameter]) : row.toNormalized(row.initialValue);
-    const float a = paramMods[parameter].valuesA[v];
-    const float b = paramMods[parameter].valuesB[v];
+    const bool written = modRowWritten(parameter);
+    const float a = written ? paramMods[parameter].valuesA[v] : 0.0f;
+    const float b = written ? paramMods[parameter].valuesB[v] : 0.0f;
     const float x = clamp01(b + n + (a > 0.0f ? 1.0f - n : n) * a);
     return row.minValue + x * (row.maxValue - row.minValue);
 }
@@ -125,10 +126,13 @@ void COscillator::noteOnVoice(int32_t v)
     const WavePlayerState* lead = voice.groups[0].slots[0].wavePlayer->state;
     voice.voicePlayer->setPhase(generatorMode == kTableGenerator && lead ? lead->phase : 0.0);
 
-    for (ParamModRecord& record : paramMods) {
-        record.valuesA[v] = 0.0f;
-        record.valuesB[v] = 0.0f;
-    }
+    // Only the rows the matrix wrote: each row is a line of its own for this voice.
+    for (int32_t w = 0; w < kWrittenWords; ++w)
+        for (uint64_t bits = writtenModRows[w].load(std::memory_order_relaxed); bits; bits &= bits - 1) {
+            ParamModRecord& record = paramMods[w * 64 + std::countr_zero(bits)];
+            record.valuesA[v] = 0.0f;
+            record.valuesB[v] = 0.0f;
+        }
     std::memset(voice.noiseFilterStates, 0, sizeof(voice.noiseFilterStates));
 
     if (perVoiceNoise) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class CModuleDispatcher;
@@ -21,6 +22,19 @@ struct ParamModRecord {
     float* appliedA;
     float* appliedB;
     bool perVoice;
+    // The owner's bits of the records the matrix has written: the rows of the others hold only
+    // zeros, so a note start neither clears nor reads them. A bit, once set, stays.
+    std::atomic<uint64_t>* writtenBits = nullptr;
+
+    void markWritten() const
+    {
+        if (!writtenBits)
+            return;
+        std::atomic<uint64_t>& word = writtenBits[paramIndex >> 6];
+        const uint64_t bit = uint64_t(1) << (paramIndex & 63);
+        if (!(word.load(std::memory_order_relaxed) & bit))
+            word.fetch_or(bit, std::memory_order_relaxed);
+    }
 
     // Row-major block: all records' A values, then all B values, then the two applied rows, so
     // clearing one kind reads only its own pages.

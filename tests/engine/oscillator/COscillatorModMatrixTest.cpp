@@ -203,6 +203,36 @@ TEST(OscillatorModMatrixRoutes, ARouteIntoTheVolumeMovesTheLevelByTheModulatedVa
     }
 }
 
+TEST(OscillatorModMatrixRoutes, ARoutedRowReachesTheVoiceAndANoteOnClearsIt)
+{
+    float one = 1.0f;  // outlives the matrix, which zeroes its sources when it goes
+    OscillatorVoiceRig rig;
+    rig.prepare(0);
+    COscillator& osc = rig.oscillator(0);
+    CModHandler& m = rig.engine().matrix();
+    mod_source_t* constant = createModSource(nullptr, "TEST_CONSTANT_SOURCE", "Test Constant", &one, nullptr, 0, 0,
+                                             nullptr);
+    m.registerSource(constant, "TEST");
+    voice_t* voice = rig.startVoice(0, 57);
+    ASSERT_NE(voice, nullptr);
+    mod_target_t* volume = m.findTargetByName("OSC_ 1_Volume");
+    ASSERT_NE(volume, nullptr);
+    const int32_t row = static_cast<ParamModRecord*>(volume->userData)->paramIndex;
+    const int32_t v = voice->poolPosition;
+    EXPECT_NEAR(osc.modulatedParamValue(row, v), 1.0f, 1e-6) << "the volume's default, unmodulated";
+
+    const int32_t slot = m.getNumSlots();
+    m.addRoute(constant, volume, 0);
+    m.setSlotStrength(slot, 0.5f);
+    rig.renderBlock();
+    EXPECT_GT(osc.paramMods[row].valuesA[v], 0.49f) << "the matrix wrote the voice's row";
+    EXPECT_NEAR(osc.modulatedParamValue(row, v), 1.5f, 0.01f) << "half the way up from the middle of 0..2";
+
+    osc.noteOnVoice(v);
+    EXPECT_EQ(osc.paramMods[row].valuesA[v], 0.0f) << "a new note starts unmodulated";
+    EXPECT_NEAR(osc.modulatedParamValue(row, v), 1.0f, 1e-6);
+}
+
 TEST_F(OscillatorModMatrix, AGlobalTargetReachesEveryVoiceWithOneValue)
 {
     voice_t* a = rig.startVoice(0, 60);

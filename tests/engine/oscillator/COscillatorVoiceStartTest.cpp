@@ -7,6 +7,7 @@
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorParameterTable.h"
 #include "source/engine/voices/voice_t.h"
+#include "source/modmatrix/ModRecords.h"
 #include "support/engine/OscillatorVoiceRig.h"
 #include "support/engine/SampleZones.h"
 
@@ -32,6 +33,19 @@ bool isActiveOn(COscillator& osc, int32_t voice)
         if (osc.getActiveVoice(i) == voice)
             return true;
     return false;
+}
+
+// As the matrix writes a voice's modulation of a row: the values, then the target's change
+// callback.
+void writeModulation(COscillator& osc, int32_t row, int32_t v, float a, float b)
+{
+    ParamModRecord& record = osc.paramMods[row];
+    record.valuesA[v] = a;
+    record.valuesB[v] = b;
+    mod_target_t target{};
+    target.userData = &record;
+    target.perVoice = 1;
+    COscillator::applyTargetToVoices(&target);
 }
 
 class OscillatorVoiceStart : public ::testing::Test {
@@ -110,8 +124,8 @@ TEST_F(OscillatorVoiceStart, SamplePlayerSlotsGetVibratoEighthsAndOffsetsOnlyFor
 TEST_F(OscillatorVoiceStart, NoteOnResetsTheVoicesModulationAndNoise)
 {
     const int32_t v = 7;
-    osc.paramMods[20].valuesA[v] = 0.5f;
-    osc.paramMods[131].valuesB[v] = -0.25f;
+    writeModulation(osc, 20, v, 0.5f, 0.0f);
+    writeModulation(osc, 131, v, 0.0f, -0.25f);
     osc.voices[v].noiseFilterStates[2] = 0.3f;
     osc.voices[v].dcBlockerState[1] = 0.7f;
     osc.perVoiceNoise = 1;
@@ -430,14 +444,14 @@ TEST_F(OscillatorVoiceTableRow, SyncTakesTheSyncEnvelope)
 TEST_F(OscillatorVoiceTableRow, ModulatedValuesReachTheRow)
 {
     rig.params(0)[23] = normalizedOf(23, 0.5f);
-    osc.paramMods[23].valuesA[4] = 0.5f;   // halfway up from 0.5
-    osc.paramMods[24].valuesB[4] = 0.25f;  // an offset
+    writeModulation(osc, 23, 4, 0.5f, 0.0f);   // halfway up from 0.5
+    writeModulation(osc, 24, 4, 0.0f, 0.25f);  // an offset
     osc.voices[4].started = 0;
     osc.setupVoiceTableRow(4, false);
     EXPECT_NEAR(osc.manipulator.getRow(4).lpf, 0.75f, 1e-6);
     EXPECT_NEAR(osc.manipulator.getRow(4).hpf, 0.25f, 1e-6);
     EXPECT_NEAR(osc.modulatedParamValue(22, 4), 1750.0f, 1e-3) << "the initial length";
-    osc.paramMods[22].valuesA[4] = -1.0f;
+    writeModulation(osc, 22, 4, -1.0f, 0.0f);
     EXPECT_NEAR(osc.modulatedParamValue(22, 4), 50.0f, 1e-3);
 }
 
