@@ -104,9 +104,18 @@ void CWin32Bitmap::blit(NativeDrawTarget target, const CRect* destination, const
     };
     std::vector<uint8_t> image(size_t(dst.width) * size_t(dst.height) * 4);
     if (dst.width == src.width && dst.height == src.height) {
-        for (int y = 0; y < dst.height; ++y)
-            for (int x = 0; x < dst.width; ++x)
-                std::memcpy(&image[(size_t(y) * size_t(dst.width) + size_t(x)) * 4], texel(x, y), 4);
+        // Columns inside the bitmap are one run of a row; those beside it repeat its edge.
+        const int first = std::clamp(-src.x, 0, dst.width);
+        const int last = std::clamp(header->biWidth - src.x, first, dst.width);
+        for (int y = 0; y < dst.height; ++y) {
+            uint8_t* row = &image[size_t(y) * size_t(dst.width) * 4];
+            for (int x = 0; x < first; ++x)
+                std::memcpy(row + size_t(x) * 4, texel(x, y), 4);
+            if (last > first)
+                std::memcpy(row + size_t(first) * 4, texel(first, y), size_t(last - first) * 4);
+            for (int x = last; x < dst.width; ++x)
+                std::memcpy(row + size_t(x) * 4, texel(x, y), 4);
+        }
     } else {
         // AGG's bilinear filter in place of GDI's halftone stretch, on a top-down view of the
         // block (with a negative stride AGG starts at the last row in memory).

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,6 +68,24 @@ std::vector<std::string> packageEntries()
     if (container.open(buildpaths::kFactoryPackage))
         container.getFileList(names, "");
     return names;
+}
+
+// Whether two files hold the same bytes, read in blocks: the packages run to tens of megabytes,
+// which a byte at a time takes seconds to read in the sanitizer build.
+bool sameFileBytes(const fs::path& a, const fs::path& b)
+{
+    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+    if (!first || !second)
+        return false;
+    std::vector<char> one(1 << 20), other(1 << 20);
+    while (true) {
+        first.read(one.data(), std::streamsize(one.size()));
+        second.read(other.data(), std::streamsize(other.size()));
+        if (first.gcount() != second.gcount() || std::memcmp(one.data(), other.data(), size_t(first.gcount())) != 0)
+            return false;
+        if (first.gcount() == 0)
+            return !first.bad() && !second.bad();
+    }
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
@@ -165,7 +185,7 @@ TEST(FactoryPackage, TheToolMakesTheSameBytesAgainAndRefusesAnUnwritableOutput)
                                     " ASAN_OPTIONS=detect_leaks=0 " + buildpaths::kFactoryTool;
     const fs::path again = scratch / "Factory.quorvelcontent";
     ASSERT_EQ(std::system((environment + " --tree " + (scratch / "tree").string() + " --output " + again.string()).c_str()), 0);
-    EXPECT_TRUE(testsupport::readFileBytes(again) == testsupport::readFileBytes(buildpaths::kFactoryPackage));
+    EXPECT_TRUE(sameFileBytes(again, buildpaths::kFactoryPackage));
 
     const std::string refused = environment + " --tree " + (scratch / "tree2").string() +
                                 " --output /proc/no-such-folder/Factory.quorvelcontent 2>&1";

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/gui/window/FakeWindowSystem.h"
 
@@ -103,4 +105,54 @@ TEST(CWin32Bitmap, BlitFlipsRowsAndStretchesBilinearly)
     EXPECT_EQ(bitmap.getPixels(), nullptr);
     bitmap.blit(window.get(), nullptr, nullptr);
     EXPECT_EQ(fake.images().size(), 2u) << "nothing drawn after release";
+}
+
+TEST(CWin32Bitmap, AnUnscaledBlitCopiesItsPartAndRepeatsTheEdgeBesideTheBitmap)
+{
+    gui::FakeWindowSystem system;
+    std::unique_ptr<gui::NativeWindow> window = system.createChild(1, 100, 100);
+    gui::FakeWindow& fake = *system.window(window->handle());
+    // 3 x 2: each pixel holds its column and its memory row.
+    CWin32Bitmap bitmap;
+    ASSERT_TRUE(bitmap.create(3, 2));
+    auto* pixels = static_cast<uint8_t*>(bitmap.getPixels());
+    for (uint8_t row = 0; row < 2; ++row)
+        for (uint8_t column = 0; column < 3; ++column) {
+            uint8_t* p = pixels + size_t(row) * size_t(bitmap.stride) + size_t(column) * 4;
+            p[0] = column;
+            p[1] = row;
+            p[2] = 7;
+            p[3] = 255;
+        }
+    struct Case {
+        CRect source;
+        int width, height;
+        std::vector<int> columns, rows;  // of each window pixel, top row first
+    };
+    const Case cases[] = {
+        {CRect(-1, 0, 4, 2), 5, 2, {0, 0, 1, 2, 2, 0, 0, 1, 2, 2}, {1, 1, 1, 1, 1, 0, 0, 0, 0, 0}},
+        {CRect(1, 1, 3, 2), 2, 1, {1, 2}, {1, 1}},
+        {CRect(1, 0, 3, 1), 2, 1, {1, 2}, {0, 0}},
+        {CRect(5, 0, 7, 1), 2, 1, {2, 2}, {0, 0}},
+        {CRect(-4, 0, -2, 1), 2, 1, {0, 0}, {0, 0}},
+        {CRect(0, -1, 3, 1), 3, 2, {0, 1, 2, 0, 1, 2}, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.source.left << "," << c.source.top);
+        const CRect destination(20, 30, 20 + c.width, 30 + c.height);
+        const size_t before = fake.images().size();
+        bitmap.blit(window.get(), &destination, &c.source);
+        ASSERT_EQ(fake.images().size(), before + 1);
+        const gui::FakeWindowSystem::Image& shown = fake.images().back();
+        EXPECT_EQ(shown.x, 20);
+        EXPECT_EQ(shown.y, 30);
+        ASSERT_EQ(shown.width, c.width);
+        ASSERT_EQ(shown.height, c.height);
+        ASSERT_EQ(shown.rgba.size(), c.columns.size() * 4);
+        for (size_t k = 0; k < c.columns.size(); ++k) {
+            EXPECT_EQ(shown.rgba[k * 4], c.columns[k]) << "pixel " << k;
+            EXPECT_EQ(shown.rgba[k * 4 + 1], c.rows[k]) << "pixel " << k;
+            EXPECT_EQ(shown.rgba[k * 4 + 2], 7) << "pixel " << k;
+        }
+    }
 }

@@ -167,13 +167,19 @@ std::vector<double> renderSource(const ResamplerRecipe& recipe)
             const std::complex<double> from = spectra[size_t(p)][size_t(k)], to = spectra[size_t(p) + 1][size_t(k)];
             if (std::abs(from) + std::abs(to) < 1e-9)
                 continue;
-            std::complex<double> rotor = 1.0;
+            // On the products' parts, with the same operations in the same order: only the
+            // imaginary part is kept, and std::complex cost seconds in the sanitizer build.
+            double rotorRe = 1.0, rotorIm = 0.0;
             double* period = out.data() + size_t(p) * kResamplerPeriod;
             for (int n = 0; n < kResamplerPeriod; ++n) {
                 const double x = double(n) / kResamplerPeriod;
+                const double re = (1.0 - x) * from.real() + x * to.real();
+                const double im = (1.0 - x) * from.imag() + x * to.imag();
                 // A sine's amplitude and phase as the bin holds them (the imaginary part).
-                period[n] += (((1.0 - x) * from + x * to) * rotor).imag();
-                rotor *= step;
+                period[n] += re * rotorIm + im * rotorRe;
+                const double nextRe = rotorRe * step.real() - rotorIm * step.imag();
+                rotorIm = rotorRe * step.imag() + rotorIm * step.real();
+                rotorRe = nextRe;
             }
         }
     }

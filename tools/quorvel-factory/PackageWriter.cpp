@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "source/content/CExpansionContainerFile.h"
@@ -27,8 +26,12 @@ std::vector<std::string> treeFiles(const fs::path& tree)
 
 bool readFile(const fs::path& path, std::vector<char>& bytes)
 {
+    // In blocks: a byte at a time costs seconds over the library's samples in the sanitizer build.
     std::ifstream file(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    bytes.clear();
+    char block[1 << 16];
+    while (file.read(block, sizeof block) || file.gcount() > 0)
+        bytes.insert(bytes.end(), block, block + file.gcount());
     return !file.bad();
 }
 
