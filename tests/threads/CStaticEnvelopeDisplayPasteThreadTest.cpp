@@ -17,7 +17,18 @@
 
 namespace {
 
-class CStaticEnvelopeDisplayPasteThread : public shapeeditortest::ShapeEditorTest {};
+class CStaticEnvelopeDisplayPasteThread : public shapeeditortest::ShapeEditorTest {
+protected:
+    // Slot 2's shape copied, slot 5 shown: the paste's source and target.
+    void copyTheShapeAndShowAnotherSlot()
+    {
+        setSlots({{2, "MMX_MIDI_CC1", "FLT_ 1_Cutoff"}, {5, "MMX_LFO_1", "FLT_ 2_Cutoff"}});
+        shapeeditortest::setShape(*shape(2), 0.2f, {{0.25, 0.8f, -3.0f}, {0.75, 0.5f}});
+        shapeEditor->setSlot(2);
+        choose("Copy");
+        shapeEditor->setSlot(5);
+    }
+};
 
 // Whether the thread sleeps in the kernel, as one does that waits for a lock its spin missed.
 bool sleeps(pid_t thread)
@@ -33,11 +44,7 @@ bool sleeps(pid_t thread)
 
 TEST_F(CStaticEnvelopeDisplayPasteThread, PasteTakesTheProcessingLockOnlyOutsideTheFrameLock)
 {
-    setSlots({{2, "MMX_MIDI_CC1", "FLT_ 1_Cutoff"}, {5, "MMX_LFO_1", "FLT_ 2_Cutoff"}});
-    shapeeditortest::setShape(*shape(2), 0.2f, {{0.25, 0.8f, -3.0f}, {0.75, 0.5f}});
-    shapeEditor->setSlot(2);
-    choose("Copy");
-    shapeEditor->setSlot(5);
+    copyTheShapeAndShowAnotherSlot();
 
     threadtest::LockOrderPartner partner(core().getProcessingLock(), frame.get());
     int32_t pasted = 0;
@@ -58,11 +65,7 @@ TEST_F(CStaticEnvelopeDisplayPasteThread, PasteTakesTheProcessingLockOnlyOutside
 // with that mutex held would take the two in the opposite order: the thread checker reports it.
 TEST_F(CStaticEnvelopeDisplayPasteThread, PasteWaitsForTheFrameLockWithoutTheClipboardHeld)
 {
-    setSlots({{2, "MMX_MIDI_CC1", "FLT_ 1_Cutoff"}, {5, "MMX_LFO_1", "FLT_ 2_Cutoff"}});
-    shapeeditortest::setShape(*shape(2), 0.2f, {{0.25, 0.8f, -3.0f}, {0.75, 0.5f}});
-    shapeEditor->setSlot(2);
-    choose("Copy");
-    shapeEditor->setSlot(5);
+    copyTheShapeAndShowAnotherSlot();
     Merra::CMenuItem* paste = menuEntry("Paste");
     ASSERT_NE(paste, nullptr);
     {
@@ -92,13 +95,5 @@ TEST_F(CStaticEnvelopeDisplayPasteThread, PasteWaitsForTheFrameLockWithoutTheCli
     holder.join();
 
     EXPECT_TRUE(sawTheWait.load()) << "the paste waited for the frame lock";
-    const auto pasted = shapeeditortest::pointsOf(*shape(5));
-    const auto copied = shapeeditortest::pointsOf(*shape(2));
-    ASSERT_EQ(pasted.size(), copied.size());
-    for (size_t i = 0; i < pasted.size(); ++i) {
-        EXPECT_DOUBLE_EQ(pasted[i].time, copied[i].time) << i;
-        EXPECT_FLOAT_EQ(pasted[i].level, copied[i].level) << i;
-        EXPECT_FLOAT_EQ(pasted[i].curve, copied[i].curve) << i;
-    }
-    EXPECT_FLOAT_EQ(shape(5)->startLevel, 0.2f);
+    shapeeditortest::expectSameShape(*shape(5), *shape(2));
 }
