@@ -1,7 +1,8 @@
-// The oscillator tab bar's "Delete" chosen as input chooses it (under the frame lock), 150
+// The oscillator tab bar's "Delete" chosen as input chooses it (under the frame lock), many
 // times, beside a thread that takes the processing lock, then the frame lock, as the documented
 // order has it, over and over. A deletion that waited for an engine lock inside the frame lock
-// would deadlock against it.
+// would deadlock against it: the partner waits for the frame lock during each choice, and such a
+// deletion deadlocked in the first round.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int32_t kDeleteEntry = 5;  // Copy, Paste, -, Initialize, -, Delete
+constexpr int32_t kRounds = 60;
 
 }  // namespace
 
@@ -49,7 +51,7 @@ TEST(CDynamicTabViewTabBarDeleteThread, DeleteTakesTheEngineLocksOnlyOutsideTheF
 
     threadtest::LockOrderPartner partner(core->getProcessingLock(), &frame);
     int32_t deleted = 0;
-    for (int32_t round = 0; round < 150; ++round) {
+    for (int32_t round = 0; round < kRounds; ++round) {
         ASSERT_EQ(keeper.countActiveModules(kModuleOscillator), 3);
         {
             Merra::CFrameLock input(&frame);
@@ -73,7 +75,7 @@ TEST(CDynamicTabViewTabBarDeleteThread, DeleteTakesTheEngineLocksOnlyOutsideTheF
         partner.progressed();
     }
 
-    EXPECT_EQ(deleted, 150) << "every choice deleted its oscillator once the loop ran it";
+    EXPECT_EQ(deleted, kRounds) << "every choice deleted its oscillator once the loop ran it";
     EXPECT_GT(partner.steps(), 0);
     frame.removeAll(true);
 }

@@ -1,7 +1,8 @@
 // The oscillator tab bar's add button and its menu's "Paste" and "Initialize", each chosen as
 // input chooses it (under the frame lock) many times, beside a thread that takes the processing
 // lock, then the frame lock, as the documented order has it, over and over. A step that waited
-// for an engine lock inside the frame lock would deadlock against it.
+// for an engine lock inside the frame lock would deadlock against it: the partner waits for the
+// frame lock during each choice, and such a step deadlocked in the first round.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -99,7 +100,7 @@ struct ModuleStepCase {
 };
 
 const ModuleStepCase kCases[] = {
-    {"Add", 150, [](TabBarWorld& w) { w.pressAt(w.bar->getAddButtonRect(), Merra::kLButton); },
+    {"Add", 60, [](TabBarWorld& w) { w.pressAt(w.bar->getAddButtonRect(), Merra::kLButton); },
      [](TabBarWorld& w) { return w.keeper.countActiveModules(kModuleOscillator) == kActiveOscillators + 1; },
      [](TabBarWorld& w) {
          w.keeper.setModuleActive(w.keeper.getModule(kModuleOscillator, kActiveOscillators), false);

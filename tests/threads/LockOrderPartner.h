@@ -5,6 +5,9 @@
 // that waits for the processing lock inside the frame lock deadlocks against it sooner or later.
 // The thread checker cannot tell, as these locks are mostly taken by a try in their spin, so a
 // watchdog ends the process with a message when the GUI thread makes no progress for a minute.
+// Between its turns it naps: a GUI step holds the frame lock for far longer, so the thread is
+// still back, holding the processing lock, before the step ends; without the nap it took both
+// locks again before the woken GUI thread could run, and the GUI waited for seconds per step.
 
 #include <atomic>
 #include <chrono>
@@ -47,7 +50,7 @@ private:
                 Merra::CFrameLock frame(frame_);
                 steps_.fetch_add(1);
             }
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     }
     void watch()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "lib/Merra_CDirtyRectHelper.h"
@@ -37,6 +38,9 @@ TEST(CViewDirtyThreads, MarkedDirtyFromAnotherThreadWhileTheGuiThreadMovesAndPai
         while (!done.load()) {
             view->setDirty(true);
             ++marks;
+            // Still many marks in every move and paint; marking back to back, it took the frame
+            // lock again before the woken GUI thread could run, and each round waited for it.
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
     for (int32_t n = 0; testsupport::roundsGoOnBeside(n, 400, marks); ++n) {

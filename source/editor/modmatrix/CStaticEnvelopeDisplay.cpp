@@ -280,17 +280,23 @@ void CStaticEnvelopeDisplay::pasteShape()
 {
     if (!envelope || !core || !editable)
         return;
-    ShapeClipboard& clipboard = shapeClipboard();
-    std::lock_guard<std::mutex> guard(clipboard.mutex);
-    if (clipboard.store.entry_count() == 0)
-        return;
+    // A copy of the clipboard, whose mutex a copy takes inside the frame lock: held while this
+    // waits for the frame lock below, the two would be taken in opposite orders.
+    Core::CDataStore pasted;
+    {
+        ShapeClipboard& clipboard = shapeClipboard();
+        std::lock_guard<std::mutex> guard(clipboard.mutex);
+        if (clipboard.store.entry_count() == 0)
+            return;
+        pasted.copy_from(clipboard.store);
+    }
     // The engine may be reading the shape: the block renders before or after the paste.
     Core::Threads::ScopedLock processing(core->getProcessingLock());
     CFrame* frame = getFrame();
     if (frame)
         frame->lock();
-    clipboard.store.set_folder(nullptr);
-    if (!loadNPointEnvelope(envelope, &clipboard.store, false))
+    pasted.set_folder(nullptr);
+    if (!loadNPointEnvelope(envelope, &pasted, false))
         if (auto* shape = dynamic_cast<CModMatrixShapeEnv*>(envelope))
             shape->resetToLinear();
     envelope->updateAllPoints();

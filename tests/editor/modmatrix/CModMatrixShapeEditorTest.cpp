@@ -148,13 +148,7 @@ TEST_F(ShapeEditorTest, ACopiedShapePastedIntoAnotherSlotGivesEqualPointsAndLook
     // The handles follow before any draw: a move over the old handle reads only live points.
     EXPECT_EQ(display().handles.size(), 3u);
     shapeEditor->onMouseMoved(oldHandle, Merra::CButtonState(0));
-    const std::vector<ShapePoint> from = pointsOf(*shape(2)), to = pointsOf(*shape(5));
-    ASSERT_EQ(to.size(), from.size());
-    for (size_t i = 0; i < from.size(); ++i) {
-        EXPECT_DOUBLE_EQ(to[i].time, from[i].time) << i;
-        EXPECT_FLOAT_EQ(to[i].level, from[i].level) << i;
-        EXPECT_FLOAT_EQ(to[i].curve, from[i].curve) << i;
-    }
+    expectSameShape(*shape(5), *shape(2));
     EXPECT_FLOAT_EQ(shape(5)->startLevel, 0.2f);
     for (double x : {0.0, 0.1, 0.5, 0.9, -0.6})
         EXPECT_FLOAT_EQ(shape(5)->lookup(x), shape(2)->lookup(x)) << x;

@@ -54,6 +54,19 @@ inline std::vector<ShapePoint> pointsOf(libFX::CNPointEnvelope& shape)
     return out;
 }
 
+// The same points and start level, one by one.
+inline void expectSameShape(libFX::CNPointEnvelope& actual, libFX::CNPointEnvelope& expected)
+{
+    const std::vector<ShapePoint> to = pointsOf(actual), from = pointsOf(expected);
+    ASSERT_EQ(to.size(), from.size());
+    for (size_t i = 0; i < from.size(); ++i) {
+        EXPECT_DOUBLE_EQ(to[i].time, from[i].time) << i;
+        EXPECT_FLOAT_EQ(to[i].level, from[i].level) << i;
+        EXPECT_FLOAT_EQ(to[i].curve, from[i].curve) << i;
+    }
+    EXPECT_FLOAT_EQ(actual.startLevel, expected.startLevel);
+}
+
 class ShapeEditorTest : public mmxpagetest::MatrixPage {
 public:
     // The editor's rectangle in the coordinates it is given (the list view's).
