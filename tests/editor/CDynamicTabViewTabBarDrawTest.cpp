@@ -52,6 +52,8 @@ CColor brightestIn(const displaytest::Canvas& canvas, const CRect& r)
 struct FactoryTabWorld {
     FactoryTabWorld()
     {
+        if (world.skin.keepsFactorySkin())
+            return;
         Merra::ISkinFileContainer* factory = Merra::openResourceSkin(Merra::kFactorySkinEntry, true, true);
         if (factory) {
             world.skin.model.loadSkin(factory);

@@ -209,7 +209,7 @@ TEST_F(SystemPage, TheSubTabShownIsKeptInTheEditorStateAndShownByTheNextPage)
 TEST(SystemPageColumns, AColumnOfFiveRowHeightsHoldsFourRowsAndTheArpeggiatorRowsFollow)
 {
     testsupport::ScratchConfig config;
-    skinmodeltest::InstalledModel skin{""};
+    skinmodeltest::InstalledModel skin{"", skinmodeltest::keptFromCaseToCase};
     topbartest::loadBuiltFactorySkin(skin);
     const double r = Merra::getSkinFile()->systemRowHeight;
     ASSERT_GT(r, 0);

@@ -113,7 +113,7 @@ protected:
 
     testsupport::ContentLocation location;
     const testsupport::ScratchConfig& config = location.config();
-    skinmodeltest::InstalledModel skin{"default_tab_style.default_tab_width=75\n", skinmodeltest::keptFromCaseToCase};
+    skinmodeltest::InstalledModel skin{"", skinmodeltest::keptFromCaseToCase};
     std::unique_ptr<testsupport::FakeWindowInput> windows;
     gui::FakeWindowSystem* fake = nullptr;
     std::unique_ptr<EditorWorld> world;

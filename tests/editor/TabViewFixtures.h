@@ -36,7 +36,9 @@ public:
 };
 
 struct TabWorld {
-    TabWorld() : skin("default_tab_style.default_tab_width=75\n"), core(std::make_unique<CQuorvel>(nullptr))
+    TabWorld()
+        : skin("default_tab_style.default_tab_width=75\n", skinmodeltest::keptFromCaseToCase),
+          core(std::make_unique<CQuorvel>(nullptr))
     {
         editor()->open(&parentWindow);
         // The views are tested alone: the editor's refresh on every activation stays out.

@@ -42,8 +42,10 @@ public:
         Merra::installSkinFile(&model);
         Merra::clearBitmapCache();
     }
-    // The kept model over the fallback text, made afresh (with an empty bitmap cache) when
-    // there is none yet or the last case gave it up.
+    // The kept model over the fallback text, made afresh when there is none yet or the last
+    // case gave it up (the bitmap cache emptied then). Each fallback text keeps a model of its
+    // own, and the decoded factory pictures serve them all: a fallback holds no pictures, so
+    // those of the active factory archive decode the same under any of them.
     InstalledModel(const std::string& fallbackText, KeptFromCaseToCase) : kept_(&keep(fallbackText)), model(*kept_->model)
     {
         Merra::installSkinFile(&model);
@@ -94,22 +96,20 @@ public:
 
 private:
     struct Kept {
-        std::string fallbackText;
         std::unique_ptr<Merra::CSkinFile> model;
         const Merra::ISkinFileContainer* fallback = nullptr;
     };
-    static Kept& kept()
+    // By fallback text; a map keeps each entry where it is.
+    static std::map<std::string, Kept>& keptModels()
     {
-        static Kept one;
-        return one;
+        static std::map<std::string, Kept> models;
+        return models;
     }
     static Kept& keep(const std::string& fallbackText)
     {
-        Kept& one = kept();
-        if (one.model && one.fallbackText == fallbackText)
+        Kept& one = keptModels()[fallbackText];
+        if (one.model)
             return one;
-        forget(one);
-        one.fallbackText = fallbackText;
         one.model = std::make_unique<Merra::CSkinFile>();
         one.model->replaceFallback(heapSkin({{"editor/skin.txt", fallbackText}}));
         one.fallback = one.model->getFallbackContainer();
