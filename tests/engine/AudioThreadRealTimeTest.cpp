@@ -317,8 +317,7 @@ void playPresetSwitchPassage(PresetSwitchPassageMeasures& m)
 
     std::atomic<int32_t> switchState{0};  // 1 asked, 2 loaded, 3 failed
     std::thread loader([&] {
-        while (switchState.load() == 0)
-            std::this_thread::yield();
+        switchState.wait(0);  // asleep until asked: it takes no core from the passage
         const bool loaded = presets.loadPresetFile(presetPath.c_str());
         presets.waitForPendingLoad();
         switchState = loaded ? 2 : 3;
@@ -337,10 +336,12 @@ void playPresetSwitchPassage(PresetSwitchPassageMeasures& m)
         testsupport::AllocationCounter counter(testsupport::AllocationCounter::Threads::kThisOne);
         for (int32_t b = 0; b < 172; ++b) {  // a second
             if (b == 86) {
-                // The switch lands between two blocks; the audio thread waits without sleeping.
+                // The switch lands between two blocks; the audio thread waits without sleeping,
+                // giving its core to the loader (a yield leaves it runnable, so it is no sleep).
                 switchState = 1;
-                while (switchState.load() == 1) {
-                }
+                switchState.notify_one();
+                while (switchState.load() == 1)
+                    std::this_thread::yield();
                 gatherProperties(nullptr);
                 EXPECT_FALSE(properties.empty());
             }

@@ -68,16 +68,24 @@ void refreshRowByRow(CQuorvel& core)
 // Normalised values of the first oscillator's rows; the rest as the init preset has them.
 using RowValues = std::vector<std::pair<int32_t, float>>;
 
-std::vector<uint8_t> presetWith(const RowValues& values)
+// The maker's init preset with the rows set; the rows go back afterwards, so one maker serves
+// every case.
+std::vector<uint8_t> presetWith(EngineTestHarness& maker, const RowValues& values)
 {
-    EngineTestHarness maker;
-    for (const auto& [row, value] : values)
-        *maker.core().getParameterValueCell(kOscillatorParameters, 0, row) = value;
+    std::vector<std::pair<float*, float>> kept;
+    for (const auto& [row, value] : values) {
+        float* cell = maker.core().getParameterValueCell(kOscillatorParameters, 0, row);
+        kept.emplace_back(cell, *cell);
+        *cell = value;
+    }
     void* data = nullptr;
     int32_t size = 0;
     maker.presets().writePresetData(&data, &size);
     const auto* bytes = static_cast<const uint8_t*>(data);
-    return std::vector<uint8_t>(bytes, bytes + (bytes ? size : 0));
+    std::vector<uint8_t> preset(bytes, bytes + (bytes ? size : 0));
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        *it->first = it->second;
+    return preset;
 }
 
 void loadWithoutRefresh(EngineTestHarness& engine, const std::vector<uint8_t>& preset)
@@ -152,9 +160,10 @@ TEST(PresetRefreshRowPass, EveryLoadSoundsAsWithEachOscillatorRowAppliedOnItsOwn
         enginetest::bypassMasterFilter(engine->core());
     enginetest::HostBlocks passedBlocks(64);
     enginetest::HostBlocks rowByRowBlocks(64);
+    enginetest::EngineTestHarness maker;
     for (const rowpasstest::PresetCase& preset : rowpasstest::kPresets) {
         SCOPED_TRACE(preset.name);
-        const std::vector<uint8_t> bytes = rowpasstest::presetWith(preset.rows);
+        const std::vector<uint8_t> bytes = rowpasstest::presetWith(maker, preset.rows);
         ASSERT_FALSE(bytes.empty());
         rowpasstest::loadWithoutRefresh(passed, bytes);
         rowpasstest::loadWithoutRefresh(rowByRow, bytes);
