@@ -43,30 +43,68 @@ inline Merra::CRect rectInFrame(const Merra::CView* view)
     return Merra::CRect(topLeft.x, topLeft.y, topLeft.x + size.getWidth(), topLeft.y + size.getHeight());
 }
 
-// What paint draws through the editor's OpenGL context on a CPU canvas of the frame's size at
-// the zoom, into a picture whose pixels are reused: a fresh one of the window's size per drawing
-// cost a sixth of a test that draws hundreds.
-inline void drawOnCanvas(Merra::CFrame* frame, double zoom, const std::function<void(Merra::CDrawContext&)>& paint,
-                         testsupport::RgbaImage& image)
-{
-    image.width = int(frame->getViewSize().getWidth() * zoom);
-    image.height = int(frame->getViewSize().getHeight() * zoom);
-    nvg::NVGcontext* nvg = nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS);
+// The editor's OpenGL context on a CPU canvas, kept for the draws over one frame: its images of
+// the skin's bitmaps are made once instead of per draw (they were most of a test that draws
+// hundreds). Its fonts point into the case's font descriptions, so it never outlives a case.
+class KeptCanvas {
+public:
+    explicit KeptCanvas(Merra::CFrame* frame) : owner(frame), context(frame, nullptr, nullptr) {}
+
+    Merra::CFrame* frame() const { return owner; }
+
+    // What paint draws, from a transparent canvas and the context's defaults, into the picture.
+    void draw(double zoom, const std::function<void(Merra::CDrawContext&)>& paint, testsupport::RgbaImage& image)
     {
-        Merra::CDrawContext_GL context(frame, nullptr, nullptr);
-        context.attachNVGContext(nvg);
-        nvg::nvgBeginFrame(nvg, float(image.width), float(image.height), 1.0f);
-        nvg::nvgScale(nvg, float(zoom), float(zoom));
+        image.width = int(owner->getViewSize().getWidth() * zoom);
+        image.height = int(owner->getViewSize().getHeight() * zoom);
+        // A frame of another size starts transparent: an empty one clears what the last draw left.
+        nvg::nvgBeginFrame(nvg.get(), 0.0f, 0.0f, 1.0f);
+        nvg::nvgCancelFrame(nvg.get());
+        context.attachNVGContext(nvg.get());
+        nvg::nvgBeginFrame(nvg.get(), float(image.width), float(image.height), 1.0f);
+        nvg::nvgScale(nvg.get(), float(zoom), float(zoom));
         paint(context);
-        nvg::nvgEndFrame(nvg);
-        const nvg::NVGcanvas canvas = nvg::nvgCanvas(nvg);
+        nvg::nvgEndFrame(nvg.get());
+        const nvg::NVGcanvas canvas = nvg::nvgCanvas(nvg.get());
         const size_t rowBytes = size_t(image.width) * 4;
         image.pixels.resize(rowBytes * size_t(image.height));
         for (int y = 0; y < image.height; ++y)
             std::memcpy(image.pixels.data() + size_t(y) * rowBytes, canvas.pixels + size_t(y) * size_t(canvas.stride),
                         rowBytes);
     }
-    nvg::nvgDeleteCPU(nvg);
+
+private:
+    Merra::CFrame* owner;
+    // Declared before the context, which deletes its images in it.
+    std::unique_ptr<nvg::NVGcontext, void (*)(nvg::NVGcontext*)> nvg{nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS),
+                                                                     &nvg::nvgDeleteCPU};
+    Merra::CDrawContext_GL context;
+};
+
+// The running case's kept canvas; a fixture that keeps none draws each time on a canvas of its own.
+inline std::unique_ptr<KeptCanvas>*& caseCanvas()
+{
+    static std::unique_ptr<KeptCanvas>* slot = nullptr;
+    return slot;
+}
+
+// What paint draws through the editor's OpenGL context on a CPU canvas of the frame's size at
+// the zoom, into a picture whose pixels are reused: a fresh one of the window's size per drawing
+// cost a sixth of a test that draws hundreds. On the case's kept canvas when there is one.
+inline void drawOnCanvas(Merra::CFrame* frame, double zoom, const std::function<void(Merra::CDrawContext&)>& paint,
+                         testsupport::RgbaImage& image)
+{
+    std::unique_ptr<KeptCanvas>* kept = caseCanvas();
+    if (!kept) {
+        KeptCanvas(frame).draw(zoom, paint, image);
+        return;
+    }
+    // A reopened window has a frame of its own.
+    if (!*kept || (*kept)->frame() != frame) {
+        kept->reset();
+        *kept = std::make_unique<KeptCanvas>(frame);
+    }
+    (*kept)->draw(zoom, paint, image);
 }
 
 inline testsupport::RgbaImage drawOnCanvas(Merra::CFrame* frame, double zoom,
@@ -137,9 +175,12 @@ protected:
         Merra::installPlatformFrameFactory(&guitest::plainWindow);
         world = std::make_unique<editorresponsetest::EditorWorld>(fake);
         ASSERT_NE(world->native(), nullptr);
+        caseCanvas() = &canvas;
     }
     void TearDown() override
     {
+        caseCanvas() = nullptr;
+        canvas.reset();
         world.reset();
         Merra::installPlatformFrameFactory(&Merra::createHeadlessFrame);
         gui::installWindowSystem(nullptr);
@@ -166,6 +207,8 @@ protected:
     skinmodeltest::InstalledModel skin{"", skinmodeltest::keptFromCaseToCase};
     gui::FakeWindowSystem* fake = nullptr;
     std::unique_ptr<editorresponsetest::EditorWorld> world;
+    // The canvas the case's draws share; gone before the editor and its skin.
+    std::unique_ptr<KeptCanvas> canvas;
 };
 
 }  // namespace centerareatest
