@@ -107,8 +107,9 @@ TEST(SampleStackThreads, SlotChangesWhileVoicesRenderAreClean)
 
     NotePlayer player(core);
     // Under a sanitizer on a busy machine the render can be slow: each round waits for blocks
-    // to pass, so the changes meet sounding voices.
-    for (int32_t round = 0; round < 40; ++round) {
+    // to pass, and the rounds go on (bounded) until a block has sounded, so the changes meet
+    // sounding voices.
+    for (int32_t round = 0; round < 40 || (player.soundingBlocks() == 0 && round < 4000); ++round) {
         const int32_t target = player.blocks() + 2;
         osc.setStackSample(1, high.get());
         osc.setStackSample(1, nullptr);
