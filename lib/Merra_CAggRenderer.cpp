@@ -286,6 +286,7 @@ struct CAggRenderer::Impl {
     agg::renderer_base<PlainPixels> plainBase;
     agg::renderer_base<PremultipliedPixels> premultipliedBase;
     agg::rasterizer_scanline_aa<> rasterizer;
+    agg::rect_d rasterClip{0.0, 0.0, 0.0, 0.0};  // the rasterizer's clip box, which it keeps to itself
     agg::scanline_u8 scanline;
     agg::span_allocator<Colour> spans;
     agg::path_storage path;   // the current path
@@ -397,6 +398,7 @@ void CAggRenderer::clipBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     impl_->premultipliedBase.clip_box(x1, y1, x2, y2);
     const agg::rect_i& box = impl_->plainBase.clip_box();
     impl_->rasterizer.clip_box(box.x1, box.y1, box.x2 + 1, box.y2 + 1);
+    impl_->rasterClip = agg::rect_d(box.x1, box.y1, box.x2 + 1, box.y2 + 1);
 }
 
 void CAggRenderer::clipRect(const CRect& clip)
@@ -410,8 +412,10 @@ void CAggRenderer::clipRect(const CRect& clip)
     const agg::rect_i& box = impl_->plainBase.clip_box();
     if (box.x2 < box.x1 || box.y2 < box.y1)
         return;
-    impl_->rasterizer.clip_box(std::max(clip.left, double(box.x1)), std::max(clip.top, double(box.y1)),
-                               std::min(clip.right, double(box.x2 + 1)), std::min(clip.bottom, double(box.y2 + 1)));
+    impl_->rasterClip = agg::rect_d(std::max(clip.left, double(box.x1)), std::max(clip.top, double(box.y1)),
+                                    std::min(clip.right, double(box.x2 + 1)), std::min(clip.bottom, double(box.y2 + 1)));
+    const agg::rect_d& raster = impl_->rasterClip;
+    impl_->rasterizer.clip_box(raster.x1, raster.y1, raster.x2, raster.y2);
 }
 
 CRect CAggRenderer::getClipBox() const
@@ -612,6 +616,32 @@ void CAggRenderer::line(double x1, double y1, double x2, double y2)
     drawShape(kStrokeOnly);
 }
 
+bool CAggRenderer::fillWholePixels(double x1, double y1, double x2, double y2)
+{
+    if (!buffer_.buf() || !fillOn_ || gradientOn_ || imageFillOn_ || fillColour_.alpha != Colour::base_mask ||
+        blendMode_ == kBlendAdd)
+        return false;
+    // Past this the rasterizer's subpixel coordinates overflow, and what it draws there stays its own.
+    constexpr double kReach = 1 << 20;
+    for (const double corner : {x1, y1, x2, y2})
+        if (!(std::fabs(corner) <= kReach))
+            return false;
+    const agg::rect_d& clip = impl_->rasterClip;
+    const double left = std::max(std::min(x1, x2), clip.x1), right = std::min(std::max(x1, x2), clip.x2);
+    const double top = std::max(std::min(y1, y2), clip.y1), bottom = std::min(std::max(y1, y2), clip.y2);
+    if (!(left < right && top < bottom))
+        return true;
+    // A pixel only partly inside takes the rasterizer's blend.
+    for (const double edge : {left, right, top, bottom})
+        if (edge != std::floor(edge))
+            return false;
+    // Each pixel inside is fully covered, and the opaque colour over anything is the colour.
+    const Colour colour = toAgg(fillColour_);
+    for (int y = int(top); y < int(bottom); ++y)
+        impl_->plainBase.copy_hline(int(left), y, int(right) - 1, colour);
+    return true;
+}
+
 void CAggRenderer::rectangle(double x1, double y1, double x2, double y2)
 {
     agg::path_storage& shape = impl_->shape;
@@ -621,7 +651,8 @@ void CAggRenderer::rectangle(double x1, double y1, double x2, double y2)
     shape.line_to(x2, y2);
     shape.line_to(x1, y2);
     shape.close_polygon();
-    drawShape(kFillAndStroke);
+    // A page's backgrounds and panels: the rasterizer would find every cover full.
+    drawShape(fillWholePixels(x1, y1, x2, y2) ? kStrokeOnly : kFillAndStroke);
 }
 
 void CAggRenderer::roundedRect(double x1, double y1, double x2, double y2, double radius)

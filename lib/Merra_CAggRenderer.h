@@ -185,6 +185,9 @@ public:
 
 private:
     void drawShape(DrawPathFlag flag);
+    // Fills the rectangle where every pixel it touches lies wholly inside it and the clip, with
+    // the pixels the rasterizer would make; false, with nothing drawn, where it cannot.
+    bool fillWholePixels(double x1, double y1, double x2, double y2);
     double outlineText(double x, double y, const char* utf8, const char* end);
 
     agg::rendering_buffer buffer_;

@@ -372,6 +372,71 @@ TEST(CAggRenderer, PathFillRuleAndPersistence)
     }
 }
 
+// A rectangle is the path of its four corners, whatever its corners, clip, colour and blend.
+TEST(CAggRenderer, ARectangleMakesThePixelsOfItsPath)
+{
+    struct Corners {
+        double x1, y1, x2, y2;
+    };
+    const Corners rectangles[] = {
+        {2, 3, 25, 20},          // on whole pixels
+        {25, 20, 2, 3},          // its corners given the other way round
+        {-10, -5, 50, 60},       // beyond the buffer
+        {-1e6, -1e6, 1e6, 1e6},  // far beyond it
+        {5, 5, 5, 20},           // no width
+        {2.5, 3, 25, 20.75},     // edges inside pixels
+    };
+    enum Clip { kWhole, kBox, kWholeRect, kPartRect, kNothing };
+    struct Paint {
+        const char* name;
+        CColor colour;
+        bool add;
+        bool stroke;
+    } const paints[] = {
+        {"opaque", CColor(200, 100, 50, 255), false, false},
+        {"translucent", CColor(200, 100, 50, 128), false, false},
+        {"added", CColor(200, 100, 50, 255), true, false},
+        {"stroked", CColor(200, 100, 50, 255), false, true},
+    };
+    for (const Corners& r : rectangles)
+        for (Clip clip : {kWhole, kBox, kWholeRect, kPartRect, kNothing})
+            for (const Paint& paint : paints) {
+                SCOPED_TRACE(testing::Message() << "(" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", " << r.y2
+                                                << ") clip " << int(clip) << " " << paint.name);
+                Canvas drawn(30, 24), traced(30, 24);
+                for (Canvas* canvas : {&drawn, &traced}) {
+                    CAggRenderer& renderer = canvas->renderer;
+                    renderer.clearAll(CColor(10, 60, 110, 160));
+                    canvas->fillRect(8, 8, 16, 16, CColor(240, 240, 240, 255));
+                    if (clip == kBox)
+                        renderer.clipBox(3, 4, 20, 17);
+                    else if (clip == kWholeRect)
+                        renderer.clipRect(Merra::CRect(4, 5, 18, 15));
+                    else if (clip == kPartRect)
+                        renderer.clipRect(Merra::CRect(2.5, 3, 21, 16.25));
+                    else if (clip == kNothing)
+                        renderer.clipBox(20, 20, 5, 5);
+                    renderer.setFillColor(paint.colour);
+                    renderer.setBlendMode(paint.add ? CAggRenderer::kBlendAdd : CAggRenderer::kBlendAlpha);
+                    if (paint.stroke) {
+                        renderer.setLineColor(CColor(0, 255, 0, 255));
+                        renderer.setLineWidth(3.0);
+                    } else {
+                        renderer.noLine();
+                    }
+                }
+                drawn.renderer.rectangle(r.x1, r.y1, r.x2, r.y2);
+                traced.renderer.resetPath();
+                traced.renderer.moveTo(r.x1, r.y1);
+                traced.renderer.lineTo(r.x2, r.y1);
+                traced.renderer.lineTo(r.x2, r.y2);
+                traced.renderer.lineTo(r.x1, r.y2);
+                traced.renderer.closePolygon();
+                traced.renderer.drawPath(CAggRenderer::kFillAndStroke);
+                EXPECT_TRUE(drawn.pixels == traced.pixels);
+            }
+}
+
 TEST(CAggRenderer, StrokeUsesLineColourAndWidth)
 {
     Canvas canvas(40, 40);

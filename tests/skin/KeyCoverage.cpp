@@ -1,5 +1,8 @@
 #include "KeyCoverage.h"
 
+#include "lib/Merra_CBitmap.h"
+#include "lib/Merra_CDrawContext.h"
+
 namespace keycoverage {
 
 namespace {
@@ -31,6 +34,18 @@ bool registerPage(const char* name, PageBuilder build)
 }
 
 const std::vector<Page>& registeredPages() { return pages(); }
+
+void buildRegisteredPages(const std::function<void(const Page&)>& beforeEach)
+{
+    Merra::CBitmap canvas;
+    canvas.setSize(1743, 1118);
+    for (const Page& page : pages()) {
+        beforeEach(page);
+        canvas.ctx.offset = Merra::CPoint(0, 0);
+        canvas.ctx.setClipRect(Merra::CRect(0, 0, canvas.getWidth(), canvas.getHeight()));
+        page.build(canvas.ctx);
+    }
+}
 
 const LaterKeys* leftToLaterPage(const std::string& key)
 {

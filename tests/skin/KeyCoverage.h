@@ -35,6 +35,11 @@ bool registerPage(const char* name, PageBuilder build);
 // In the order of registration.
 const std::vector<Page>& registeredPages();
 
+// Builds every registered page in turn, after calling beforeEach with it. The pages share one
+// canvas, set back to its whole surface before each: which keys a page reads does not depend on
+// what the one before drew, and a canvas of its own cost a page more than most of them draw.
+void buildRegisteredPages(const std::function<void(const Page&)>& beforeEach);
+
 // Keys a landed reader looks up whose page has not brought them into the factory skin yet.
 struct LaterKeys {
     const char* prefix;

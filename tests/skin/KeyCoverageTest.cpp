@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "KeyCoverage.h"
-#include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CSkinFile.h"
 #include "source/skin/CBitmapCache.h"
 #include "source/skin/SkinOpening.h"
@@ -62,13 +61,7 @@ TEST(KeyCoverage, EveryKeyARegisteredPageReadsIsInTheFactorySkin)
     ASSERT_NE(skin.model.getContainer(), nullptr);
     PageLookups recorder;
     skin.model.setLookupRecorder(&recorder);
-    for (const keycoverage::Page& page : pages) {
-        SCOPED_TRACE(page.name);
-        recorder.page = page.name;
-        Merra::CBitmap canvas;
-        canvas.setSize(1743, 1118);
-        page.build(canvas.ctx);
-    }
+    keycoverage::buildRegisteredPages([&recorder](const keycoverage::Page& page) { recorder.page = page.name; });
     skin.model.setLookupRecorder(nullptr);
 
     std::set<std::string> rowsInUse;

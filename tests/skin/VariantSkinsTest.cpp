@@ -210,12 +210,7 @@ TEST(VariantSkins, RegisteredPagesFindEveryKeyTheyReadInTheVariant)
         skin->release();
         VariantLookups recorder;
         model.setLookupRecorder(&recorder);
-        for (const keycoverage::Page& page : keycoverage::registeredPages()) {
-            recorder.page = page.name;
-            Merra::CBitmap canvas;
-            canvas.setSize(1743, 1118);
-            page.build(canvas.ctx);
-        }
+        keycoverage::buildRegisteredPages([&recorder](const keycoverage::Page& page) { recorder.page = page.name; });
         model.setLookupRecorder(nullptr);
         Merra::clearBitmapCache();
         Merra::installSkinFile(nullptr);

@@ -23,8 +23,15 @@ std::vector<uint8_t> straightRgba(Merra::CBitmap& bitmap)
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* in = pixels + i * 4;
         const uint32_t alpha = in[3];
+        // Most pixels are opaque or clear, and for those the division gives the stored levels back.
+        if (alpha == 255) {
+            std::copy(in, in + 4, &out[i * 4]);
+            continue;
+        }
+        if (alpha == 0)
+            continue;
         for (int c = 0; c < 3; ++c)
-            out[i * 4 + c] = alpha ? uint8_t(std::min<uint32_t>(255, (in[c] * 255u + alpha / 2) / alpha)) : 0;
+            out[i * 4 + c] = uint8_t(std::min<uint32_t>(255, (in[c] * 255u + alpha / 2) / alpha));
         out[i * 4 + 3] = uint8_t(alpha);
     }
     return out;
