@@ -57,8 +57,10 @@ Signal formantNoise(uint32_t seed, const std::function<double(double t)>& vowel,
     return out;
 }
 
-// A sine whose frequency and level follow the given curves (phase kept across changes).
-void addGliding(Signal& out, const std::function<double(double t)>& hz, const std::function<double(double t)>& level)
+// A sine whose frequency and level follow the given curves (phase kept across changes). The
+// curves are called twice a sample: as templates they inline into the loop.
+template <typename Hz, typename Level>
+void addGliding(Signal& out, const Hz& hz, const Level& level)
 {
     double phase = 0.0;
     for (size_t n = 0; n < out.size(); ++n) {

@@ -143,10 +143,15 @@ void addPartial(std::vector<double>& out, double hz, double level, double decay,
     if (level <= 0.0 || hz >= kHighestPartial)
         return;
     const std::complex<double> step = std::polar(decay > 0.0 ? std::exp(-1.0 / (decay * kRate)) : 1.0, 2.0 * kPi * hz / kRate);
-    std::complex<double> phasor = std::polar(level, phase);  // a phase of 0 starts at 0, rising
+    const std::complex<double> start = std::polar(level, phase);  // a phase of 0 starts at 0, rising
+    // The complex product by its parts, the same operations in the same order: std::complex
+    // costs a library call a sample in the sanitizer build.
+    double re = start.real(), im = start.imag();
     for (double& x : out) {
-        x += phasor.imag();
-        phasor *= step;
+        x += im;
+        const double nextRe = re * step.real() - im * step.imag();
+        im = re * step.imag() + im * step.real();
+        re = nextRe;
     }
 }
 

@@ -19,7 +19,11 @@ uint32_t frameSeed(uint32_t base, double t) { return base * 7919u + uint32_t(std
 // Exponential sweep from a to b.
 double sweep(double a, double b, double t) { return a * std::pow(b / a, t); }
 
-Spectrum shaped(const std::function<double(double)>& shape) { return spectrumOfShape(shape); }
+template <typename Shape>
+Spectrum shaped(const Shape& shape)
+{
+    return spectrumOfShape(shape);
+}
 
 // Additive sine partial moving through harmonics, crossfading between neighbours.
 Spectrum movingPartial(double position)

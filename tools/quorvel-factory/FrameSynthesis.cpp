@@ -7,15 +7,6 @@
 
 namespace factory {
 
-namespace {
-
-// Fine enough that what folds back from above the sampled band is below the 16-bit floor of a
-// stored frame for every shape the factory draws.
-constexpr int kShapeOversampling = 8;
-constexpr int kShapeSize = kWaveSize * kShapeOversampling;
-
-}  // namespace
-
 Spectrum emptySpectrum() { return Spectrum(kMaxHarmonic + 1); }
 
 void addHarmonic(Spectrum& spectrum, int harmonic, double amplitude, double phase)
@@ -25,14 +16,11 @@ void addHarmonic(Spectrum& spectrum, int harmonic, double amplitude, double phas
     spectrum[size_t(harmonic)] += std::polar(amplitude, phase);
 }
 
-Spectrum spectrumOfShape(const std::function<double(double phase)>& shape)
+Spectrum spectrumOfCycle(const std::vector<float>& cycle)
 {
     static CRealFFT transform(kShapeSize);
-    std::vector<float> samples(kShapeSize);
-    for (int n = 0; n < kShapeSize; ++n)
-        samples[size_t(n)] = float(shape(double(n) / kShapeSize));
     std::vector<float> bins(kShapeSize + 2);
-    transform.forward(samples.data(), bins.data());
+    transform.forward(cycle.data(), bins.data());
     Spectrum spectrum = emptySpectrum();
     // The forward transform halves a harmonic's amplitude; the inverse below does not double it.
     for (int k = 1; k <= kMaxHarmonic; ++k)

@@ -21,9 +21,21 @@ using Spectrum = std::vector<std::complex<double>>;
 Spectrum emptySpectrum();
 // A harmonic of the given amplitude and phase (radians, of a sine); ignored outside the range.
 void addHarmonic(Spectrum& spectrum, int harmonic, double amplitude, double phase = 0.0);
+// Samples a cycle is drawn at: fine enough that what folds back from above the sampled band is
+// below the 16-bit floor of a stored frame for every shape the factory draws.
+constexpr int kShapeSize = kWaveSize * 8;
+// The spectrum of one cycle given as kShapeSize samples, cut above kMaxHarmonic.
+Spectrum spectrumOfCycle(const std::vector<float>& cycle);
 // The spectrum of a periodic shape given over one cycle (phase 0..1), sampled finely and then cut
-// above kMaxHarmonic.
-Spectrum spectrumOfShape(const std::function<double(double phase)>& shape);
+// above kMaxHarmonic. A template, so that the shape inlines into the sampling loop.
+template <typename Shape>
+Spectrum spectrumOfShape(const Shape& shape)
+{
+    std::vector<float> cycle(kShapeSize);
+    for (int n = 0; n < kShapeSize; ++n)
+        cycle[size_t(n)] = float(shape(double(n) / kShapeSize));
+    return spectrumOfCycle(cycle);
+}
 // The spectrum's frame, kWaveSize samples with its peak scaled to 1 (silence stays silent).
 std::vector<float> renderFrame(const Spectrum& spectrum);
 // A frame straight from a shape.
