@@ -315,6 +315,18 @@ inline void collectShownViews(Merra::CViewContainer* container, std::vector<Merr
     }
 }
 
+// The recording host of a session. Every undo and redo reports all parameters to the host, and
+// only the calls of an action are read: automation is recorded while the session asks for it.
+class SessionHost : public editortest::RecordingHostCallback {
+public:
+    void automate(int32_t index, float value) override
+    {
+        if (recordingAutomation)
+            RecordingHostCallback::automate(index, value);
+    }
+    bool recordingAutomation = false;
+};
+
 // The core, its recording host and the open editor in the fake window system, with the factory
 // library installed and the factory skin active.
 class SessionWorld {
@@ -367,7 +379,7 @@ public:
     testsupport::FakeWindowInput input;
     testsupport::TimerStepper timer;
     SessionTimerClock clock;
-    editortest::RecordingHostCallback host;
+    SessionHost host;
     std::unique_ptr<CQuorvel> core;
     int hostWindow = 0;
 };

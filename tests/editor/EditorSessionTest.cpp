@@ -437,8 +437,10 @@ TEST_P(RandomSession, RandomActionsOverEveryPageTakeEffectOnceAndUndoAndRedoAsTh
         const InstanceState treeBefore = offTheDials ? readInstanceState(*world.core) : InstanceState();
         const int32_t stepsBefore = session.appliedSteps();
         world.host.calls.clear();
+        world.host.recordingAutomation = true;
         act();
         world.settle();
+        world.host.recordingAutomation = false;
         const ParameterValues after = values = readParameterValues(*world.core);
         const int32_t added = session.appliedSteps() - stepsBefore;
         ASSERT_EQ(unbalancedEdits(world.host.calls), "") << where << ": one begin and one end per parameter";
