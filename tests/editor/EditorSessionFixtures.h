@@ -190,9 +190,9 @@ using ParameterValues = std::vector<double>;
 
 inline ParameterValues readParameterValues(CQuorvel& core)
 {
-    ParameterValues values;
-    for (int32_t i = 0; i < core.getNumParameters(); ++i)
-        values.push_back(core.getParameter(i)->getNormalized());
+    ParameterValues values(size_t(std::max(0, core.getNumParameters())));
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = core.getParameter(int32_t(i))->getNormalized();
     return values;
 }
 
