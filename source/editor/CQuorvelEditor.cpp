@@ -193,7 +193,8 @@ void CQuorvelEditor::createGUI(Merra::CFrame* frame)
     Merra::createModableKnobFromSkin(frame, "main.dial.volume", core_,
                                      core_ ? core_->getModuleParameter(kParamKindMixer, 0, 0) : nullptr, nullptr,
                                      nullptr);
-    redrawCustomShapeIcons();
+    // Drawn once the pages have heard the preset, below.
+    makeCustomShapeIcons();
     frame->addView(new CSaveButton(frame, core_));
     frame->addView(new Merra::CUndoButton(Merra::CRect(565, 8, 565 + 86, 8 + 42),
                                           core_ ? core_->getUndoManager() : nullptr));
@@ -225,8 +226,12 @@ void CQuorvelEditor::createGUI(Merra::CFrame* frame)
     pages.shaperPopUp = new Merra::CShaperEQPlot(frame, core_);
     pages.shaperPopUp->setVisible(false);
     frame->addView(pages.shaperPopUp);
-    // Every page that listens loads its values from the current preset.
+    // Every page that listens loads its values from the current preset; the editor, hearing it
+    // last, draws the custom shapes' icons, unless a page answered it first.
+    const uint32_t iconDraws = customShapeIconDraws_;
     frame->notify(nullptr, Notify::PresetChanged);
+    if (customShapeIconDraws_ == iconDraws)
+        redrawCustomShapeIcons();
     pages.midiLearn = new Merra::CMidiControlerDisplay("main.midilearn", frame, core_);
     frame->addView(pages.midiLearn);
     createZoomControls(frame, background);

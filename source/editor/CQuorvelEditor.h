@@ -422,6 +422,7 @@ private:
     // first renders a preview.
     std::unique_ptr<CTableManipulator> manipulators_[8];
     Merra::CBitmap* customShapeIcons_[kCustomShapeIcons] = {};
+    uint32_t customShapeIconDraws_ = 0;
     Merra::CTagDatabase tagDatabase_;
     UpdateCheckRequest updateCheck_{1};
     bool messageShown_ = true;

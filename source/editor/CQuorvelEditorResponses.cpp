@@ -249,6 +249,7 @@ void CQuorvelEditor::redrawCustomShapeIcons()
     if (!core_)
         return;
     makeCustomShapeIcons();
+    ++customShapeIconDraws_;
     Merra::CSkinFile* skin = Merra::getSkinFile();
     Merra::CBitmap* backgrounds[2] = {skin->getElementBitmap(kIconElement), skin->getElementBitmap(kContextIconElement)};
     for (int32_t k = 0; k < 3; ++k) {

@@ -35,6 +35,7 @@
 #include "source/editor/EditorNotifications.h"
 #include "source/engine/CoreNotifications.h"
 #include "source/engine/CQuorvel.h"
+#include "source/modmatrix/CCustomLFOShape.h"
 #include "source/presets/CConfigStore.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
@@ -573,6 +574,45 @@ TEST_F(CQuorvelEditorLife, ClosingTellsTheViewsOnceWaitsForALoadAndEachOpeningIs
         EXPECT_EQ(closingMessages(), 1);
         EXPECT_EQ(editor().getFrame(), nullptr);
         EXPECT_EQ(MarkerView::alive, 0) << "the views die with the frame";
+    }
+}
+
+// The icons of the three custom shapes, as each opening leaves them, are what drawing them again
+// from the shapes gives: the first opening with the rising default shape, the second after the
+// first shape was turned into a fall while the window was closed.
+TEST_F(CQuorvelEditorLife, EachOpeningDrawsTheCustomShapeIconsOfTheShapesAsTheyStand)
+{
+    const auto iconPixels = [this] {
+        std::vector<std::vector<uint8_t>> icons;
+        for (int32_t i = 0; i < 6; ++i) {
+            Merra::CBitmap* icon = editor().getCustomShapeIcon(i);
+            const auto* pixels = static_cast<const uint8_t*>(icon->getPixelBuffer());
+            icons.emplace_back(pixels, pixels + size_t(icon->getWidth() * icon->getHeight() * 4));
+        }
+        return icons;
+    };
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        if (cycle == 1) {
+            CCustomLFOShape::envelope_t* shape = core().getCustomLFOShape(0);
+            shape->clearPoints();
+            libFX::NPoint fall;
+            fall.timeMs = 1.0;
+            fall.level = 0.0f;
+            shape->insertPoint(-1, fall);
+            shape->startLevel = 1.0f;
+            shape->updateAllPoints();
+        }
+        editor().open(&parentWindow);
+        const std::vector<std::vector<uint8_t>> opened = iconPixels();
+        for (const std::vector<uint8_t>& icon : opened)
+            EXPECT_TRUE(std::any_of(icon.begin(), icon.end(), [](uint8_t byte) { return byte != 0; })) << "drawn";
+        editor().getFrame()->notify(nullptr, Notify::CustomLFOShapeChanged);
+        EXPECT_TRUE(iconPixels() == opened) << "the opening drew the icons of the shapes as they stand";
+        if (cycle == 1) {
+            EXPECT_FALSE(opened[0] == opened[2]) << "the first shape falls, the second rises";
+        }
+        editor().close();
     }
 }
 

@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CORE/CDataStore.h"
@@ -40,13 +42,26 @@ using StateEntries = std::map<std::string, std::vector<uint8_t>>;
 // belong to the sound.
 constexpr char kEditorStatesFolder[] = "EDITOR_STATES";
 
-inline bool isViewStateEntry(const std::string& folder, const std::string& key)
+inline bool isViewStateEntry(std::string_view folder, std::string_view key)
 {
     return folder == kEditorStatesFolder && key != "controller_to_modwheel" && key != "aftertouched_to_modwheel";
 }
 
-// The store's plain form read back record by record.
-inline bool readPlainForm(const uint8_t* form, uint32_t length, StateEntries& sound, StateEntries& view)
+// One record of the store's plain form, in place.
+struct PlainRecord {
+    std::string_view folder, key;
+    const uint8_t* bytes;
+    uint32_t size;
+    bool view;
+    bool operator==(const PlainRecord& other) const
+    {
+        return folder == other.folder && key == other.key && size == other.size &&
+               (size == 0 || std::memcmp(bytes, other.bytes, size) == 0);
+    }
+};
+
+// The records in the order they were written.
+inline bool readPlainRecords(const uint8_t* form, uint32_t length, std::vector<PlainRecord>& into)
 {
     constexpr uint32_t kHeader = 16;
     if (length < kHeader || std::memcmp(form, "core", 4) != 0)
@@ -56,24 +71,36 @@ inline bool readPlainForm(const uint8_t* form, uint32_t length, StateEntries& so
         if (length - at < 6 || std::memcmp(form + at, "subc", 4) != 0)
             return false;
         at += 4;
-        const std::string folder(reinterpret_cast<const char*>(form + at + 1), form[at]);
-        at += 1 + uint32_t(folder.size());
-        const std::string key(reinterpret_cast<const char*>(form + at + 1), form[at]);
-        at += 1 + uint32_t(key.size());
-        uint32_t size = 0;
-        std::memcpy(&size, form + at, 4);
+        PlainRecord record{};
+        record.folder = std::string_view(reinterpret_cast<const char*>(form + at + 1), form[at]);
+        at += 1 + uint32_t(record.folder.size());
+        record.key = std::string_view(reinterpret_cast<const char*>(form + at + 1), form[at]);
+        at += 1 + uint32_t(record.key.size());
+        std::memcpy(&record.size, form + at, 4);
         at += 4;
-        if (size > length - at)
+        if (record.size > length - at)
             return false;
-        StateEntries& into = isViewStateEntry(folder, key) ? view : sound;
-        into[folder + "/" + key].assign(form + at, form + at + size);
-        at += size;
+        record.bytes = form + at;
+        record.view = isViewStateEntry(record.folder, record.key);
+        into.push_back(record);
+        at += record.size;
     }
     return true;
 }
 
-// The preset tree as written in the store's plain form, split into entries when a comparison
-// needs them.
+// The store's plain form read back as entries; of a name written twice the last one counts.
+inline bool readPlainForm(const uint8_t* form, uint32_t length, StateEntries& sound, StateEntries& view)
+{
+    std::vector<PlainRecord> records;
+    const bool read = readPlainRecords(form, length, records);
+    for (const PlainRecord& r : records)
+        (r.view ? view : sound)[std::string(r.folder) + "/" + std::string(r.key)].assign(r.bytes, r.bytes + r.size);
+    return read;
+}
+
+// The preset tree as written in the store's plain form. Two trees whose records of a part
+// (the sound, or the view state) stand in the same order are compared record by record in
+// place; the entries are split into maps by name when they do not, and to name what differs.
 class InstanceState {
 public:
     InstanceState() = default;
@@ -81,8 +108,14 @@ public:
 
     const StateEntries& sound() const { return split().sound; }
     const StateEntries& view() const { return split().view; }
-    bool sameSound(const InstanceState& other) const { return blob_ == other.blob_ || sound() == other.sound(); }
-    bool sameView(const InstanceState& other) const { return blob_ == other.blob_ || view() == other.view(); }
+    bool sameSound(const InstanceState& other) const
+    {
+        return blob_ == other.blob_ || samePart(other, false) || sound() == other.sound();
+    }
+    bool sameView(const InstanceState& other) const
+    {
+        return blob_ == other.blob_ || samePart(other, true) || view() == other.view();
+    }
 
 private:
     struct Split {
@@ -92,16 +125,53 @@ private:
     {
         if (!split_) {
             split_ = std::make_shared<Split>();
-            EXPECT_TRUE(readPlainForm(blob_.data(), uint32_t(blob_.size()), split_->sound, split_->view))
-                << "the preset tree reads back as records";
-            EXPECT_FALSE(split_->sound.empty()) << "the preset tree holds the sound";
+            readPlainForm(blob_.data(), uint32_t(blob_.size()), split_->sound, split_->view);
         }
         return *split_;
+    }
+    const std::vector<PlainRecord>& records() const
+    {
+        if (!records_) {
+            records_ = std::make_shared<std::vector<PlainRecord>>();
+            EXPECT_TRUE(readPlainRecords(blob_.data(), uint32_t(blob_.size()), *records_))
+                << "the preset tree reads back as records";
+            EXPECT_TRUE(std::any_of(records_->begin(), records_->end(), [](const PlainRecord& r) { return !r.view; }))
+                << "the preset tree holds the sound";
+        }
+        return *records_;
+    }
+    // The same records of the part in the same order.
+    bool samePart(const InstanceState& other, bool view) const
+    {
+        const std::vector<PlainRecord>& a = records();
+        const std::vector<PlainRecord>& b = other.records();
+        size_t i = 0, j = 0;
+        for (;; ++i, ++j) {
+            while (i < a.size() && a[i].view != view)
+                ++i;
+            while (j < b.size() && b[j].view != view)
+                ++j;
+            if (i == a.size() || j == b.size())
+                return i == a.size() && j == b.size();
+            if (!(a[i] == b[j]))
+                return false;
+        }
     }
 
     std::vector<uint8_t> blob_;
     mutable std::shared_ptr<Split> split_;
+    mutable std::shared_ptr<std::vector<PlainRecord>> records_;
 };
+
+// A store as its saved form.
+inline InstanceState stateOfStore(Core::CDataStore& store)
+{
+    void* data = nullptr;
+    uint32_t size = 0;
+    store.save_to_memory(&data, &size);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return InstanceState(std::vector<uint8_t>(bytes, bytes + size));
+}
 
 // The tree the instance's state is written from, neither scrambled nor compressed. (Its
 // scrambled form loaded back unscrambled as an empty store, so every comparison of two trees
@@ -112,11 +182,7 @@ inline InstanceState readInstanceState(CQuorvel& core)
     store.set_compress(false);
     store.set_scramble(false);
     core.getPresetHolder()->writePresetTree(&store);
-    void* data = nullptr;
-    uint32_t size = 0;
-    store.save_to_memory(&data, &size);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    return InstanceState(std::vector<uint8_t>(bytes, bytes + size));
+    return stateOfStore(store);
 }
 
 // Every host parameter's value: the quick reading taken around each action.
@@ -124,9 +190,9 @@ using ParameterValues = std::vector<double>;
 
 inline ParameterValues readParameterValues(CQuorvel& core)
 {
-    ParameterValues values;
-    for (int32_t i = 0; i < core.getNumParameters(); ++i)
-        values.push_back(core.getParameter(i)->getNormalized());
+    ParameterValues values(size_t(std::max(0, core.getNumParameters())));
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = core.getParameter(int32_t(i))->getNormalized();
     return values;
 }
 
@@ -249,6 +315,18 @@ inline void collectShownViews(Merra::CViewContainer* container, std::vector<Merr
     }
 }
 
+// The recording host of a session. Every undo and redo reports all parameters to the host, and
+// only the calls of an action are read: automation is recorded while the session asks for it.
+class SessionHost : public editortest::RecordingHostCallback {
+public:
+    void automate(int32_t index, float value) override
+    {
+        if (recordingAutomation)
+            RecordingHostCallback::automate(index, value);
+    }
+    bool recordingAutomation = false;
+};
+
 // The core, its recording host and the open editor in the fake window system, with the factory
 // library installed and the factory skin active.
 class SessionWorld {
@@ -301,7 +379,7 @@ public:
     testsupport::FakeWindowInput input;
     testsupport::TimerStepper timer;
     SessionTimerClock clock;
-    editortest::RecordingHostCallback host;
+    SessionHost host;
     std::unique_ptr<CQuorvel> core;
     int hostWindow = 0;
 };

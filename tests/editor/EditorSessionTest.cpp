@@ -273,6 +273,66 @@ std::string unbalancedEdits(const std::vector<editortest::RecordingHostCallback:
 
 }  // namespace
 
+// The session's comparison of two preset trees, on trees written by hand: the sound and the
+// view state each compared entry by entry, whatever order the entries were written in, and what
+// differs named.
+TEST(InstanceStates, TwoTreesDifferInTheSoundOrTheViewStateByTheirEntries)
+{
+    struct Entry {
+        const char* folder;
+        const char* key;
+        std::string value;
+    };
+    const std::vector<Entry> base = {{"OSC0", "pitch", "12"},
+                                     {"OSC0", "wave", "saw"},
+                                     {kEditorStatesFolder, "center_tab", "2"},
+                                     {kEditorStatesFolder, "controller_to_modwheel", "1"},
+                                     {"FILTER", "cutoff", "0.5"}};
+    const auto stateOf = [](const std::vector<Entry>& entries) {
+        Core::CDataStore store;
+        store.set_compress(false);
+        store.set_scramble(false);
+        for (const Entry& e : entries) {
+            store.set_folder("%s", e.folder);
+            store.set_data(e.key, e.value.data(), uint32_t(e.value.size()));
+        }
+        return stateOfStore(store);
+    };
+    const auto changed = [&base](size_t index, std::string value) {
+        std::vector<Entry> entries = base;
+        entries[index].value = std::move(value);
+        return entries;
+    };
+    std::vector<Entry> reordered(base.rbegin(), base.rend());
+    std::vector<Entry> extra = base;
+    extra.push_back({"FILTER", "drive", "0"});
+    struct Case {
+        const char* what;
+        std::vector<Entry> other;
+        bool sameSound, sameView;
+        const char* differs;  // in the sound, or else in the view state
+    };
+    const Case cases[] = {
+        {"written in another order", reordered, true, true, "nothing"},
+        {"a sound entry's value", changed(0, "13"), false, true, "OSC0/pitch"},
+        {"a sound entry one byte longer", changed(1, "saww"), false, true, "OSC0/wave"},
+        {"a page's remembered tab", changed(2, "3"), true, false, "EDITOR_STATES/center_tab"},
+        {"a controller setting beside the view state", changed(3, "0"), false, true, "EDITOR_STATES/controller_to_modwheel"},
+        {"one more sound entry", extra, false, true, "FILTER/drive"},
+    };
+    const InstanceState original = stateOf(base);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const InstanceState other = stateOf(c.other);
+        EXPECT_EQ(other.sameSound(original), c.sameSound);
+        EXPECT_EQ(original.sameSound(other), c.sameSound);
+        EXPECT_EQ(other.sameView(original), c.sameView);
+        EXPECT_EQ(c.sameSound ? differingEntries(other.view(), original.view())
+                              : differingEntries(other.sound(), original.sound()),
+                  c.differs);
+    }
+}
+
 class RandomSession : public testing::TestWithParam<uint32_t> {};
 
 TEST_P(RandomSession, RandomActionsOverEveryPageTakeEffectOnceAndUndoAndRedoAsTheyCame)
@@ -377,8 +437,10 @@ TEST_P(RandomSession, RandomActionsOverEveryPageTakeEffectOnceAndUndoAndRedoAsTh
         const InstanceState treeBefore = offTheDials ? readInstanceState(*world.core) : InstanceState();
         const int32_t stepsBefore = session.appliedSteps();
         world.host.calls.clear();
+        world.host.recordingAutomation = true;
         act();
         world.settle();
+        world.host.recordingAutomation = false;
         const ParameterValues after = values = readParameterValues(*world.core);
         const int32_t added = session.appliedSteps() - stepsBefore;
         ASSERT_EQ(unbalancedEdits(world.host.calls), "") << where << ": one begin and one end per parameter";
