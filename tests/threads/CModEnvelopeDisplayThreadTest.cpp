@@ -23,7 +23,12 @@
 
 namespace {
 
-constexpr int32_t kLoads = 60;
+// Loads that a paint or the mouse tried to read the points during, each followed by the GUI
+// thread's turns with the handles it left stale: every one of them meets both, so a few suffice.
+// The cap is for a machine so loaded that the GUI thread rarely runs during a load.
+constexpr int32_t kLoadsMet = 6;
+constexpr int32_t kMostLoads = 60;
+constexpr int32_t kDragsWanted = 3;
 
 // A shape of three points, so that the handles have something to drag.
 void giveThreePoints(libFX::CNPointEnvelope& envelope)
@@ -60,21 +65,31 @@ TEST(CModEnvelopeDisplayThread, DrawingAndTheMouseMeetLoadsThatRebuildThePoints)
 
     std::atomic<bool> loading{true};
     std::atomic<int32_t> rounds{0};
+    std::atomic<int32_t> drags{0};
+    // A round that began before a load ended and ended after it began met that load.
+    std::atomic<int32_t> loadsBegun{0};
+    std::atomic<int32_t> loadsEnded{0};
+    std::atomic<int32_t> lastLoadMet{0};
+    int32_t loadsMet = 0;
+    int32_t loads = 0;
     std::thread host([&] {
-        for (int32_t load = 0; load < kLoads; ++load) {
+        for (; loads < kMostLoads && (loadsMet < kLoadsMet || drags.load() < kDragsWanted); ++loads) {
+            loadsBegun.store(loads + 1);
             enginetest::restoreState(core, state);
+            loadsEnded.store(loads + 1);
             // The next load once the GUI thread has had its turns: between loads and during them.
             // The wait naps: a spin took the core a loaded machine's GUI thread needed.
             const int32_t until = rounds.load() + 2;
             while (rounds.load() < until)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
+            loadsMet += lastLoadMet.load() == loads + 1 ? 1 : 0;
         }
         loading.store(false);
     });
     const Merra::CButtonState left(Merra::kLButton);
     const Merra::CButtonState none(0);
-    int32_t drags = 0;
     while (loading.load()) {
+        const int32_t endedBefore = loadsEnded.load();
         display->draw(&bitmap.ctx);
         Merra::CPoint at;
         display->handles[2].handleRect.getCenter(at);
@@ -86,6 +101,8 @@ TEST(CModEnvelopeDisplayThread, DrawingAndTheMouseMeetLoadsThatRebuildThePoints)
             display->onMouseMoved(moved, left);
             display->onMouseUp(moved, left);
         }
+        if (const int32_t begun = loadsBegun.load(); begun > endedBefore)
+            lastLoadMet.store(begun);
         ++rounds;
         // A GUI thread paints at its frame rate: the load's wait for the holder's lock gets its turn.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -93,8 +110,9 @@ TEST(CModEnvelopeDisplayThread, DrawingAndTheMouseMeetLoadsThatRebuildThePoints)
     host.join();
     display->draw(&bitmap.ctx);
 
-    EXPECT_GE(rounds.load(), 2 * kLoads) << "the GUI thread met the loads";
-    EXPECT_GT(drags, 0);
+    EXPECT_GE(rounds.load(), 2 * loads);
+    EXPECT_GE(loadsMet, kLoadsMet) << "the GUI thread met the loads";
+    EXPECT_GT(drags.load(), 0);
     ASSERT_EQ(display->handles.size(), size_t(envelope.numPoints + 1));
     int32_t p = 0;
     for (const libFX::NPointNode* node = envelope.firstPoint; node; node = node->next, ++p)
