@@ -20,6 +20,7 @@
 #include "support/ScratchConfig.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/HostTrafficRig.h"
+#include "support/engine/LoadsMet.h"
 
 namespace {
 
@@ -66,30 +67,23 @@ TEST(CModEnvelopeDisplayThread, DrawingAndTheMouseMeetLoadsThatRebuildThePoints)
     std::atomic<bool> loading{true};
     std::atomic<int32_t> rounds{0};
     std::atomic<int32_t> drags{0};
-    // A round that began before a load ended and ended after it began met that load.
-    std::atomic<int32_t> loadsBegun{0};
-    std::atomic<int32_t> loadsEnded{0};
-    std::atomic<int32_t> lastLoadMet{0};
-    int32_t loadsMet = 0;
+    enginetest::LoadsMet met;
     int32_t loads = 0;
     std::thread host([&] {
-        for (; loads < kMostLoads && (loadsMet < kLoadsMet || drags.load() < kDragsWanted); ++loads) {
-            loadsBegun.store(loads + 1);
-            enginetest::restoreState(core, state);
-            loadsEnded.store(loads + 1);
+        for (; loads < kMostLoads && (met.count() < kLoadsMet || drags.load() < kDragsWanted); ++loads) {
+            met.load(core, state);
             // The next load once the GUI thread has had its turns: between loads and during them.
             // The wait naps: a spin took the core a loaded machine's GUI thread needed.
             const int32_t until = rounds.load() + 2;
             while (rounds.load() < until)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
-            loadsMet += lastLoadMet.load() == loads + 1 ? 1 : 0;
         }
         loading.store(false);
     });
     const Merra::CButtonState left(Merra::kLButton);
     const Merra::CButtonState none(0);
     while (loading.load()) {
-        const int32_t endedBefore = loadsEnded.load();
+        const int32_t endedBefore = met.endedSoFar();
         display->draw(&bitmap.ctx);
         Merra::CPoint at;
         display->handles[2].handleRect.getCenter(at);
@@ -101,8 +95,7 @@ TEST(CModEnvelopeDisplayThread, DrawingAndTheMouseMeetLoadsThatRebuildThePoints)
             display->onMouseMoved(moved, left);
             display->onMouseUp(moved, left);
         }
-        if (const int32_t begun = loadsBegun.load(); begun > endedBefore)
-            lastLoadMet.store(begun);
+        met.looked(endedBefore);
         ++rounds;
         // A GUI thread paints at its frame rate: the load's wait for the holder's lock gets its turn.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -111,7 +104,7 @@ TEST(CModEnvelopeDisplayThread, DrawingAndTheMouseMeetLoadsThatRebuildThePoints)
     display->draw(&bitmap.ctx);
 
     EXPECT_GE(rounds.load(), 2 * loads);
-    EXPECT_GE(loadsMet, kLoadsMet) << "the GUI thread met the loads";
+    EXPECT_GE(met.count(), kLoadsMet) << "the GUI thread met the loads";
     EXPECT_GT(drags.load(), 0);
     ASSERT_EQ(display->handles.size(), size_t(envelope.numPoints + 1));
     int32_t p = 0;

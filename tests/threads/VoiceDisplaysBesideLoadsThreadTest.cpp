@@ -22,14 +22,15 @@
 #include "support/engine/ChordPlayer.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/HostTrafficRig.h"
+#include "support/engine/LoadsMet.h"
 
 namespace {
 
 // The loads a reader's looks must have met; every load meets many of them, so a few suffice.
 constexpr int32_t kLoadsMet = 4;
 constexpr int32_t kLoads = 40;
-// A load with the editor open costs about three times one without it under the thread
-// sanitizer: fewer of them, each still beside the reader and the render.
+// The counts the loads' cap is ten times. A load with the editor open costs about three times
+// one without it under the thread sanitizer: a lower cap.
 constexpr int32_t kLoadsWithTheEditorOpen = 16;
 constexpr int32_t kFrames = enginetest::ChordPlayer::kFrames;
 constexpr int32_t kBlocksBetweenLoads = 8;
@@ -45,39 +46,15 @@ std::vector<uint8_t> prepareOneSound(enginetest::EngineTestHarness& engine)
     return enginetest::stateOf(engine.core());
 }
 
-// Which loads a reader's looks overlapped: a look that began before a load ended and ended
-// after it began met that load.
-class LoadsMet {
-public:
-    void begin() { begun_.fetch_add(1); }
-    void end() { ended_.fetch_add(1); }
-    int32_t endedSoFar() const { return ended_.load(); }
-    // After a look that began when endedSoFar() gave endedBefore.
-    void looked(int32_t endedBefore)
-    {
-        const int32_t begun = begun_.load();
-        if (begun > endedBefore && lastMet_.exchange(begun) != begun)
-            met_.fetch_add(1);
-    }
-    int32_t count() const { return met_.load(); }
-
-private:
-    std::atomic<int32_t> begun_{0};
-    std::atomic<int32_t> ended_{0};
-    std::atomic<int32_t> lastMet_{0};
-    std::atomic<int32_t> met_{0};
-};
-
 // The host's part: loads of the state, each after some blocks of the chords, until the readers
 // have met a few loads and seen what the test looks for, at most ten times the count (a loaded
 // machine may run them late); then clears the flag.
 void loadBetweenChords(CQuorvel& core, const std::vector<uint8_t>& state, const enginetest::ChordPlayer& player,
-                       std::atomic<bool>& loading, const std::atomic<bool>& seen, LoadsMet& met, int32_t loads = kLoads)
+                       std::atomic<bool>& loading, const std::atomic<bool>& seen, enginetest::LoadsMet& met,
+                       int32_t loads = kLoads)
 {
     for (int32_t load = 0; !seen.load(std::memory_order_relaxed) && load < 10 * loads; ++load) {
-        met.begin();
-        enginetest::restoreState(core, state);
-        met.end();
+        met.load(core, state);
         player.awaitBlocks(kBlocksBetweenLoads);
     }
     loading.store(false);
@@ -114,7 +91,7 @@ TEST(VoiceDisplaysBesideLoads, TheEnvelopeLightsTimerReadsTheVoicesWhileLoadsRes
     std::atomic<float> brightest{0.0f};
     std::atomic<int32_t> ticks{0};
     std::atomic<bool> seen{false};
-    LoadsMet met;
+    enginetest::LoadsMet met;
     std::thread timer([&] {
         while (loading.load()) {
             const int32_t endedBefore = met.endedSoFar();
@@ -156,7 +133,7 @@ TEST(VoiceDisplaysBesideLoads, TheIdlePassesVoiceCountsAreReadWhileLoadsResetThe
 
     std::atomic<bool> loading{true};
     std::atomic<bool> seen{false};
-    LoadsMet met;
+    enginetest::LoadsMet met;
     enginetest::ChordPlayer player(core);
     std::thread host([&] { loadBetweenChords(core, state, player, loading, seen, met, kLoadsWithTheEditorOpen); });
     // What the idle pass's status line shows.
