@@ -23,7 +23,11 @@
 namespace {
 
 constexpr int32_t kDeleteEntry = 5;  // Copy, Paste, -, Initialize, -, Delete
-constexpr int32_t kRounds = 60;
+// Deletions the partner waited for the frame lock during, holding the processing lock: a
+// deletion that waited for that lock under the frame lock deadlocked in the first of them.
+constexpr int32_t kRoundsMet = 4;
+// For a machine so loaded that the partner rarely runs during a deletion.
+constexpr int32_t kMostRounds = 60;
 
 }  // namespace
 
@@ -51,7 +55,9 @@ TEST(CDynamicTabViewTabBarDeleteThread, DeleteTakesTheEngineLocksOnlyOutsideTheF
 
     threadtest::LockOrderPartner partner(core->getProcessingLock(), &frame);
     int32_t deleted = 0;
-    for (int32_t round = 0; round < kRounds; ++round) {
+    int32_t rounds = 0;
+    int32_t met = 0;
+    for (; rounds < kMostRounds && met < kRoundsMet; ++rounds) {
         ASSERT_EQ(keeper.countActiveModules(kModuleOscillator), 3);
         {
             Merra::CFrameLock input(&frame);
@@ -64,7 +70,10 @@ TEST(CDynamicTabViewTabBarDeleteThread, DeleteTakesTheEngineLocksOnlyOutsideTheF
             menu->choose(kDeleteEntry, nullptr);
             menu->closePopup();
         }
+        // The loop runs the chosen deletion.
+        const int64_t waits = partner.frameWaits();
         windows.pump();
+        met += partner.frameWaits() > waits ? 1 : 0;
         deleted += keeper.countActiveModules(kModuleOscillator) == 2 ? 1 : 0;
         keeper.setModuleActive(keeper.getModule(kModuleOscillator, 2), true);
         {
@@ -75,7 +84,8 @@ TEST(CDynamicTabViewTabBarDeleteThread, DeleteTakesTheEngineLocksOnlyOutsideTheF
         partner.progressed();
     }
 
-    EXPECT_EQ(deleted, kRounds) << "every choice deleted its oscillator once the loop ran it";
+    EXPECT_EQ(deleted, rounds) << "every choice deleted its oscillator once the loop ran it";
+    EXPECT_GE(met, kRoundsMet) << "the partner waited for the frame lock during the deletions";
     EXPECT_GT(partner.steps(), 0);
     frame.removeAll(true);
 }

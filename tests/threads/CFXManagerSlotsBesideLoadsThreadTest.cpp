@@ -18,6 +18,10 @@
 
 namespace {
 
+// Edits between two loads: a loader that took the holder's lock again at once left the edits
+// waiting for it through hundreds of loads.
+constexpr int32_t kEditsBetweenLoads = 4;
+
 std::vector<uint8_t> slotTestState(CQuorvel& core)
 {
     void* data = nullptr;
@@ -69,6 +73,9 @@ TEST(CFXManagerSlotsBesideLoadsThread, SlotEditsBesideStateLoadsAndTheRender)
             core.setChunk(loaded.data(), int32_t(loaded.size()));
             core.endSetChunk();
             loads.fetch_add(1);
+            const int32_t until = edits.load() + kEditsBetweenLoads;
+            while (!done.load() && edits.load() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     Ostra::MidiList chord = enginetest::spreadChord(8);

@@ -20,10 +20,16 @@
 #include "support/ScratchConfig.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/HostTrafficRig.h"
+#include "support/engine/LoadsMet.h"
 
 namespace {
 
-constexpr int32_t kLoads = 60;
+// Loads that a paint or the mouse tried to read the points during, each followed by the GUI
+// thread's turns with the handles it left stale: every one of them meets both, so a few suffice.
+// The cap is for a machine so loaded that the GUI thread rarely runs during a load.
+constexpr int32_t kLoadsMet = 6;
+constexpr int32_t kMostLoads = 60;
+constexpr int32_t kDragsWanted = 3;
 
 // A shape of three points, so that the handles have something to drag.
 void giveThreePoints(libFX::CNPointEnvelope& envelope)
@@ -60,9 +66,12 @@ TEST(CModEnvelopeDisplayThread, DrawingAndTheMouseMeetLoadsThatRebuildThePoints)
 
     std::atomic<bool> loading{true};
     std::atomic<int32_t> rounds{0};
+    std::atomic<int32_t> drags{0};
+    enginetest::LoadsMet met;
+    int32_t loads = 0;
     std::thread host([&] {
-        for (int32_t load = 0; load < kLoads; ++load) {
-            enginetest::restoreState(core, state);
+        for (; loads < kMostLoads && (met.count() < kLoadsMet || drags.load() < kDragsWanted); ++loads) {
+            met.load(core, state);
             // The next load once the GUI thread has had its turns: between loads and during them.
             // The wait naps: a spin took the core a loaded machine's GUI thread needed.
             const int32_t until = rounds.load() + 2;
@@ -73,8 +82,8 @@ TEST(CModEnvelopeDisplayThread, DrawingAndTheMouseMeetLoadsThatRebuildThePoints)
     });
     const Merra::CButtonState left(Merra::kLButton);
     const Merra::CButtonState none(0);
-    int32_t drags = 0;
     while (loading.load()) {
+        const int32_t endedBefore = met.endedSoFar();
         display->draw(&bitmap.ctx);
         Merra::CPoint at;
         display->handles[2].handleRect.getCenter(at);
@@ -86,6 +95,7 @@ TEST(CModEnvelopeDisplayThread, DrawingAndTheMouseMeetLoadsThatRebuildThePoints)
             display->onMouseMoved(moved, left);
             display->onMouseUp(moved, left);
         }
+        met.looked(endedBefore);
         ++rounds;
         // A GUI thread paints at its frame rate: the load's wait for the holder's lock gets its turn.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -93,8 +103,9 @@ TEST(CModEnvelopeDisplayThread, DrawingAndTheMouseMeetLoadsThatRebuildThePoints)
     host.join();
     display->draw(&bitmap.ctx);
 
-    EXPECT_GE(rounds.load(), 2 * kLoads) << "the GUI thread met the loads";
-    EXPECT_GT(drags, 0);
+    EXPECT_GE(rounds.load(), 2 * loads);
+    EXPECT_GE(met.count(), kLoadsMet) << "the GUI thread met the loads";
+    EXPECT_GT(drags.load(), 0);
     ASSERT_EQ(display->handles.size(), size_t(envelope.numPoints + 1));
     int32_t p = 0;
     for (const libFX::NPointNode* node = envelope.firstPoint; node; node = node->next, ++p)

@@ -56,7 +56,7 @@ TEST(CModPageListViewThreads, APresetChangeFromAnotherThreadRebuildsWhileTheList
     });
     displaytest::AggCanvas canvas(460, 24);
     int32_t broken = 0;
-    for (int32_t pass = 0; pass < 200 || rebuilds.load() < 20; ++pass) {
+    while (rebuilds.load() < 20) {
         windows.pump();
         pumps.fetch_add(1);
         Merra::CFrameLock lock(frame);

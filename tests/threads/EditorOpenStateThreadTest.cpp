@@ -41,10 +41,16 @@ TEST(EditorOpenStateThread, TheHostAndTheAudioThreadAskWhileTheGuiThreadOpensAnd
     std::atomic<bool> done{false};
     std::atomic<int64_t> notFinite{0};
     std::atomic<int32_t> hostRounds{0};
+    std::atomic<int64_t> rendered{0};
     std::thread audio([&] {
         enginetest::TrafficBlocks blocks(256);
-        while (!done.load())
+        while (!done.load()) {
             notFinite += blocks.render(*core);
+            rendered.fetch_add(1);
+            // A host's callback pace, still many blocks in every opening and closing: rendering
+            // back to back took the core the GUI thread's openings needed.
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
     });
     std::thread host([&] {
         for (int32_t round = 0; !done.load(); ++round) {
@@ -57,15 +63,22 @@ TEST(EditorOpenStateThread, TheHostAndTheAudioThreadAskWhileTheGuiThreadOpensAnd
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
+    // Blocks rendered while an opening or a closing ran.
+    int64_t renderedDuring = 0;
     for (int32_t opening = 0; opening < kOpenings; ++opening) {
+        const int64_t beforeOpening = rendered.load();
         editor->open(&open.parent);
+        renderedDuring += rendered.load() - beforeOpening;
         for (int32_t pass = 0; pass < 10; ++pass) {
             windows.pump();
             editor->idle();
         }
+        const int64_t beforeClosing = rendered.load();
         editor->close();
+        renderedDuring += rendered.load() - beforeClosing;
         windows.pump();
     }
+    EXPECT_GT(renderedDuring, 0) << "the audio thread asked while the editor opened and closed";
     EXPECT_FALSE(editor->isOpen());
     EXPECT_EQ(editor->getFrame(), nullptr);
 

@@ -40,6 +40,10 @@ public:
     // GUI thread: one more step done, for the watchdog.
     void progressed() { progress_.fetch_add(1); }
     int64_t steps() const { return steps_.load(); }
+    // Turns in which the thread, holding the processing lock, found the frame lock taken and
+    // waited for it: what a GUI step that waits for the processing lock under the frame lock
+    // deadlocks against.
+    int64_t frameWaits() const { return frameWaits_.load(); }
 
 private:
     void run()
@@ -47,8 +51,12 @@ private:
         while (!done_.load()) {
             {
                 Core::Threads::ScopedLock processing(processing_);
-                Merra::CFrameLock frame(frame_);
+                if (!frame_->tryLock()) {
+                    frameWaits_.fetch_add(1);
+                    frame_->lock();
+                }
                 steps_.fetch_add(1);
+                frame_->unlock();
             }
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
@@ -75,6 +83,7 @@ private:
     Merra::CFrame* frame_;
     std::atomic<bool> done_{false};
     std::atomic<int64_t> steps_{0};
+    std::atomic<int64_t> frameWaits_{0};
     std::atomic<int64_t> progress_{0};
     std::thread partner_;
     std::thread watchdog_;

@@ -22,12 +22,15 @@
 #include "support/engine/ChordPlayer.h"
 #include "support/engine/EngineTestHarness.h"
 #include "support/engine/HostTrafficRig.h"
+#include "support/engine/LoadsMet.h"
 
 namespace {
 
+// The loads a reader's looks must have met; every load meets many of them, so a few suffice.
+constexpr int32_t kLoadsMet = 4;
 constexpr int32_t kLoads = 40;
-// A load with the editor open costs about three times one without it under the thread
-// sanitizer: fewer of them, each still beside the reader and the render.
+// The counts the loads' cap is ten times. A load with the editor open costs about three times
+// one without it under the thread sanitizer: a lower cap.
 constexpr int32_t kLoadsWithTheEditorOpen = 16;
 constexpr int32_t kFrames = enginetest::ChordPlayer::kFrames;
 constexpr int32_t kBlocksBetweenLoads = 8;
@@ -43,17 +46,28 @@ std::vector<uint8_t> prepareOneSound(enginetest::EngineTestHarness& engine)
     return enginetest::stateOf(engine.core());
 }
 
-// The host's part: loads of the state, each after some blocks of the chords, and past their
-// count, up to ten times as many, until the readers have seen what the test looks for (a loaded
+// The host's part: loads of the state, each after some blocks of the chords, until the readers
+// have met a few loads and seen what the test looks for, at most ten times the count (a loaded
 // machine may run them late); then clears the flag.
 void loadBetweenChords(CQuorvel& core, const std::vector<uint8_t>& state, const enginetest::ChordPlayer& player,
-                       std::atomic<bool>& loading, const std::atomic<bool>& seen, int32_t loads = kLoads)
+                       std::atomic<bool>& loading, const std::atomic<bool>& seen, enginetest::LoadsMet& met,
+                       int32_t loads = kLoads)
 {
-    for (int32_t load = 0; load < loads || (!seen.load(std::memory_order_relaxed) && load < 10 * loads); ++load) {
-        enginetest::restoreState(core, state);
+    for (int32_t load = 0; !seen.load(std::memory_order_relaxed) && load < 10 * loads; ++load) {
+        met.load(core, state);
         player.awaitBlocks(kBlocksBetweenLoads);
     }
     loading.store(false);
+}
+
+// The GUI thread's loop beside the loads: pumps at a frame rate's pace instead of spinning,
+// which took a core from the render and the loads.
+void pumpWhileLoading(gui::WindowSystem& system, const std::atomic<bool>& loading)
+{
+    while (loading.load()) {
+        system.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 // A reader's pause between looks: still many looks in every load and block, and no core taken
@@ -77,19 +91,21 @@ TEST(VoiceDisplaysBesideLoads, TheEnvelopeLightsTimerReadsTheVoicesWhileLoadsRes
     std::atomic<float> brightest{0.0f};
     std::atomic<int32_t> ticks{0};
     std::atomic<bool> seen{false};
+    enginetest::LoadsMet met;
     std::thread timer([&] {
         while (loading.load()) {
+            const int32_t endedBefore = met.endedSoFar();
             light->onTimer(Merra::CEnvelopeStateLED::kPollIntervalMs);
             brightest.store(std::max(brightest.load(), light->getLevel()));
-            if (ticks.fetch_add(1) >= kLoads && brightest.load() > 0.0f)
+            met.looked(endedBefore);
+            if (ticks.fetch_add(1) >= kLoads && brightest.load() > 0.0f && met.count() >= kLoadsMet)
                 seen.store(true, std::memory_order_relaxed);
             pauseBetweenReads();
         }
     });
     enginetest::ChordPlayer player(core);
-    std::thread host([&] { loadBetweenChords(core, state, player, loading, seen); });
-    while (loading.load())
-        system.pump();
+    std::thread host([&] { loadBetweenChords(core, state, player, loading, seen, met); });
+    pumpWhileLoading(system, loading);
     host.join();
     timer.join();
     player.stop();
@@ -97,6 +113,7 @@ TEST(VoiceDisplaysBesideLoads, TheEnvelopeLightsTimerReadsTheVoicesWhileLoadsRes
 
     EXPECT_EQ(player.notFinite(), 0);
     EXPECT_GT(ticks.load(), kLoads);
+    EXPECT_GE(met.count(), kLoadsMet) << "the timer read the voices during loads";
     EXPECT_GT(brightest.load(), 0.0f) << "the light showed a sounding envelope between the loads";
 }
 
@@ -116,15 +133,18 @@ TEST(VoiceDisplaysBesideLoads, TheIdlePassesVoiceCountsAreReadWhileLoadsResetThe
 
     std::atomic<bool> loading{true};
     std::atomic<bool> seen{false};
+    enginetest::LoadsMet met;
     enginetest::ChordPlayer player(core);
-    std::thread host([&] { loadBetweenChords(core, state, player, loading, seen, kLoadsWithTheEditorOpen); });
+    std::thread host([&] { loadBetweenChords(core, state, player, loading, seen, met, kLoadsWithTheEditorOpen); });
     // What the idle pass's status line shows.
     int32_t mostVoices = 0;
     int32_t mostOscillators = 0;
     while (loading.load()) {
+        const int32_t endedBefore = met.endedSoFar();
         mostVoices = std::max(mostVoices, core.getActiveVoiceCount());
         mostOscillators = std::max(mostOscillators, core.getActiveOscillatorCount());
-        if (mostVoices > 0 && mostOscillators > 0)
+        met.looked(endedBefore);
+        if (mostVoices > 0 && mostOscillators > 0 && met.count() >= kLoadsMet)
             seen.store(true, std::memory_order_relaxed);
         pauseBetweenReads();
     }
@@ -134,6 +154,7 @@ TEST(VoiceDisplaysBesideLoads, TheIdlePassesVoiceCountsAreReadWhileLoadsResetThe
     EXPECT_EQ(player.notFinite(), 0);
     EXPECT_GT(mostVoices, 0) << "the chords' voices were counted between the loads";
     EXPECT_GT(mostOscillators, 0);
+    EXPECT_GE(met.count(), kLoadsMet) << "the counts were read during loads";
     enginetest::restoreState(core, state);
     EXPECT_EQ(core.getActiveVoiceCount(), 0) << "a load leaves no voice counted";
     EXPECT_EQ(core.getActiveOscillatorCount(), 0);

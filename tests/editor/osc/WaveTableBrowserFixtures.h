@@ -83,8 +83,10 @@ private:
     // A short sine as a WAV for samples, a few bytes for anything else.
     static filestest::Bytes fileBytes(const fs::path& path)
     {
+        // Made once: every sample file of every expansion has the same bytes.
+        static const filestest::Bytes sample = filestest::pcm16Wav({testsupport::sine(441.0, 44100.0, 2000, 0.5f)}, 44100);
         if (path.extension() == ".wav")
-            return filestest::pcm16Wav({testsupport::sine(441.0, 44100.0, 2000, 0.5f)}, 44100);
+            return sample;
         const std::string text = "content";
         return filestest::Bytes(text.begin(), text.end());
     }
