@@ -23,6 +23,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -124,6 +125,13 @@ inline uint8_t roundedAlpha(uint8_t alpha, double master)
     return uint8_t(std::lround(std::clamp(double(alpha) * master, 0.0, 255.0)));
 }
 
+// std::lround of a level from 0 to 255, without its call per channel of a pixel: halves round up.
+inline Value roundedLevel(double level)
+{
+    const int whole = int(level);
+    return Value(whole + (level - whole >= 0.5 ? 1 : 0));
+}
+
 // Per pixel centre: the projection onto the gradient line picks the place in the table.
 class GradientSpans {
 public:
@@ -137,19 +145,28 @@ public:
     void generate(Colour* span, int x, int y, unsigned length)
     {
         const double py = y + 0.5 - y1_;
-        for (unsigned i = 0; i < length; ++i) {
-            // Between the two nearest entries, so that the table's steps do not show.
-            const double t = std::clamp(((x + int(i) + 0.5 - x1_) * dx_ + py * dy_) * inverse_, 0.0, 1.0) * 255.0;
-            const int entry = std::min(int(t), 254);
-            const double w = t - entry;
-            const CColor& a = table_[entry];
-            const CColor& b = table_[entry + 1];
-            const auto mix = [w](uint8_t from, uint8_t to) { return Value(std::lround(from + (double(to) - from) * w)); };
-            span[i] = Colour(mix(a.red, b.red), mix(a.green, b.green), mix(a.blue, b.blue), mix(a.alpha, b.alpha));
+        // A gradient straight down has one colour along a row: the x term is zero.
+        if (dx_ == 0.0) {
+            std::fill(span, span + length, at(py * dy_));
+            return;
         }
+        for (unsigned i = 0; i < length; ++i)
+            span[i] = at((x + int(i) + 0.5 - x1_) * dx_ + py * dy_);
     }
 
 private:
+    // Between the two nearest entries, so that the table's steps do not show.
+    Colour at(double projection) const
+    {
+        const double t = std::clamp(projection * inverse_, 0.0, 1.0) * 255.0;
+        const int entry = std::min(int(t), 254);
+        const double w = t - entry;
+        const CColor& a = table_[entry];
+        const CColor& b = table_[entry + 1];
+        const auto mix = [w](uint8_t from, uint8_t to) { return roundedLevel(from + (double(to) - from) * w); };
+        return Colour(mix(a.red, b.red), mix(a.green, b.green), mix(a.blue, b.blue), mix(a.alpha, b.alpha));
+    }
+
     const CColor* table_;
     double x1_, y1_, dx_, dy_, inverse_ = 0.0;
 };
@@ -934,14 +951,18 @@ double CAggRenderer::outlineText(double x, double y, const char* utf8, const cha
 
 namespace {
 
-// The rows of the image's part x1..x2, y1..y2 (clipped to the image), each copied into a span
-// and handed to put with its place in the buffer: the part's top left lands at (x, y).
+// The rows of the image's part x1..x2, y1..y2 (clipped to the image and to where it lands in
+// the clip box), each copied into a span and handed to put with its place in the buffer: the
+// part's top left lands at (x, y).
 template <typename PutRow>
-void forEachImageRow(agg::span_allocator<Colour>& spans, const CAggRenderer::Image& image, int32_t x1, int32_t y1,
-                     int32_t x2, int32_t y2, double x, double y, PutRow put)
+void forEachImageRow(agg::span_allocator<Colour>& spans, const agg::rect_i& clip, const CAggRenderer::Image& image,
+                     int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y, PutRow put)
 {
-    const int32_t left = std::max(0, x1), top = std::max(0, y1);
-    const int32_t right = std::min(image.width, x2), bottom = std::min(image.height, y2);
+    // The image's column c lands on floor(x) + c - x1, its row r on floor(y) + r - y1.
+    const int32_t toColumn = x1 - int32_t(std::floor(x)), toRow = y1 - int32_t(std::floor(y));
+    const int32_t left = std::max({0, x1, clip.x1 + toColumn}), top = std::max({0, y1, clip.y1 + toRow});
+    const int32_t right = std::min({image.width, x2, clip.x2 + 1 + toColumn});
+    const int32_t bottom = std::min({image.height, y2, clip.y2 + 1 + toRow});
     if (right <= left || bottom <= top)
         return;
     const int dx = int(std::floor(x)) + (left - x1), dy = int(std::floor(y)) + (top - y1);
@@ -968,6 +989,23 @@ void copyClipped(Base& base, int x, int y, unsigned length, const Colour* colour
     std::memcpy(base.ren().pix_ptr(from, y), colours + (from - x), size_t(to - from + 1) * sizeof(Colour));
 }
 
+// Past the opaque pixels from start, tested four at a time: a page's backgrounds are long runs
+// of them, and a test per pixel cost more than their copy.
+unsigned endOfOpaqueRun(const Colour* span, unsigned start, unsigned length)
+{
+    static_assert(sizeof(Colour) == 4 && Order::A == 3 && std::endian::native == std::endian::little);
+    constexpr uint64_t kAlphas = 0xFF000000FF000000ull;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(span);
+    unsigned end = start;
+    for (; end + 4 <= length; end += 4) {
+        uint64_t four[2];
+        std::memcpy(four, bytes + size_t(end) * 4, sizeof(four));
+        if ((four[0] & four[1] & kAlphas) != kAlphas)
+            break;
+    }
+    return end;
+}
+
 }  // namespace
 
 void CAggRenderer::blendImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y)
@@ -977,18 +1015,19 @@ void CAggRenderer::blendImage(const Image& image, int32_t x1, int32_t y1, int32_
     const agg::cover_type cover = agg::cover_type(std::clamp(masterAlpha_, 0.0, 1.0) * 255.0);
     auto& base = impl_->premultipliedBase;
     if (cover != agg::cover_full || blendMode_ == kBlendAdd) {
-        forEachImageRow(impl_->spans, image, x1, y1, x2, y2, x, y, [&](int rowX, int rowY, unsigned length, Colour* span) {
+        const auto blendRow = [&](int rowX, int rowY, unsigned length, Colour* span) {
             base.blend_color_hspan(rowX, rowY, length, span, nullptr, cover);
-        });
+        };
+        forEachImageRow(impl_->spans, base.clip_box(), image, x1, y1, x2, y2, x, y, blendRow);
         return;
     }
     // An opaque pixel over anything at full cover is the pixel itself: runs of them are copied,
     // which gives the same levels at a fraction of the cost (backgrounds are mostly opaque).
-    forEachImageRow(impl_->spans, image, x1, y1, x2, y2, x, y, [&](int rowX, int rowY, unsigned length, Colour* span) {
+    const auto copyOpaqueRuns = [&](int rowX, int rowY, unsigned length, Colour* span) {
         unsigned start = 0;
         while (start < length) {
             const bool opaque = span[start].a == Colour::base_mask;
-            unsigned end = start + 1;
+            unsigned end = opaque ? endOfOpaqueRun(span, start + 1, length) : start + 1;
             while (end < length && (span[end].a == Colour::base_mask) == opaque)
                 ++end;
             if (opaque)
@@ -997,16 +1036,19 @@ void CAggRenderer::blendImage(const Image& image, int32_t x1, int32_t y1, int32_
                 base.blend_color_hspan(rowX + int(start), rowY, end - start, span + start, nullptr, cover);
             start = end;
         }
-    });
+    };
+    forEachImageRow(impl_->spans, base.clip_box(), image, x1, y1, x2, y2, x, y, copyOpaqueRuns);
 }
 
 void CAggRenderer::copyImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double x, double y)
 {
     if (!buffer_.buf() || !image.pixels)
         return;
-    forEachImageRow(impl_->spans, image, x1, y1, x2, y2, x, y, [&](int rowX, int rowY, unsigned length, Colour* span) {
-        impl_->premultipliedBase.copy_color_hspan(rowX, rowY, length, span);
-    });
+    auto& base = impl_->premultipliedBase;
+    const auto copyRow = [&](int rowX, int rowY, unsigned length, Colour* span) {
+        base.copy_color_hspan(rowX, rowY, length, span);
+    };
+    forEachImageRow(impl_->spans, base.clip_box(), image, x1, y1, x2, y2, x, y, copyRow);
 }
 
 void CAggRenderer::transformImage(const Image& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double dx1,

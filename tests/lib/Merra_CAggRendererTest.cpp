@@ -196,7 +196,8 @@ TEST(CAggRenderer, ImagesBlendPremultipliedAndFadeWithTheMasterAlpha)
     EXPECT_TRUE(sameColour(canvas.at(2, 2), CColor(128, 0, 0, 128)));
 }
 
-// Rows that mix opaque, translucent and empty pixels, over a destination of every level, partly
+// Rows that mix opaque, translucent and empty pixels, with long opaque runs that a translucent
+// pixel ends at each place of a group of four, over a destination of every level, partly
 // clipped: each pixel lands as the premultiplied source over it, scaled by the master alpha.
 TEST(CAggRenderer, ImageRowsOfMixedOpacityBlendPixelByPixel)
 {
@@ -204,9 +205,12 @@ TEST(CAggRenderer, ImageRowsOfMixedOpacityBlendPixelByPixel)
         const int t = a * b + 128;
         return ((t >> 8) + t) >> 8;
     };
-    const int width = 12, height = 3;
+    // Then opaque runs of 5, 6, 7 and 8.
+    const int width = 42, height = 3;
     std::vector<uint8_t> source(size_t(width) * height * 4);
-    const int alphas[width] = {255, 255, 0, 200, 255, 1, 1, 255, 255, 255, 0, 90};
+    const int alphas[width] = {255, 255, 0,   200, 255, 1,   1,   255, 255, 255, 0,   90,  255, 255,
+                               255, 255, 255, 254, 255, 255, 255, 255, 255, 255, 128, 255, 255, 255,
+                               255, 255, 255, 255, 7,   255, 255, 255, 255, 255, 255, 255, 255, 0};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             uint8_t* p = source.data() + (size_t(y) * width + size_t(x)) * 4;
@@ -218,19 +222,20 @@ TEST(CAggRenderer, ImageRowsOfMixedOpacityBlendPixelByPixel)
     const CAggRenderer::Image image{source.data(), width, height, width * 4};
     for (const double masterAlpha : {1.0, 0.5}) {
         SCOPED_TRACE(masterAlpha);
-        Canvas canvas(16, 5);
+        const int canvasWidth = 46, clipRight = 38;
+        Canvas canvas(canvasWidth, 5);
         for (size_t k = 0; k < canvas.pixels.size(); ++k)
             canvas.pixels[k] = uint8_t(k * 29 % 256);
         const std::vector<uint8_t> before = canvas.pixels;
-        canvas.renderer.clipBox(3, 0, 12, 2);
+        canvas.renderer.clipBox(3, 0, clipRight, 2);
         canvas.renderer.setMasterAlpha(masterAlpha);
         canvas.renderer.blendImage(image, 0, 0, width, height, 2, 1);
         const int cover = int(masterAlpha * 255.0);
         for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 16; ++x) {
-                const size_t at = (size_t(y) * 16 + size_t(x)) * 4;
+            for (int x = 0; x < canvasWidth; ++x) {
+                const size_t at = (size_t(y) * canvasWidth + size_t(x)) * 4;
                 const int sx = x - 2, sy = y - 1;
-                const bool covered = x >= 3 && x <= 12 && y <= 2 && sx < width && sy >= 0 && sy < height;
+                const bool covered = x >= 3 && x <= clipRight && y <= 2 && sx < width && sy >= 0 && sy < height;
                 for (int c = 0; c < 4; ++c) {
                     int expected = before[at + size_t(c)];
                     if (covered) {
@@ -323,6 +328,30 @@ TEST(CAggRenderer, LinearGradientProfilesOnTheDiagonal)
     EXPECT_FALSE(narrow.renderer.hasFillGradient());
     narrow.renderer.rectangle(0, 0, 100, 100);
     EXPECT_TRUE(sameColour(narrow.at(20, 20), CColor(1, 2, 3, 255)));
+}
+
+// A gradient straight down: each row one colour, the table's at the row centre's place, for the
+// whole width of a rectangle and of a shape inside it.
+TEST(CAggRenderer, AGradientStraightDownHasOneColourAlongEachRow)
+{
+    const CColor c1(0, 200, 10, 255), c2(250, 100, 90, 255);
+    Canvas canvas(60, 100);
+    canvas.renderer.noLine();
+    canvas.renderer.fillLinearGradient(7, 0, 7, 100, c1, c2, 1.0);
+    canvas.renderer.rectangle(0, 0, 40, 100);
+    canvas.renderer.ellipse(50, 50, 8, 40);
+    for (int y = 0; y < 100; ++y) {
+        const double place = (y + 0.5) / 100.0 * 255.0;
+        const CColor at = canvas.at(0, y);
+        ASSERT_NEAR(at.red, expectedChannel(place, c1.red, c2.red, 1.0), 0.51) << "row " << y;
+        ASSERT_NEAR(at.green, expectedChannel(place, c1.green, c2.green, 1.0), 0.51) << "row " << y;
+        ASSERT_NEAR(at.blue, expectedChannel(place, c1.blue, c2.blue, 1.0), 0.51) << "row " << y;
+        for (int x = 1; x < 40; ++x)
+            ASSERT_TRUE(sameColour(canvas.at(x, y), at)) << "x " << x << " row " << y;
+        if (y >= 15 && y < 85) {
+            ASSERT_TRUE(sameColour(canvas.at(50, y), at)) << "the ellipse's centre column, row " << y;
+        }
+    }
 }
 
 TEST(CAggRenderer, ThreeColourGradientHasTheMiddleColourAtTheCentre)
