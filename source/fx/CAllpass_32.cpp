@@ -34,12 +34,18 @@ void CAllpass_32::process(const float* src, float* dst, int32_t frames)
     int32_t pos = position;
     if (pos < 0 || pos >= n)
         pos = 0;
-    for (int32_t i = 0; i < frames; ++i) {
-        const float x = src[i];
-        const float y = buffer[pos] - c * x;
-        buffer[pos] = c * y + x + 1e-19f;
-        dst[i] = y;
-        if (++pos >= n)
+    // In runs up to the wrap.
+    for (int32_t i = 0; i < frames;) {
+        const int32_t run = std::min(frames - i, n - pos);
+        float* __restrict line = buffer + pos;
+        for (int32_t k = 0; k < run; ++k) {
+            const float x = src[i + k];
+            const float y = line[k] - c * x;
+            line[k] = c * y + x + 1e-19f;
+            dst[i + k] = y;
+        }
+        i += run;
+        if ((pos += run) >= n)
             pos = 0;
     }
     position = pos;

@@ -120,14 +120,22 @@ void CComb_32::process(float* accumulator, int32_t frames)
     const float a = damping;
     const float b = oneMinusDamping;
     float s = state;
-    for (int32_t i = 0; i < frames; ++i) {
-        const float y = buffer[pos];
-        accumulator[i] += y;
-        s = (y + in[read] * gain) * b + s * a;
-        buffer[pos] = -g * s + 1e-19f;
-        if (--read < 0)
+    // In runs up to the next wrap of the buffer or of the ring, which is read backwards.
+    for (int32_t i = 0; i < frames;) {
+        const int32_t run = std::min({frames - i, n - pos, read + 1});
+        float* __restrict line = buffer + pos;
+        const float* tap = in + read;
+        float* sum = accumulator + i;
+        for (int32_t k = 0; k < run; ++k) {
+            const float y = line[k];
+            sum[k] += y;
+            s = (y + tap[-k] * gain) * b + s * a;
+            line[k] = -g * s + 1e-19f;
+        }
+        i += run;
+        if ((read -= run) < 0)
             read = inLength - 1;
-        if (++pos >= n)
+        if ((pos += run) >= n)
             pos = 0;
     }
     if (std::fabs(s) < 1e-34f)
