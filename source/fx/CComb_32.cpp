@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <xmmintrin.h>
+
 CComb_32::CComb_32(int32_t capacity_) : capacity(std::max(kMinLength, capacity_)), samples(capacity)
 {
     length = capacity;
@@ -120,13 +122,32 @@ void CComb_32::process(float* accumulator, int32_t frames)
     const float a = damping;
     const float b = oneMinusDamping;
     float s = state;
+    const __m128 gains = _mm_set1_ps(gain);
+    const __m128 bs = _mm_set1_ps(b);
+    const __m128 negatedLoop = _mm_set1_ps(-g);
+    const __m128 tiny = _mm_set1_ps(1e-19f);
     // In runs up to the next wrap of the buffer or of the ring, which is read backwards.
     for (int32_t i = 0; i < frames;) {
         const int32_t run = std::min({frames - i, n - pos, read + 1});
         float* __restrict line = buffer + pos;
         const float* tap = in + read;
         float* sum = accumulator + i;
-        for (int32_t k = 0; k < run; ++k) {
+        int32_t k = 0;
+        // Four frames a turn: what does not depend on the loop state four lanes wide, the
+        // loop filter frame by frame.
+        for (; k + 4 <= run; k += 4) {
+            const __m128 y = _mm_loadu_ps(line + k);
+            __m128 x = _mm_loadu_ps(tap - k - 3);
+            x = _mm_shuffle_ps(x, x, _MM_SHUFFLE(0, 1, 2, 3));
+            _mm_storeu_ps(sum + k, _mm_add_ps(_mm_loadu_ps(sum + k), y));
+            const __m128 u = _mm_mul_ps(_mm_add_ps(y, _mm_mul_ps(x, gains)), bs);
+            const float s0 = _mm_cvtss_f32(u) + s * a;
+            const float s1 = _mm_cvtss_f32(_mm_shuffle_ps(u, u, _MM_SHUFFLE(1, 1, 1, 1))) + s0 * a;
+            const float s2 = _mm_cvtss_f32(_mm_shuffle_ps(u, u, _MM_SHUFFLE(2, 2, 2, 2))) + s1 * a;
+            s = _mm_cvtss_f32(_mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 3, 3, 3))) + s2 * a;
+            _mm_storeu_ps(line + k, _mm_add_ps(_mm_mul_ps(negatedLoop, _mm_setr_ps(s0, s1, s2, s)), tiny));
+        }
+        for (; k < run; ++k) {
             const float y = line[k];
             sum[k] += y;
             s = (y + tap[-k] * gain) * b + s * a;

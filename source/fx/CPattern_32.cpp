@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <xmmintrin.h>
+
 namespace {
 
 constexpr int32_t kRingFloats = CPattern_32::kRingFrames * 2;
@@ -65,7 +67,18 @@ void addStream(float* ring, const Stream& stream, int32_t first, int32_t frames)
     const float* __restrict source = stream.source + first;
     const float toLeft = stream.toLeft;
     const float toRight = stream.toRight;
-    for (int32_t i = 0; i < frames; ++i) {
+    const __m128 left = _mm_set1_ps(toLeft);
+    const __m128 right = _mm_set1_ps(toRight);
+    int32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        const __m128 x = _mm_loadu_ps(source + i);
+        const __m128 l = _mm_mul_ps(x, left);
+        const __m128 r = _mm_mul_ps(x, right);
+        float* at = slot + 2 * i;
+        _mm_storeu_ps(at, _mm_add_ps(_mm_loadu_ps(at), _mm_unpacklo_ps(l, r)));
+        _mm_storeu_ps(at + 4, _mm_add_ps(_mm_loadu_ps(at + 4), _mm_unpackhi_ps(l, r)));
+    }
+    for (; i < frames; ++i) {
         const float x = source[i];
         slot[2 * i] += x * toLeft;
         slot[2 * i + 1] += x * toRight;
