@@ -89,7 +89,21 @@ void addStream(float* ring, const Stream& stream, int32_t first, int32_t frames)
 void readFrames(const float* inL, const float* inR, float* outL, float* outR, float* __restrict frame,
                 float direct, int32_t frames)
 {
-    for (int32_t i = 0; i < frames; ++i) {
+    const __m128 gain = _mm_set1_ps(direct);
+    const __m128 zero = _mm_setzero_ps();
+    int32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        float* at = frame + 2 * i;
+        const __m128 first = _mm_loadu_ps(at);
+        const __m128 second = _mm_loadu_ps(at + 4);
+        const __m128 xL = _mm_loadu_ps(inL + i);
+        const __m128 xR = _mm_loadu_ps(inR + i);
+        _mm_storeu_ps(outL + i, _mm_add_ps(_mm_mul_ps(xL, gain), _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))));
+        _mm_storeu_ps(outR + i, _mm_add_ps(_mm_mul_ps(xR, gain), _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))));
+        _mm_storeu_ps(at, zero);
+        _mm_storeu_ps(at + 4, zero);
+    }
+    for (; i < frames; ++i) {
         const float xL = inL[i];
         const float xR = inR[i];
         outL[i] = xL * direct + frame[2 * i];
