@@ -95,83 +95,8 @@ void CComb_32::clear()
     cleared = true;
 }
 
-void CComb_32::process(float* accumulator, int32_t frames)
-{
-    if (resync) {
-        readPosition = tapPosition;
-        readRingLength = ringLength;
-        resync = false;
-    }
-    // Settings are read once: setters on a parameter thread change them between blocks, and
-    // every index below stays inside the buffer and the ring whatever they wrote.
-    const int32_t n = std::clamp(length, kMinLength, capacity);
-    const float* in = ring;
-    const int32_t inLength = readRingLength;
-    float* const buffer = samples.data();
-    if (!buffer || !in || inLength <= 0 || frames <= 0)
-        return;
-    int32_t pos = position;
-    if (pos < 0 || pos >= n)
-        pos = 0;
-    int32_t read = readPosition;
-    if (read < 0 || read >= inLength)
-        read = 0;
-    samples.markWritten(n);
-    const float g = loopGain;
-    const float gain = inputGain;
-    const float a = damping;
-    const float b = oneMinusDamping;
-    float s = state;
-    const __m128 gains = _mm_set1_ps(gain);
-    const __m128 bs = _mm_set1_ps(b);
-    const __m128 negatedLoop = _mm_set1_ps(-g);
-    const __m128 tiny = _mm_set1_ps(1e-19f);
-    // In runs up to the next wrap of the buffer or of the ring, which is read backwards.
-    for (int32_t i = 0; i < frames;) {
-        const int32_t run = std::min({frames - i, n - pos, read + 1});
-        float* __restrict line = buffer + pos;
-        const float* tap = in + read;
-        float* sum = accumulator + i;
-        int32_t k = 0;
-        // Four frames a turn: what does not depend on the loop state four lanes wide, the
-        // loop filter frame by frame.
-        for (; k + 4 <= run; k += 4) {
-            const __m128 y = _mm_loadu_ps(line + k);
-            __m128 x = _mm_loadu_ps(tap - k - 3);
-            x = _mm_shuffle_ps(x, x, _MM_SHUFFLE(0, 1, 2, 3));
-            _mm_storeu_ps(sum + k, _mm_add_ps(_mm_loadu_ps(sum + k), y));
-            const __m128 u = _mm_mul_ps(_mm_add_ps(y, _mm_mul_ps(x, gains)), bs);
-            const float s0 = _mm_cvtss_f32(u) + s * a;
-            const float s1 = _mm_cvtss_f32(_mm_shuffle_ps(u, u, _MM_SHUFFLE(1, 1, 1, 1))) + s0 * a;
-            const float s2 = _mm_cvtss_f32(_mm_shuffle_ps(u, u, _MM_SHUFFLE(2, 2, 2, 2))) + s1 * a;
-            s = _mm_cvtss_f32(_mm_shuffle_ps(u, u, _MM_SHUFFLE(3, 3, 3, 3))) + s2 * a;
-            _mm_storeu_ps(line + k, _mm_add_ps(_mm_mul_ps(negatedLoop, _mm_setr_ps(s0, s1, s2, s)), tiny));
-        }
-        for (; k < run; ++k) {
-            const float y = line[k];
-            sum[k] += y;
-            s = (y + tap[-k] * gain) * b + s * a;
-            line[k] = -g * s + 1e-19f;
-        }
-        i += run;
-        if ((read -= run) < 0)
-            read = inLength - 1;
-        if ((pos += run) >= n)
-            pos = 0;
-    }
-    if (std::fabs(s) < 1e-34f)
-        s = 0.0f;
-    state = s;
-    position = pos;
-    remaining = n - pos;
-    readPosition = read;
-    cleared = false;
-}
-
-namespace {
-
-// A comb's block as process reads it, for the pair's shared loop.
-struct CombBlock {
+// A comb's settings and positions as a block reads them.
+struct CComb_32::Block {
     float* buffer;
     const float* in;
     int32_t n;
@@ -185,8 +110,9 @@ struct CombBlock {
     float s;
 };
 
-// The frames a turn of the pair's loop leaves in one comb: the scalar tail of process.
-void finishRun(CombBlock& c, float* sum, int32_t from, int32_t run)
+// Frames `from` to `run` of a run up to the next wrap, one after another; then the positions
+// move past the run.
+void CComb_32::runFrames(Block& c, float* sum, int32_t from, int32_t run)
 {
     float* const line = c.buffer + c.pos;
     const float* const tap = c.in + c.read;
@@ -204,16 +130,15 @@ void finishRun(CombBlock& c, float* sum, int32_t from, int32_t run)
         c.pos = 0;
 }
 
-}  // namespace
-
-bool CComb_32::readBlock(int32_t frames, void* block)
+bool CComb_32::readBlock(int32_t frames, Block& c)
 {
     if (resync) {
         readPosition = tapPosition;
         readRingLength = ringLength;
         resync = false;
     }
-    CombBlock& c = *static_cast<CombBlock*>(block);
+    // Settings are read once: setters on a parameter thread change them between blocks, and
+    // every index stays inside the buffer and the ring whatever they wrote.
     c.n = std::clamp(length, kMinLength, capacity);
     c.in = ring;
     c.inLength = readRingLength;
@@ -235,12 +160,26 @@ bool CComb_32::readBlock(int32_t frames, void* block)
     return true;
 }
 
+void CComb_32::process(float* accumulator, int32_t frames)
+{
+    Block c;
+    if (!readBlock(frames, c))
+        return;
+    // In runs up to the next wrap of the buffer or of the ring, which is read backwards.
+    for (int32_t i = 0; i < frames;) {
+        const int32_t run = std::min({frames - i, c.n - c.pos, c.read + 1});
+        runFrames(c, accumulator + i, 0, run);
+        i += run;
+    }
+    writeBlock(c);
+}
+
 void CComb_32::processPair(CComb_32& first, float* firstAccumulator, CComb_32& second, float* secondAccumulator,
                            int32_t frames)
 {
-    CombBlock p;
-    CombBlock q;
-    if (!first.readBlock(frames, &p) || !second.readBlock(frames, &q)) {
+    Block p;
+    Block q;
+    if (!first.readBlock(frames, p) || !second.readBlock(frames, q)) {
         first.process(firstAccumulator, frames);
         second.process(secondAccumulator, frames);
         return;
@@ -289,18 +228,17 @@ void CComb_32::processPair(CComb_32& first, float* firstAccumulator, CComb_32& s
         }
         p.s = _mm_cvtss_f32(s);
         q.s = _mm_cvtss_f32(_mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 1, 1, 1)));
-        finishRun(p, sumP, k, run);
-        finishRun(q, sumQ, k, run);
+        runFrames(p, sumP, k, run);
+        runFrames(q, sumQ, k, run);
         s = _mm_setr_ps(p.s, q.s, 0.0f, 0.0f);
         i += run;
     }
-    first.writeBlock(&p);
-    second.writeBlock(&q);
+    first.writeBlock(p);
+    second.writeBlock(q);
 }
 
-void CComb_32::writeBlock(const void* block)
+void CComb_32::writeBlock(const Block& c)
 {
-    const CombBlock& c = *static_cast<const CombBlock*>(block);
     state = std::fabs(c.s) < 1e-34f ? 0.0f : c.s;
     position = c.pos;
     remaining = c.n - c.pos;

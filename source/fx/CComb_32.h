@@ -61,8 +61,11 @@ public:
     float oneMinusDamping = 1.0f;
 
 private:
-    bool readBlock(int32_t frames, void* block);
-    void writeBlock(const void* block);
+    // A block's settings and positions, read once.
+    struct Block;
+    bool readBlock(int32_t frames, Block& block);
+    void writeBlock(const Block& block);
+    static void runFrames(Block& block, float* sum, int32_t from, int32_t run);
     void updateInputGain();
     void placeTap(int32_t ringPosition);
 };
