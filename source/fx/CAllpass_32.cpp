@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include <xmmintrin.h>
+
 void CAllpass_32::setLength(int32_t samples)
 {
     const int32_t n = std::clamp(samples, kMinLength, kCapacity);
@@ -34,12 +36,27 @@ void CAllpass_32::process(const float* src, float* dst, int32_t frames)
     int32_t pos = position;
     if (pos < 0 || pos >= n)
         pos = 0;
-    for (int32_t i = 0; i < frames; ++i) {
-        const float x = src[i];
-        const float y = buffer[pos] - c * x;
-        buffer[pos] = c * y + x + 1e-19f;
-        dst[i] = y;
-        if (++pos >= n)
+    // In runs up to the wrap.
+    for (int32_t i = 0; i < frames;) {
+        const int32_t run = std::min(frames - i, n - pos);
+        float* __restrict line = buffer + pos;
+        const __m128 cv = _mm_set1_ps(c);
+        const __m128 tiny = _mm_set1_ps(1e-19f);
+        int32_t k = 0;
+        for (; k + 4 <= run; k += 4) {
+            const __m128 x = _mm_loadu_ps(src + i + k);
+            const __m128 y = _mm_sub_ps(_mm_loadu_ps(line + k), _mm_mul_ps(cv, x));
+            _mm_storeu_ps(line + k, _mm_add_ps(_mm_add_ps(_mm_mul_ps(cv, y), x), tiny));
+            _mm_storeu_ps(dst + i + k, y);
+        }
+        for (; k < run; ++k) {
+            const float x = src[i + k];
+            const float y = line[k] - c * x;
+            line[k] = c * y + x + 1e-19f;
+            dst[i + k] = y;
+        }
+        i += run;
+        if ((pos += run) >= n)
             pos = 0;
     }
     position = pos;

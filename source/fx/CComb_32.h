@@ -32,6 +32,10 @@ public:
     void clear();
     // Adds `frames` output samples into the accumulator.
     void process(float* accumulator, int32_t frames);
+    // Both combs' process in one loop, their loop filters side by side; the first adds into
+    // each frame before the second.
+    static void processPair(CComb_32& first, float* firstAccumulator, CComb_32& second, float* secondAccumulator,
+                            int32_t frames);
 
     bool cleared = true;
     bool resync = false;
@@ -57,6 +61,11 @@ public:
     float oneMinusDamping = 1.0f;
 
 private:
+    // A block's settings and positions, read once.
+    struct Block;
+    bool readBlock(int32_t frames, Block& block);
+    void writeBlock(const Block& block);
+    static void runFrames(Block& block, float* sum, int32_t from, int32_t run);
     void updateInputGain();
     void placeTap(int32_t ringPosition);
 };

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include <xmmintrin.h>
+
 namespace {
 
 constexpr int32_t kRingFloats = CPattern_32::kRingFrames * 2;
@@ -49,6 +51,66 @@ constexpr TapPair kPatterns[CPattern_32::kNumPatterns][kPatternRows] = {
 
 // Below this the gain law's logarithm is undefined; levels under 0.01 are taken as it.
 constexpr float kLowestLogArgument = 1e-6f;
+
+// A tap side's scattering into the ring: its source scaled into the left and right slots of the
+// frames from `at` on.
+struct Stream {
+    int32_t at;  // float index into the ring
+    const float* source;
+    float toLeft;
+    float toRight;
+};
+
+void addStream(float* ring, const Stream& stream, int32_t first, int32_t frames)
+{
+    float* __restrict slot = ring + stream.at;
+    const float* __restrict source = stream.source + first;
+    const float toLeft = stream.toLeft;
+    const float toRight = stream.toRight;
+    const __m128 left = _mm_set1_ps(toLeft);
+    const __m128 right = _mm_set1_ps(toRight);
+    int32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        const __m128 x = _mm_loadu_ps(source + i);
+        const __m128 l = _mm_mul_ps(x, left);
+        const __m128 r = _mm_mul_ps(x, right);
+        float* at = slot + 2 * i;
+        _mm_storeu_ps(at, _mm_add_ps(_mm_loadu_ps(at), _mm_unpacklo_ps(l, r)));
+        _mm_storeu_ps(at + 4, _mm_add_ps(_mm_loadu_ps(at + 4), _mm_unpackhi_ps(l, r)));
+    }
+    for (; i < frames; ++i) {
+        const float x = source[i];
+        slot[2 * i] += x * toLeft;
+        slot[2 * i + 1] += x * toRight;
+    }
+}
+
+// The direct signal and the ring's frames, which are emptied for the next pass.
+void readFrames(const float* inL, const float* inR, float* outL, float* outR, float* __restrict frame,
+                float direct, int32_t frames)
+{
+    const __m128 gain = _mm_set1_ps(direct);
+    const __m128 zero = _mm_setzero_ps();
+    int32_t i = 0;
+    for (; i + 4 <= frames; i += 4) {
+        float* at = frame + 2 * i;
+        const __m128 first = _mm_loadu_ps(at);
+        const __m128 second = _mm_loadu_ps(at + 4);
+        const __m128 xL = _mm_loadu_ps(inL + i);
+        const __m128 xR = _mm_loadu_ps(inR + i);
+        _mm_storeu_ps(outL + i, _mm_add_ps(_mm_mul_ps(xL, gain), _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))));
+        _mm_storeu_ps(outR + i, _mm_add_ps(_mm_mul_ps(xR, gain), _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))));
+        _mm_storeu_ps(at, zero);
+        _mm_storeu_ps(at + 4, zero);
+    }
+    for (; i < frames; ++i) {
+        const float xL = inL[i];
+        const float xR = inR[i];
+        outL[i] = xL * direct + frame[2 * i];
+        outR[i] = xR * direct + frame[2 * i + 1];
+        frame[2 * i] = frame[2 * i + 1] = 0.0f;
+    }
+}
 
 }  // namespace
 
@@ -275,48 +337,62 @@ void CPattern_32::process(const float* inL, const float* inR, float* outL, float
     const int32_t count = std::clamp(tapCount, 0, kMaxTaps);
     const int32_t split1 = firstSplit;
     const int32_t split2 = secondSplit;
-    const int32_t wrapFloats = 2 * std::clamp(span, 1, kRingFrames);
+    const int32_t spanFrames = std::clamp(span, 1, kRingFrames);
+    const int32_t wrapFloats = 2 * spanFrames;
     const float direct = directGain;
     const int32_t version = layoutVersion.load(std::memory_order_acquire);
     int32_t now = current;
     if (now < 0 || now >= kRingFrames)
         now = 0;
-    int32_t pointersL[kMaxTaps];
-    int32_t pointersR[kMaxTaps];
+
+    // One write stream per tap and side, in the order a frame's walk takes them: tap by tap,
+    // left before right.
+    Stream streams[2 * kMaxTaps];
+    const int32_t streamCount = 2 * count;
     for (int32_t j = 0; j < count; ++j) {
-        pointersL[j] = std::clamp(writeLeft[j] & ~1, 0, kRingFloats - 2);
-        pointersR[j] = std::clamp(writeRight[j] & ~1, 0, kRingFloats - 2);
+        const int32_t stage = j < split1 ? 0 : (j < split2 ? 2 : 4);
+        streams[2 * j] = {std::clamp(writeLeft[j] & ~1, 0, kRingFloats - 2), stages[stage],
+                          derivedLeft[j].toLeft, derivedLeft[j].toRight};
+        streams[2 * j + 1] = {std::clamp(writeRight[j] & ~1, 0, kRingFloats - 2), stages[stage + 1],
+                              derivedRight[j].toLeft, derivedRight[j].toRight};
     }
-    for (int32_t i = 0; i < frames; ++i) {
-        for (int32_t j = 0; j < count; ++j) {
-            const int32_t stage = j < split1 ? 0 : (j < split2 ? 2 : 4);
-            const float l = stages[stage][i];
-            const float r = stages[stage + 1][i];
-            float* slotL = ring + pointersL[j];
-            slotL[0] += l * derivedLeft[j].toLeft;
-            slotL[1] += l * derivedLeft[j].toRight;
-            float* slotR = ring + pointersR[j];
-            slotR[0] += r * derivedRight[j].toLeft;
-            slotR[1] += r * derivedRight[j].toRight;
-            if ((pointersL[j] += 2) >= wrapFloats)
-                pointersL[j] = 0;
-            if ((pointersR[j] += 2) >= wrapFloats)
-                pointersR[j] = 0;
+
+    // The block goes in runs in which neither the read frame nor any stream wraps. Within a
+    // run, a stream further ahead in the ring reaches a slot it shares with another at an
+    // earlier frame, so running whole streams from the furthest ahead (ties in walk order)
+    // adds into every slot in the order of the frame-by-frame walk. The read of a frame comes
+    // after every write of that frame and before the later ones: after the streams at or
+    // ahead of it, before the wrapped ones behind it.
+    int32_t order[2 * kMaxTaps];
+    for (int32_t i = 0; i < frames;) {
+        int32_t run = std::min(frames - i, now >= spanFrames ? 1 : spanFrames - now);
+        for (int32_t k = 0; k < streamCount; ++k) {
+            const int32_t at = streams[k].at;
+            run = std::min(run, at >= wrapFloats ? 1 : (wrapFloats - at) / 2);
+            int32_t place = k;
+            for (; place > 0 && streams[order[place - 1]].at < at; --place)
+                order[place] = order[place - 1];
+            order[place] = k;
         }
-        float* frame = ring + 2 * now;
-        const float xL = inL[i];
-        const float xR = inR[i];
-        outL[i] = xL * direct + frame[0];
-        outR[i] = xR * direct + frame[1];
-        frame[0] = frame[1] = 0.0f;
-        if (++now >= wrapFloats / 2)
+        int32_t next = 0;
+        for (; next < streamCount && streams[order[next]].at >= 2 * now; ++next)
+            addStream(ring, streams[order[next]], i, run);
+        readFrames(inL + i, inR + i, outL + i, outR + i, ring + 2 * now, direct, run);
+        for (; next < streamCount; ++next)
+            addStream(ring, streams[order[next]], i, run);
+        for (int32_t k = 0; k < streamCount; ++k) {
+            if ((streams[k].at += 2 * run) >= wrapFloats)
+                streams[k].at = 0;
+        }
+        if ((now += run) >= spanFrames)
             now = 0;
+        i += run;
     }
     current = now;
     if (layoutVersion.load(std::memory_order_acquire) != version)
         return;
     for (int32_t j = 0; j < count; ++j) {
-        writeLeft[j] = pointersL[j];
-        writeRight[j] = pointersR[j];
+        writeLeft[j] = streams[2 * j].at;
+        writeRight[j] = streams[2 * j + 1].at;
     }
 }

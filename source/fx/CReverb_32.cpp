@@ -411,8 +411,7 @@ void CReverb_32::process(float** in, float** out, int32_t frames, bool replace)
     for (int32_t k = 0; k < pairs; ++k) {
         // Every other two pairs swap sides, so neither side gets all the short combs.
         const bool swapped = (k % 4) >= 2;
-        m_Combs[2 * k]->process(swapped ? accR : accL, n);
-        m_Combs[2 * k + 1]->process(swapped ? accL : accR, n);
+        CComb_32::processPair(*m_Combs[2 * k], swapped ? accR : accL, *m_Combs[2 * k + 1], swapped ? accL : accR, n);
     }
     const int32_t allpassPairs = std::clamp(m_AllpassPairs, 0, kNumAllpasses / 2);
     for (int32_t k = 0; k < allpassPairs; ++k) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,46 @@ struct ForgettingCase {
     bool clearInstead;
 };
 constexpr ForgettingCase kForgettingCases[] = {{"shortened and grown back", false}, {"cleared", true}};
+
+// The early reflections frame by frame: every tap's two slots in tap order, then the read of
+// the frame, each pointer wrapping on its own. The block form must give the same bits.
+void walkPatternFrames(CPattern_32& p, const float* inL, const float* inR, float* outL, float* outR, int32_t frames)
+{
+    const float* sourceL = inL;
+    const float* sourceR = inR;
+    for (int32_t s = 0; s < 3; ++s) {
+        p.diffusers[2 * s].process(sourceL, p.stages[2 * s], frames);
+        p.diffusers[2 * s + 1].process(sourceR, p.stages[2 * s + 1], frames);
+        sourceL = p.stages[2 * s];
+        sourceR = p.stages[2 * s + 1];
+    }
+    const int32_t wrapFloats = 2 * p.span;
+    int32_t now = p.current;
+    for (int32_t i = 0; i < frames; ++i) {
+        for (int32_t j = 0; j < p.tapCount; ++j) {
+            const int32_t stage = j < p.firstSplit ? 0 : (j < p.secondSplit ? 2 : 4);
+            const float l = p.stages[stage][i];
+            const float r = p.stages[stage + 1][i];
+            p.ring[p.writeLeft[j]] += l * p.derivedLeft[j].toLeft;
+            p.ring[p.writeLeft[j] + 1] += l * p.derivedLeft[j].toRight;
+            p.ring[p.writeRight[j]] += r * p.derivedRight[j].toLeft;
+            p.ring[p.writeRight[j] + 1] += r * p.derivedRight[j].toRight;
+            if ((p.writeLeft[j] += 2) >= wrapFloats)
+                p.writeLeft[j] = 0;
+            if ((p.writeRight[j] += 2) >= wrapFloats)
+                p.writeRight[j] = 0;
+        }
+        float* frame = p.ring + 2 * now;
+        const float xL = inL[i];
+        const float xR = inR[i];
+        outL[i] = xL * p.directGain + frame[0];
+        outR[i] = xR * p.directGain + frame[1];
+        frame[0] = frame[1] = 0.0f;
+        if (++now >= p.span)
+            now = 0;
+    }
+    p.current = now;
+}
 
 }  // namespace
 
@@ -383,4 +424,58 @@ TEST(CPattern_32, ReflectionsArriveAtTheirTapTimes)
     for (size_t i = 0; i < 1323; ++i)
         ASSERT_LT(std::fabs(outR[i]), 1e-12f) << i;
     EXPECT_GT(std::fabs(outR[1323]), 1e-3f);
+}
+
+// Small rooms put taps closer than a block and the longest one on the frame being read; pattern
+// 1 has two taps at the same time; the size change leaves the read position past the new span.
+TEST(CPattern_32, BlocksGiveTheBitsOfAFrameByFrameWalk)
+{
+    struct Case {
+        int32_t pattern;
+        float size;
+        float rate;
+        int32_t block;
+    };
+    constexpr Case kCases[] = {{0, 0.0f, 44100.0f, 64},  {1, 0.0f, 44100.0f, 13}, {2, 0.0f, 22050.0f, 256},
+                               {1, 0.3f, 44100.0f, 1},   {0, 1.0f, 44100.0f, 200}, {2, 0.6f, 44100.0f, 64}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "pattern " << c.pattern << ", size " << c.size << ", block " << c.block);
+        CPattern_32 blocks;
+        CPattern_32 walk;
+        for (CPattern_32* p : {&blocks, &walk}) {
+            p->setSampleRate(c.rate);
+            p->selectPattern(c.pattern);
+            p->setSize(1.0f);
+            p->setLevel(0.4f);
+            p->setWidth(0.7f);
+            p->setDirect(0.3f);
+            ASSERT_TRUE(p->allocate(c.block));
+        }
+        const int32_t frames = 20000;
+        std::vector<float> inL(frames), inR(frames);
+        uint32_t seed = 12345;
+        for (int32_t i = 0; i < frames; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            inL[i] = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23);
+            inR[i] = i % 97 == 0 ? 1.0f : 0.0f;
+        }
+        std::vector<float> blocksL(frames), blocksR(frames), walkL(frames), walkR(frames);
+        for (int32_t at = 0; at < frames; at += c.block) {
+            if (at >= frames / 2 && at - c.block < frames / 2) {
+                blocks.setSize(c.size);
+                walk.setSize(c.size);
+            }
+            const int32_t n = std::min(c.block, frames - at);
+            blocks.process(inL.data() + at, inR.data() + at, blocksL.data() + at, blocksR.data() + at, n);
+            walkPatternFrames(walk, inL.data() + at, inR.data() + at, walkL.data() + at, walkR.data() + at, n);
+        }
+        double energy = 0.0;
+        for (int32_t i = frames / 2; i < frames; ++i)
+            energy += double(walkL[i]) * walkL[i] + double(walkR[i]) * walkR[i];
+        EXPECT_GT(energy, 1.0);
+        EXPECT_EQ(std::memcmp(blocksL.data(), walkL.data(), sizeof(float) * frames), 0);
+        EXPECT_EQ(std::memcmp(blocksR.data(), walkR.data(), sizeof(float) * frames), 0);
+        EXPECT_EQ(std::memcmp(blocks.ring, walk.ring, sizeof(float) * 2 * CPattern_32::kRingFrames), 0);
+        EXPECT_EQ(blocks.current, walk.current);
+    }
 }
