@@ -34,11 +34,13 @@ TEST(Merra_ListViewThread, AddingItemsWhileTheListPaintsKeepsEveryPaintWhole)
     auto* list = new CountingList(Merra::CRect(0, 0, 120, 400), nullptr, Merra::CScrollView::kVerticalScrollbar, 8);
     constexpr int kAdded = 150;
     std::atomic<bool> done{false};
+    std::atomic<int> steps{0};
     std::thread loader([&] {
         for (int n = 0; n < kAdded; ++n) {
             list->addItem("entry " + std::to_string(n))->key = n;
             if (n % 3 == 0)
                 list->recalculateLayout(true);
+            ++steps;
         }
         list->recalculateLayout(true);
         done = true;
@@ -50,6 +52,10 @@ TEST(Merra_ListViewThread, AddingItemsWhileTheListPaintsKeepsEveryPaintWhole)
     while (!done.load() || paints < 3) {
         list->drawRect(&bitmap.ctx, Merra::CRect(0, 0, 120, 400));
         ++paints;
+        // A paint takes the item lock back at once: without a pause until the loader has had
+        // it, the loader could wait behind paint after paint and never finish.
+        for (const int seen = steps.load(); !done.load() && steps.load() == seen;)
+            std::this_thread::yield();
     }
     loader.join();
     // However the threads were scheduled, a paint after the last layout draws the rows.
