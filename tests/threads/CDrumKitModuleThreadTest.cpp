@@ -114,6 +114,9 @@ TEST(CDrumKitModuleThreads, SlotParameterChangesOnTheHostThreadWhileDrumVoicesRe
             CQuorvelParam* p = drumParameters[(state >> 8) % drumParameters.size()];
             p->setNormalized(double((state >> 16) & 0xff) / 255.0, 0);
             ++changes;
+            // Automation comes apart, as a host's does: back to back the changes could hold
+            // the engine for every block, and no block would sound.
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
     for (int32_t block = 0; testsupport::roundsGoOnBeside(block, 300, changes); ++block) {
