@@ -24,7 +24,7 @@ nvg::NVGcolor toNvg(const CColor& c)
     return nvg::nvgRGBAf(float(c.red / 255.0), float(c.green / 255.0), float(c.blue / 255.0), float(c.alpha / 255.0));
 }
 
-// Every context alive, so that a bitmap's end reaches each cache that holds its images.
+// Every context alive, so that a bitmap's or a font's end reaches each context that holds it.
 struct LiveContexts {
     std::mutex mutex;
     std::vector<CDrawContext_GL*> contexts;
@@ -84,6 +84,11 @@ void CDrawContext_GL::attachNVGContext(nvg::NVGcontext* context)
 {
     nvg_ = context;
     QV_REQUIRE_NVG(nvg_ != nullptr, "m_nvg != nullptr");
+    {
+        // Fonts made in an earlier nanovg context are not this one's to delete.
+        Core::Threads::ScopedLock guard(&textureLock);
+        fontsMade.clear();
+    }
     nvg::nvgLineJoin(nvg_, nvg::NVG_ROUND);
     // Round ends too, as the software context draws them: corners drawn as two lines close.
     nvg::nvgLineCap(nvg_, nvg::NVG_ROUND);
@@ -119,10 +124,8 @@ void CDrawContext_GL::beginFrame()
     nvg::nvgFillColor(nvg_, toNvg(fillColor));
     if (paintSet)
         nvg::nvgFillPaint(nvg_, paint);
-    if (font && font->getName()) {
-        nvg::nvgFontFace(nvg_, font->getName());
-        nvg::nvgFontSize(nvg_, float(fontSize * CFontDesc::kTextHeightPerSize));
-    }
+    if (font)
+        applyFont();
     nvg::nvgAdditive(nvg_, drawMode == kAdditiveDrawMode ? 1 : 0);
     nvg::nvgGlobalAlpha(nvg_, globalAlpha);
 }
@@ -379,19 +382,53 @@ void CDrawContext_GL::setFrameColor(const CColor& colour)
 void CDrawContext_GL::setFont(CFontDesc* newFont, const double& size, const int32_t& style, int32_t /*extra*/)
 {
     font = takeContextFont(newFont, size, style, fontSize);
-    if (!nvg_)
-        return;
-    const uint8_t* data = nullptr;
-    uint32_t byteCount = 0;
-    font->getFontData(data, byteCount);
+    if (nvg_)
+        applyFont();
+}
+
+void CDrawContext_GL::applyFont()
+{
     const char* name = font->getName();
     if (!name)
         return;
-    // The description owns the bytes; nanovg must not free them.
-    if (nvg::nvgFindFont(nvg_, name) == -1 && data)
-        nvg::nvgCreateFontMem(nvg_, name, const_cast<uint8_t*>(data), int(byteCount), 0);
+    if (nvg::nvgFindFont(nvg_, name) == -1) {
+        const uint8_t* data = nullptr;
+        uint32_t byteCount = 0;
+        font->getFontData(data, byteCount);
+        // The description owns the bytes and nanovg must not free them: forgetFont removes the
+        // face before they go.
+        const int made = data ? nvg::nvgCreateFontMem(nvg_, name, const_cast<uint8_t*>(data), int(byteCount), 0) : -1;
+        if (made >= 0) {
+            Core::Threads::ScopedLock guard(&textureLock);
+            fontsMade.emplace_back(font, made);
+        }
+    }
     nvg::nvgFontFace(nvg_, name);
     nvg::nvgFontSize(nvg_, float(fontSize * CFontDesc::kTextHeightPerSize));
+}
+
+void CDrawContext_GL::removeFont(const CFontDesc* gone)
+{
+    Core::Threads::ScopedLock guard(&textureLock);
+    if (font == gone)
+        font = gone == &standardFont ? nullptr : &standardFont;
+    for (auto it = fontsMade.begin(); it != fontsMade.end();) {
+        if (it->first != gone) {
+            ++it;
+            continue;
+        }
+        if (nvg_)
+            nvg::nvgDeleteFont(nvg_, it->second);
+        it = fontsMade.erase(it);
+    }
+}
+
+void CDrawContext_GL::forgetFont(const CFontDesc* gone)
+{
+    LiveContexts& live = liveContexts();
+    std::lock_guard<std::mutex> guard(live.mutex);
+    for (CDrawContext_GL* context : live.contexts)
+        context->removeFont(gone);
 }
 
 float CDrawContext_GL::getStringWidth(const char* text)

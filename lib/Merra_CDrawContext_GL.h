@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "CORE/Lock.h"
 #include "lib/Merra_CStatefulDrawContext.h"
@@ -36,6 +37,9 @@ public:
     void drawCurrentPath(CDrawStyle style);
     // A destroyed bitmap's images leave every context's cache.
     static void forgetBitmap(uint64_t serial);
+    // A destroyed description leaves every context: the nanovg fonts made from its bytes go, and
+    // a context it was selected on falls back to the standard font.
+    static void forgetFont(const CFontDesc* font);
     size_t getTextureCount();
 
     void* getSystemContext() override { return nvg_; }
@@ -97,6 +101,9 @@ private:
     void tracePoints(const CPoint* points, int32_t count);
     int textureOf(CBitmap* bitmap);
     void removeBitmap(uint64_t serial);
+    // The selected font's face in nanovg, made from its bytes on first use.
+    void applyFont();
+    void removeFont(const CFontDesc* font);
 
     Core::Threads::Lock textureLock;
     float globalAlpha = 1.0f;
@@ -105,6 +112,8 @@ private:
     bool paintSet = false;
     nvg::NVGpaint paint{};
     std::map<TextureKey, int> textures;
+    // The nanovg fonts and the descriptions whose bytes they read; under the texture lock too.
+    std::vector<std::pair<const CFontDesc*, int>> fontsMade;
     nvg::NVGcontext* nvg_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "framework/BuiltinArchives.h"
 #include "framework/CResourceArchive.h"
 #include "framework/ResourceStore.h"
+#include "lib/Merra_CDrawContext_GL.h"
 
 namespace Merra {
 
@@ -142,6 +143,7 @@ const CFontFace& CFontDesc::selected() const
 
 CFontDesc::~CFontDesc()
 {
+    CDrawContext_GL::forgetFont(this);
     delete[] regular.data;
     if (bold.flag == 0)
         delete[] bold.data;

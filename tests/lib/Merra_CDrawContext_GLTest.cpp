@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CORE/CMemoryDataStream.h"
 #include "lib/Merra_CBitmap.h"
 #include "lib/Merra_CFontDesc.h"
 
@@ -320,6 +321,79 @@ TEST_F(GlContextTest, ANewFrameKeepsTheContextsLineWidthColoursAndRoundJoins)
     EXPECT_EQ(at(20, 20), kRed) << "six pixels wide, in the frame colour";
     EXPECT_EQ(at(23, 20).a, 0);
     EXPECT_LT(at(17, 7).a, 32) << "no mitred corner";
+}
+
+namespace {
+
+// A description of its own named "game", its regular face one of the standard font's faces.
+Merra::CFontDesc* gameFont(const Merra::CFontFace& face)
+{
+    Core::CMemoryDataStream stream(face.data, int32_t(face.byteCount), Core::CMemoryDataStream::kBorrowed);
+    return new Merra::CFontDesc("game", &stream, 2);
+}
+
+// "Quorvel" in white on black on a canvas of its own, through a context that saw no other font.
+std::vector<uint8_t> drawnOnAFreshContext(const Merra::CFontFace& face)
+{
+    nvg::NVGcontext* nvg = nvg::nvgCreateCPU(nvg::NVG_ANTIALIAS);
+    std::vector<uint8_t> bytes;
+    {
+        CDrawContext_GL context(nullptr, nullptr, nullptr);
+        nvg::nvgBeginFrame(nvg, kWidth, kHeight, 1.0f);
+        testing::internal::CaptureStdout();
+        context.attachNVGContext(nvg);
+        context.setSurfaceSize(kWidth, kHeight);
+        context.resetClipRect();
+        context.clearTransparent();
+        Merra::CFontDesc* font = gameFont(face);
+        context.setFont(font, 12.0, 0);
+        context.setFontColor(CColor(255, 255, 255, 255));
+        context.drawString("Quorvel", CRect(0, 0, kWidth, 20), true, Merra::kLeftText);
+        nvg::nvgEndFrame(nvg);
+        const nvg::NVGcanvas canvas = nvg::nvgCanvas(nvg);
+        bytes.assign(canvas.pixels, canvas.pixels + size_t(canvas.stride) * size_t(canvas.height));
+        delete font;
+    }
+    testing::internal::GetCapturedStdout();
+    nvg::nvgDeleteCPU(nvg);
+    Merra::standardFont.setSize(Merra::CFontDesc::kDefaultSize);
+    return bytes;
+}
+
+}  // namespace
+
+// A game's fonts come and go while the window's context stays: a destroyed description must
+// neither be read at the next frame's start nor leave its face behind under its name.
+TEST_F(GlContextTest, ADestroyedFontLeavesTheContextAndANewFontOfItsNameDrawsItsOwnFace)
+{
+    const Merra::CFontFace& regular = Merra::standardFont.getRegularFace();
+    const Merra::CFontFace& bold = Merra::standardFont.getBoldFace();
+    ASSERT_NE(regular.data, bold.data);
+    const std::vector<uint8_t> regularText = drawnOnAFreshContext(regular);
+    const std::vector<uint8_t> boldText = drawnOnAFreshContext(bold);
+    ASSERT_NE(regularText, boldText) << "the two faces must draw apart for this check";
+
+    context->resetClipRect();
+    context->clearTransparent();
+    context->setFontColor(CColor(255, 255, 255, 255));
+    Merra::CFontDesc* first = gameFont(regular);
+    context->setFont(first, 12.0, 0);
+    context->drawString("Quorvel", CRect(0, 0, kWidth, 20), true, Merra::kLeftText);
+    endFrame();
+    EXPECT_EQ(canvasBytes(), regularText);
+    delete first;
+    EXPECT_EQ(context->getFont(), &Merra::standardFont);
+
+    nvg::nvgBeginFrame(nvg, kWidth, kHeight, 1.0f);
+    context->beginFrame();
+    context->resetClipRect();
+    context->clearTransparent();
+    Merra::CFontDesc* second = gameFont(bold);
+    context->setFont(second, 12.0, 0);
+    context->drawString("Quorvel", CRect(0, 0, kWidth, 20), true, Merra::kLeftText);
+    endFrame();
+    EXPECT_EQ(canvasBytes(), boldText) << "the new description's face, not the destroyed one's";
+    delete second;
 }
 
 TEST_F(GlContextTest, TheDestructorSaysItIsReleased)

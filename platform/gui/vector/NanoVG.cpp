@@ -1510,6 +1510,11 @@ int nvgFindFont(NVGcontext* ctx, const char* name)
     return ctx->fonts.find(name);
 }
 
+void nvgDeleteFont(NVGcontext* ctx, int font)
+{
+    ctx->fonts.remove(font);
+}
+
 void nvgFontFace(NVGcontext* ctx, const char* font)
 {
     state(ctx).fontId = ctx->fonts.find(font);

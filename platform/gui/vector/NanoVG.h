@@ -155,6 +155,9 @@ void nvgDeleteImage(NVGcontext* ctx, int image);
 // when it is deleted; on failure the data stays the caller's.
 int nvgCreateFontMem(NVGcontext* ctx, const char* name, unsigned char* data, int ndata, int freeData);
 int nvgFindFont(NVGcontext* ctx, const char* name);
+// The font goes (its data freed when the context was to free it); text set in it draws nothing
+// until another face is chosen.
+void nvgDeleteFont(NVGcontext* ctx, int font);
 void nvgFontFace(NVGcontext* ctx, const char* font);
 void nvgFontFaceId(NVGcontext* ctx, int font);
 // The size is the height from descender to ascender in pixels.

@@ -130,7 +130,7 @@ int VectorFontLibrary::find(const char* name) const
     if (!name)
         return -1;
     for (size_t k = 0; k < fonts_.size(); ++k)
-        if (fonts_[k]->name() == name)
+        if (fonts_[k] && fonts_[k]->name() == name)
             return int(k);
     return -1;
 }
@@ -138,6 +138,14 @@ int VectorFontLibrary::find(const char* name) const
 VectorFont* VectorFontLibrary::font(int index)
 {
     return index >= 0 && size_t(index) < fonts_.size() ? fonts_[size_t(index)] : nullptr;
+}
+
+void VectorFontLibrary::remove(int index)
+{
+    if (index < 0 || size_t(index) >= fonts_.size())
+        return;
+    delete fonts_[size_t(index)];
+    fonts_[size_t(index)] = nullptr;
 }
 
 TextPlacement placeText(VectorFont& font, float size, float x, float y, float shareLeftOfX, TextVertical vertical,

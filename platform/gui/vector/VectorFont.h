@@ -68,6 +68,9 @@ public:
     std::unique_ptr<VectorFont> open(const char* name, const unsigned char* data, int size);
     int find(const char* name) const;
     VectorFont* font(int index);
+    // Deletes the font; its index stays taken and finds nothing, so other indices keep their
+    // fonts.
+    void remove(int index);
 
 private:
     void* library_ = nullptr;  // FT_Library
