@@ -47,22 +47,15 @@ size_t threadCount()
 
 // A thread a case left to end by itself (a request's worker after its reply) may still be tearing
 // down its thread-local storage when the leak checker scans at exit, which crashes the checker.
-// The process waits until its thread count has held still for a moment (two seconds at most).
-void letEndingThreadsFinish()
+// The process waits until no more threads run than before the cases (two seconds at most).
+void letEndingThreadsFinish(size_t threadsBefore)
 {
     using Clock = std::chrono::steady_clock;
-    constexpr auto kStill = std::chrono::milliseconds(30);
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
-    size_t count = threadCount();
-    Clock::time_point stillSince = Clock::now();
-    while (Clock::now() < deadline && Clock::now() - stillSince < kStill) {
+    while (threadCount() > threadsBefore && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        const size_t now = threadCount();
-        if (now != count) {
-            count = now;
-            stillSince = Clock::now();
-        }
-    }
+    if (const size_t left = threadCount(); left > threadsBefore)
+        std::fprintf(stderr, "[   NOTE   ] %zu threads still running at exit\n", left - threadsBefore);
 }
 
 int runInTemporaryFolders()
@@ -71,8 +64,9 @@ int runInTemporaryFolders()
     setenv("QUORVEL_DATA_ROOT", (root / "data").c_str(), 1);
     setenv("QUORVEL_REGISTRY_ROOT", (root / "registry").c_str(), 1);
     setenv("QUORVEL_GL_ERROR_LOG", (root / "QuorvelErrorLog.txt").c_str(), 1);
+    const size_t threadsBefore = threadCount();
     const int result = RUN_ALL_TESTS();
-    letEndingThreadsFinish();
+    letEndingThreadsFinish(threadsBefore);
     // The settings would be saved at exit, recreating the folder removed here.
     CConfigStore::staticInit();
     std::error_code ignored;
