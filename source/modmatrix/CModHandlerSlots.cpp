@@ -128,7 +128,7 @@ void CModHandler::clearAllSlots()
         if (slot.source)
             releaseSource(slot.source);
     }
-    std::memset(static_cast<void*>(slots_), 0, sizeof(slots_));
+    clearWrittenSlots(slots_, kSlotRoom);
     slotCount_ = 0;
 }
 

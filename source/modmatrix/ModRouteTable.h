@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 
 #include "source/modmatrix/ModRecords.h"
 
@@ -31,6 +33,15 @@ struct mod_slot_t {
     float strengthOffset[kModNumVoices];
     float effectiveStrength[kModNumVoices];  // -1..1
 };
+
+// Zeroes the slots that hold anything: a slot that nothing wrote keeps its zero page unwritten.
+inline void clearWrittenSlots(mod_slot_t* slots, int32_t count)
+{
+    static const mod_slot_t kEmpty{};
+    for (int32_t i = 0; i < count; ++i)
+        if (std::memcmp(&slots[i], &kEmpty, sizeof(mod_slot_t)) != 0)
+            std::memset(static_cast<void*>(&slots[i]), 0, sizeof(mod_slot_t));
+}
 
 // What the preset reader hands to CModHandler::assignSlotFromRecord.
 struct mod_slot_description_t {
@@ -77,4 +88,13 @@ struct mod_route_table_t {
     mod_target_node_t nodes[kRouteRoom];
     mod_target_node_t* nodeList[kRouteRoom + 1];  // null-ended
     int32_t routeCount;
+
+    // In zero pages of its own (189 KiB): a new table is all zeros without being written, so
+    // only the routes and nodes a rebuild fills become resident. Make it default-initialised.
+    static void* operator new(size_t bytes);
+    static void* operator new(size_t bytes, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, size_t bytes);
+    // Zeroes what a rebuild and the evaluation wrote (the first routeCount routes and nodes and
+    // the lists' ends): the table is then as new.
+    void clearUsed();
 };

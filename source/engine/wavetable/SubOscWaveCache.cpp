@@ -12,7 +12,6 @@ SubOscWaveCache::SubOscWaveCache()
 {
     if (!entries_)
         throw std::bad_alloc();
-    std::memset(spectrum_, 0, sizeof(spectrum_));
 }
 
 // The waves stay as they are: an entry's wave is cut again before it is read.
@@ -25,7 +24,6 @@ void SubOscWaveCache::clearUsedEntries()
 void SubOscWaveCache::prepare()
 {
     clearUsedEntries();
-    std::memset(spectrum_, 0, sizeof(spectrum_));
     count_ = 0;
     capacity_ = kCapacity;
     ++generation_;
@@ -33,10 +31,16 @@ void SubOscWaveCache::prepare()
         fft_ = std::make_unique<CRealFFT>(kWaveLength);
 }
 
-void SubOscWaveCache::release() { fft_.reset(); }
+void SubOscWaveCache::release()
+{
+    // The pending shape is made with the transform it was set beside.
+    makePendingShape();
+    fft_.reset();
+}
 
 void SubOscWaveCache::setShapeWave(const float* wave, int32_t shape)
 {
+    pendingMaker_ = nullptr;
     clearUsedEntries();
     if (fft_)
         fft_->forward(wave, spectrum_);
@@ -52,6 +56,33 @@ void SubOscWaveCache::setShapeWave(const float* wave, int32_t shape)
     count_ = 1;
     shape_ = shape;
     ++generation_;
+}
+
+void SubOscWaveCache::setShape(int32_t shape, ShapeWaveMaker make)
+{
+    clearUsedEntries();
+    SubOscWaveEntry& full = entries_[0];
+    full.useCount = 0;
+    full.ratio = 1.0f;
+    full.key = kFullBandKey;
+    full.cutRatio = 1.0;
+    full.cut = 1;
+    count_ = 1;
+    shape_ = shape;
+    ++generation_;
+    pendingMaker_ = make;
+}
+
+void SubOscWaveCache::makeShape()
+{
+    float wave[kWaveLength];
+    pendingMaker_(shape_, wave);
+    pendingMaker_ = nullptr;
+    if (fft_)
+        fft_->forward(wave, spectrum_);
+    float* stored = storedWave(0);
+    std::memcpy(stored, wave, kWaveLength * sizeof(float));
+    stored[kWaveLength] = stored[0];
 }
 
 uint64_t SubOscWaveCache::keyOf(double ratio)
@@ -102,6 +133,7 @@ SubOscWaveClaim SubOscWaveCache::claim(double ratio)
 
 const float* SubOscWaveCache::waveOf(uint64_t index)
 {
+    makePendingShape();
     SubOscWaveEntry& entry = entries_[index];
     if (index != 0 && !entry.cut && fft_) {
         Spectral::bandLimitedWave(spectrum_, entry.cutRatio, false, *fft_, storedWave(index));
@@ -117,6 +149,7 @@ const float* SubOscWaveCache::claimedWave(const SubOscWaveClaim& claim, float* s
     const SubOscWaveEntry& entry = entries_[claim.index];
     if (claim.index == 0 || (entry.key == claim.key && entry.cutRatio == claim.cutRatio) || !fft_)
         return waveOf(claim.index);
+    makePendingShape();
     Spectral::bandLimitedWave(spectrum_, claim.cutRatio, false, *fft_, scratch);
     return scratch;
 }
@@ -133,8 +166,9 @@ void SubOscWaveCache::recut(const SubOscWaveClaim& claim, const float* shapeWave
     Spectral::bandLimitedWave(spectrum, claim.cutRatio, false, *fft_, out);
 }
 
-SubOscWaveEntry SubOscWaveCache::getEntry(uint64_t index) const
+SubOscWaveEntry SubOscWaveCache::getEntry(uint64_t index)
 {
+    makePendingShape();
     SubOscWaveEntry entry = entries_[index];
     entry.wave = storedWave(index);
     return entry;
