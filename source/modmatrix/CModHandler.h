@@ -290,7 +290,7 @@ private:
     // Groups a rebuild left out, kept with their storage for the next rebuild that shows more.
     std::vector<ModGroup> spareGroups_;
     // In fresh zero pages (258 KiB): a slot costs memory once a route writes it, and a clear
-    // writes only slots that hold something.
+    // touches only the pages written before.
     os::ZeroPageArray<mod_slot_t> slotMemory_{size_t(kSlotRoom)};
     mod_slot_t* const slots_ = slotMemory_.get();
     int32_t slotCount_ = 0;

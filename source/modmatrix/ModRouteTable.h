@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <new>
 
 #include "source/modmatrix/ModRecords.h"
@@ -33,15 +32,6 @@ struct mod_slot_t {
     float strengthOffset[kModNumVoices];
     float effectiveStrength[kModNumVoices];  // -1..1
 };
-
-// Zeroes the slots that hold anything: a slot that nothing wrote keeps its zero page unwritten.
-inline void clearWrittenSlots(mod_slot_t* slots, int32_t count)
-{
-    static const mod_slot_t kEmpty{};
-    for (int32_t i = 0; i < count; ++i)
-        if (std::memcmp(&slots[i], &kEmpty, sizeof(mod_slot_t)) != 0)
-            std::memset(static_cast<void*>(&slots[i]), 0, sizeof(mod_slot_t));
-}
 
 // What the preset reader hands to CModHandler::assignSlotFromRecord.
 struct mod_slot_description_t {
