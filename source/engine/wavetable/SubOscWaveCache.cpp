@@ -31,34 +31,19 @@ void SubOscWaveCache::prepare()
         fft_ = std::make_unique<CRealFFT>(kWaveLength);
 }
 
-void SubOscWaveCache::release()
-{
-    // The pending shape is made with the transform it was set beside.
-    makePendingShape();
-    fft_.reset();
-}
+// A shape still to be made is made without its spectrum then: no cut reads it before a prepare,
+// which starts the entries again.
+void SubOscWaveCache::release() { fft_.reset(); }
 
 void SubOscWaveCache::setShapeWave(const float* wave, int32_t shape)
 {
-    pendingMaker_ = nullptr;
-    clearUsedEntries();
-    if (fft_)
-        fft_->forward(wave, spectrum_);
-    SubOscWaveEntry& full = entries_[0];
-    full.useCount = 0;
-    full.ratio = 1.0f;
-    full.key = kFullBandKey;
-    full.cutRatio = 1.0;
-    full.cut = 1;
-    float* stored = storedWave(0);
-    std::memcpy(stored, wave, kWaveLength * sizeof(float));
-    stored[kWaveLength] = stored[0];
-    count_ = 1;
-    shape_ = shape;
-    ++generation_;
+    startShape(shape, nullptr);
+    storeShape(wave);
 }
 
-void SubOscWaveCache::setShape(int32_t shape, ShapeWaveMaker make)
+void SubOscWaveCache::setShape(int32_t shape, ShapeWaveMaker make) { startShape(shape, make); }
+
+void SubOscWaveCache::startShape(int32_t shape, ShapeWaveMaker make)
 {
     clearUsedEntries();
     SubOscWaveEntry& full = entries_[0];
@@ -73,16 +58,21 @@ void SubOscWaveCache::setShape(int32_t shape, ShapeWaveMaker make)
     pendingMaker_ = make;
 }
 
-void SubOscWaveCache::makeShape()
+void SubOscWaveCache::storeShape(const float* wave)
 {
-    float wave[kWaveLength];
-    pendingMaker_(shape_, wave);
-    pendingMaker_ = nullptr;
     if (fft_)
         fft_->forward(wave, spectrum_);
     float* stored = storedWave(0);
     std::memcpy(stored, wave, kWaveLength * sizeof(float));
     stored[kWaveLength] = stored[0];
+}
+
+void SubOscWaveCache::makeShape()
+{
+    float wave[kWaveLength];
+    pendingMaker_(shape_, wave);
+    pendingMaker_ = nullptr;
+    storeShape(wave);
 }
 
 uint64_t SubOscWaveCache::keyOf(double ratio)

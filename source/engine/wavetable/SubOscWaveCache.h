@@ -88,6 +88,11 @@ private:
             makeShape();
     }
     void makeShape();
+    // Entry 0 for a new shape, its wave made by make when first read (none: the caller stores
+    // it now).
+    void startShape(int32_t shape, ShapeWaveMaker make);
+    // The full-band wave into entry 0 and its spectrum.
+    void storeShape(const float* wave);
     float* storedWave(uint64_t index) const { return waves_.get() + index * kStoredSamples; }
 
     struct FreeDeleter {

@@ -199,6 +199,18 @@ TEST(SubOscWaveCache, AShapeMadeOnFirstReadReadsAsOneSetWithItsWave)
     unread->prepare();
     eager->prepare();
     EXPECT_EQ(subOscSamples(unread->getWave(1.0)), subOscSamples(eager->getWave(1.0)));
+
+    // Released still unmade, and prepared again: the same.
+    auto released = std::make_unique<SubOscWaveCache>();
+    released->prepare();
+    released->setShape(2, makeRichWave);
+    released->release();
+    EXPECT_EQ(subOscSamples(released->getWave(1.0)), fullBand);
+    released->prepare();
+    EXPECT_EQ(subOscSamples(released->getWave(1.0)), fullBand);
+    released->setShape(2, makeRichWave);
+    eager->setShapeWave(wave.data(), 2);
+    EXPECT_EQ(subOscSamples(released->getWave(9.0)), subOscSamples(eager->getWave(9.0))) << "a cut after the prepare";
 }
 
 // Setting a shape to be made on first read writes none of the waves' pages nor the spectrum,
