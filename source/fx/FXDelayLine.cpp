@@ -13,6 +13,10 @@ void FXDelayLine::setDelay(int32_t samples)
 
 void FXDelayLine::clear()
 {
+    // A line without delay never reads its ring: its first sample would cost a page of each
+    // channel (most of the 36 lines never delay).
+    if (wrapLimit == 0)
+        return;
     const size_t used = sizeof(float) * size_t(wrapLimit + 1);
     std::memset(left, 0, used);
     std::memset(right, 0, used);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CORE/Lock.h"
+#include "platform/os/OsVirtualMemory.h"
 #include "source/modmatrix/ModGroupOrder.h"
 #include "source/modmatrix/ModNames.h"
 #include "source/modmatrix/ModRelaxed.h"
@@ -100,6 +101,33 @@ bool isModRouteAllowed(const mod_slot_t* slot, const mod_source_t* source, const
     return true;
 }
 
+void* mod_route_table_t::operator new(size_t bytes)
+{
+    void* block = os::reserveZeroPages(bytes);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void* mod_route_table_t::operator new(size_t bytes, const std::nothrow_t&) noexcept
+{
+    return os::reserveZeroPages(bytes);
+}
+
+void mod_route_table_t::operator delete(void* block, size_t bytes) { os::releaseZeroPages(block, bytes); }
+
+void mod_route_table_t::clearUsed()
+{
+    // Routes, routed sources and nodes are filled from the front, at most one per route, and
+    // both lists end in a null entry.
+    const size_t used = size_t(std::clamp(routeCount, 0, kRouteRoom));
+    std::memset(static_cast<void*>(routes), 0, used * sizeof(routes[0]));
+    std::memset(static_cast<void*>(routedSources), 0, std::min(used + 1, size_t(kRouteRoom)) * sizeof(routedSources[0]));
+    std::memset(static_cast<void*>(nodes), 0, used * sizeof(nodes[0]));
+    std::memset(static_cast<void*>(nodeList), 0, (used + 1) * sizeof(nodeList[0]));
+    routeCount = 0;
+}
+
 void CModHandler::rebuildRouteTable()
 {
     updateStrengthTargets();
@@ -145,7 +173,11 @@ mod_route_table_t* CModHandler::takeEmptyRouteTable()
         spare = spareRouteTable_.release();
     }
     // Zeroed as a new one: the evaluation starts from silent smoothing and accumulators.
-    return spare ? new (spare) mod_route_table_t{} : new (std::nothrow) mod_route_table_t{};
+    if (spare) {
+        spare->clearUsed();
+        return spare;
+    }
+    return new (std::nothrow) mod_route_table_t;
 }
 
 void CModHandler::compileSlots(mod_route_table_t* table)

@@ -121,14 +121,18 @@ void CModHandler::findTargets(int32_t moduleKind, int32_t moduleIndex, int32_t f
 
 void CModHandler::clearAllSlots()
 {
-    for (int32_t i = 0; i < kNumSlots; ++i) {
+    // Slots on pages never touched hold nothing: reading them would commit them on some kernels.
+    const size_t reached = (os::touchedExtent(slots_, sizeof(mod_slot_t) * kSlotRoom) + sizeof(mod_slot_t) - 1) /
+                           sizeof(mod_slot_t);
+    const int32_t count = int32_t(std::min(reached, size_t(kNumSlots)));
+    for (int32_t i = 0; i < count; ++i) {
         mod_slot_t& slot = slots_[i];
         if (slot.target)
             releaseTarget(slot.target);
         if (slot.source)
             releaseSource(slot.source);
     }
-    std::memset(static_cast<void*>(slots_), 0, sizeof(slots_));
+    os::zeroTouchedPages(slots_, sizeof(mod_slot_t) * kSlotRoom);
     slotCount_ = 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "source/modmatrix/ModRecords.h"
 
@@ -77,4 +78,13 @@ struct mod_route_table_t {
     mod_target_node_t nodes[kRouteRoom];
     mod_target_node_t* nodeList[kRouteRoom + 1];  // null-ended
     int32_t routeCount;
+
+    // In zero pages of its own (189 KiB): a new table is all zeros without being written, so
+    // only the routes and nodes a rebuild fills become resident. Make it default-initialised.
+    static void* operator new(size_t bytes);
+    static void* operator new(size_t bytes, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, size_t bytes);
+    // Zeroes what a rebuild and the evaluation wrote (the first routeCount routes and nodes and
+    // the lists' ends): the table is then as new.
+    void clearUsed();
 };

@@ -255,27 +255,32 @@ TEST_F(CFXManagerTest, LeavingBusBypassClearsTheLinesAndResetsTheEffects)
     LatencyEffect* first = put(2, 0, 0);
     LatencyEffect* second = put(2, 5, 0);
     FXBusRecord* bus = fx().getBusRecord(2);
-    // What each line holds: the ring positions its delay reads.
-    auto fill = [bus] {
-        for (FXDelayLine* line : {&bus->inputDelay, &bus->alignDelay, &bus->directDelay}) {
+    // What each line holds: the ring positions its delay reads (a line without delay reads none,
+    // so each is given one, as a latency compensation would).
+    std::vector<FXDelayLine*> delaying = {&bus->inputDelay, &bus->alignDelay, &bus->directDelay};
+    for (size_t i = 0; i < delaying.size(); ++i)
+        delaying[i]->setDelay(3 + int32_t(i));
+    auto fill = [&delaying] {
+        for (FXDelayLine* line : delaying) {
             line->left[0] = 1.0f;
             line->right[line->wrapLimit] = 1.0f;
         }
     };
-    auto held = [bus] {
+    auto held = [&delaying] {
         float sum = 0.0f;
-        for (FXDelayLine* line : {&bus->inputDelay, &bus->alignDelay, &bus->directDelay})
+        for (FXDelayLine* line : delaying)
             for (int32_t i = 0; i <= line->wrapLimit; ++i)
                 sum += line->left[i] + line->right[i];
         return sum;
     };
+    const float filled = 2.0f * float(delaying.size());
     fill();
     fx().setBusBypass(2, true);
     EXPECT_TRUE(fx().isBusBypassed(2));
-    EXPECT_EQ(held(), 6.0f) << "entering bypass clears nothing";
+    EXPECT_EQ(held(), filled) << "entering bypass clears nothing";
     EXPECT_EQ(first->resets, 0);
     fx().setBusBypass(2, true);
-    EXPECT_EQ(held(), 6.0f);
+    EXPECT_EQ(held(), filled);
     fx().setBusBypass(2, false);
     EXPECT_EQ(held(), 0.0f);
     EXPECT_EQ(first->resets, 1);

@@ -108,7 +108,7 @@ TEST(FXDelayLine, ALineAtZeroDelayLeavesItsRingUntouched)
         line->~FXDelayLine();
     });
     ASSERT_GE(written, 0) << "no fresh pages";
-    EXPECT_LE(written, 2) << "of 5: at most the pages of the indexes and each ring's first sample";
+    EXPECT_LE(written, 1) << "of 5: at most the page of the indexes";
 }
 
 }  // namespace

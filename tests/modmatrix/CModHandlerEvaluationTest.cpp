@@ -61,6 +61,35 @@ TEST_F(CModHandlerEvaluation, InertiaOneGlidesByTheLagFactor)
     EXPECT_NEAR(valuesOf(target).value[0] - first, 0.0016f * (kShapedHalf - first), 1e-9);
 }
 
+// A rebuild reuses the table it replaces, cleared of what the routes before wrote: a gliding
+// route starts again from silence, as from a new table, and a shorter table ends where it ends.
+TEST_F(CModHandlerEvaluation, AReusedRouteTableStartsAsANewOne)
+{
+    mod_source_t* source = addSource("S");
+    mod_target_t* target = addTarget("T");
+    valuesOf(source).value[0] = 0.5f;
+    for (const char* name : {"A", "B", "C"})
+        route(source, addTarget(name), 1.0f, 1.0f);
+    route(source, target, 1.0f, 1.0f);
+    for (int32_t block = 0; block < 20; ++block)
+        matrix().processBlock(64);
+    ASSERT_GT(valuesOf(target).value[0], 0.01f) << "the glide has moved";
+
+    const mod_route_table_t* before = matrix().getRouteTable();
+    matrix().clearAllSlots();
+    route(source, target, 1.0f, 1.0f);
+    const mod_route_table_t* table = matrix().getRouteTable();
+    ASSERT_EQ(table, before) << "the table was not reused";
+    ASSERT_EQ(table->routeCount, 1);
+    EXPECT_EQ(table->nodeList[1], nullptr);
+    const mod_route_t& stale = table->routes[3];
+    EXPECT_EQ(stale.source, nullptr);
+    EXPECT_EQ(stale.smoothing[0], 0.0f);
+    EXPECT_EQ(table->nodes[3].target, nullptr);
+    matrix().processBlock(64);
+    EXPECT_NEAR(valuesOf(target).value[0], 0.0016f * kShapedHalf, 1e-9) << "the glide's first step";
+}
+
 TEST_F(CModHandlerEvaluation, LinearPerVoiceRouteUsesTheValueUnchanged)
 {
     mod_source_t* source = addSource("V", "LFO", true);

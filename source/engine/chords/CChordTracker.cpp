@@ -50,7 +50,8 @@ void CSingle_tracker_info::reset()
     dirty_ = 0;
 }
 
-CChordTracker::CChordTracker() : events_(std::make_unique<Event[]>(kQueueCapacity)) {}
+// Left unwritten: only the first eventCount_ entries are read, so an idle queue costs no memory.
+CChordTracker::CChordTracker() : events_(std::make_unique_for_overwrite<Event[]>(kQueueCapacity)) {}
 
 CChordTracker::~CChordTracker() = default;
 

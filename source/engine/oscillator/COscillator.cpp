@@ -536,11 +536,10 @@ void COscillator::subOscShapeWave(int32_t shape, float* wave)
 void COscillator::setSubOscShape(int32_t index)
 {
     const int32_t shape = index < 0 ? 0 : (index > 3 ? 3 : index);
-    float wave[SubOscWaveCache::kWaveLength];
-    subOscShapeWave(shape, wave);
     while (shapeWaveBusy.exchange(1, std::memory_order_acquire) != 0)
         std::this_thread::yield();
-    shapeSpectrum.setShapeWave(wave, shape);
+    // Made by the first sub-oscillator read: most oscillators' sub oscillators never sound.
+    shapeSpectrum.setShape(shape, &COscillator::subOscShapeWave);
     shapeWaveBusy.store(0, std::memory_order_release);
 }
 

@@ -12,7 +12,6 @@ SubOscWaveCache::SubOscWaveCache()
 {
     if (!entries_)
         throw std::bad_alloc();
-    std::memset(spectrum_, 0, sizeof(spectrum_));
 }
 
 // The waves stay as they are: an entry's wave is cut again before it is read.
@@ -25,7 +24,6 @@ void SubOscWaveCache::clearUsedEntries()
 void SubOscWaveCache::prepare()
 {
     clearUsedEntries();
-    std::memset(spectrum_, 0, sizeof(spectrum_));
     count_ = 0;
     capacity_ = kCapacity;
     ++generation_;
@@ -33,25 +31,48 @@ void SubOscWaveCache::prepare()
         fft_ = std::make_unique<CRealFFT>(kWaveLength);
 }
 
+// A shape still to be made is made without its spectrum then: no cut reads it before a prepare,
+// which starts the entries again.
 void SubOscWaveCache::release() { fft_.reset(); }
 
 void SubOscWaveCache::setShapeWave(const float* wave, int32_t shape)
 {
+    startShape(shape, nullptr);
+    storeShape(wave);
+}
+
+void SubOscWaveCache::setShape(int32_t shape, ShapeWaveMaker make) { startShape(shape, make); }
+
+void SubOscWaveCache::startShape(int32_t shape, ShapeWaveMaker make)
+{
     clearUsedEntries();
-    if (fft_)
-        fft_->forward(wave, spectrum_);
     SubOscWaveEntry& full = entries_[0];
     full.useCount = 0;
     full.ratio = 1.0f;
     full.key = kFullBandKey;
     full.cutRatio = 1.0;
     full.cut = 1;
-    float* stored = storedWave(0);
-    std::memcpy(stored, wave, kWaveLength * sizeof(float));
-    stored[kWaveLength] = stored[0];
     count_ = 1;
     shape_ = shape;
     ++generation_;
+    pendingMaker_ = make;
+}
+
+void SubOscWaveCache::storeShape(const float* wave)
+{
+    if (fft_)
+        fft_->forward(wave, spectrum_);
+    float* stored = storedWave(0);
+    std::memcpy(stored, wave, kWaveLength * sizeof(float));
+    stored[kWaveLength] = stored[0];
+}
+
+void SubOscWaveCache::makeShape()
+{
+    float wave[kWaveLength];
+    pendingMaker_(shape_, wave);
+    pendingMaker_ = nullptr;
+    storeShape(wave);
 }
 
 uint64_t SubOscWaveCache::keyOf(double ratio)
@@ -102,6 +123,7 @@ SubOscWaveClaim SubOscWaveCache::claim(double ratio)
 
 const float* SubOscWaveCache::waveOf(uint64_t index)
 {
+    makePendingShape();
     SubOscWaveEntry& entry = entries_[index];
     if (index != 0 && !entry.cut && fft_) {
         Spectral::bandLimitedWave(spectrum_, entry.cutRatio, false, *fft_, storedWave(index));
@@ -117,6 +139,7 @@ const float* SubOscWaveCache::claimedWave(const SubOscWaveClaim& claim, float* s
     const SubOscWaveEntry& entry = entries_[claim.index];
     if (claim.index == 0 || (entry.key == claim.key && entry.cutRatio == claim.cutRatio) || !fft_)
         return waveOf(claim.index);
+    makePendingShape();
     Spectral::bandLimitedWave(spectrum_, claim.cutRatio, false, *fft_, scratch);
     return scratch;
 }
@@ -133,8 +156,9 @@ void SubOscWaveCache::recut(const SubOscWaveClaim& claim, const float* shapeWave
     Spectral::bandLimitedWave(spectrum, claim.cutRatio, false, *fft_, out);
 }
 
-SubOscWaveEntry SubOscWaveCache::getEntry(uint64_t index) const
+SubOscWaveEntry SubOscWaveCache::getEntry(uint64_t index)
 {
+    makePendingShape();
     SubOscWaveEntry entry = entries_[index];
     entry.wave = storedWave(index);
     return entry;

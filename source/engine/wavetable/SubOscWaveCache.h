@@ -52,6 +52,12 @@ public:
     // wave: kWaveLength samples of one cycle of shape (the caller's number for it). Drops every
     // band-limited version.
     void setShapeWave(const float* wave, int32_t shape = 0);
+    // Writes kWaveLength samples of one cycle of a shape; no allocation (it may run on the audio
+    // thread).
+    using ShapeWaveMaker = void (*)(int32_t shape, float* wave);
+    // As setShapeWave with the wave make(shape) writes, but the wave and its spectrum are made
+    // when a wave is first read: a cache whose sub oscillator never sounds writes neither.
+    void setShape(int32_t shape, ShapeWaveMaker make);
     // getWave's bookkeeping (use counts, a new or replaced entry) without cutting a new entry's
     // wave: what waveOf(claim) reads is what getWave would have returned.
     SubOscWaveClaim claim(double ratio);
@@ -67,13 +73,26 @@ public:
 
     uint64_t getCount() const { return count_; }
     uint64_t getCapacity() const { return capacity_; }
-    SubOscWaveEntry getEntry(uint64_t index) const;
+    // Makes a shape set by setShape first, as a read does.
+    SubOscWaveEntry getEntry(uint64_t index);
 
 private:
     static uint64_t keyOf(double ratio);
     uint64_t takeEntry();
     void clearUsedEntries();
     const float* waveOf(uint64_t index);
+    // The shape's wave into entry 0 and its spectrum, once setShape left them to be made.
+    void makePendingShape()
+    {
+        if (pendingMaker_)
+            makeShape();
+    }
+    void makeShape();
+    // Entry 0 for a new shape, its wave made by make when first read (none: the caller stores
+    // it now).
+    void startShape(int32_t shape, ShapeWaveMaker make);
+    // The full-band wave into entry 0 and its spectrum.
+    void storeShape(const float* wave);
     float* storedWave(uint64_t index) const { return waves_.get() + index * kStoredSamples; }
 
     struct FreeDeleter {
@@ -87,6 +106,9 @@ private:
     uint64_t count_ = 0;
     uint32_t generation_ = 0;  // counts the shapes set
     int32_t shape_ = 0;
+    // Written by the forward transform of each shape before anything reads it (a cut needs a
+    // shape set while the transform is there), so never cleared.
     float spectrum_[2 * (kWaveLength + 1)];
     std::unique_ptr<CRealFFT> fft_;
+    ShapeWaveMaker pendingMaker_ = nullptr;  // set while setShape's wave is not made yet
 };

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
+
+#include "support/PageWriteCounter.h"
 
 namespace {
 
@@ -134,4 +138,106 @@ TEST(SubOscWaveCache, AClaimCutsItsWaveOnlyWhenItIsRead)
     std::vector<float> recut(SubOscWaveCache::kStoredSamples);
     claimed->recut(old, wave.data(), recut.data());
     EXPECT_EQ(std::vector<float>(recut.begin(), recut.begin() + 2049), expected);
+}
+
+namespace {
+
+// The saw of richWave, made as a shape maker makes it.
+void makeRichWave(int32_t, float* wave)
+{
+    const std::vector<float> rich = richWave();
+    std::copy(rich.begin(), rich.end(), wave);
+}
+
+std::vector<float> subOscSamples(const float* wave) { return std::vector<float>(wave, wave + 2049); }
+
+}  // namespace
+
+// A shape set to be made on first read reads as a shape set with its wave: the full-band wave,
+// cuts read and claimed, a claim cut into scratch after its entry was replaced, and the wave
+// kept across a prepare.
+TEST(SubOscWaveCache, AShapeMadeOnFirstReadReadsAsOneSetWithItsWave)
+{
+    const std::vector<float> wave = richWave();
+    auto eager = std::make_unique<SubOscWaveCache>();
+    auto lazy = std::make_unique<SubOscWaveCache>();
+    eager->prepare();
+    lazy->prepare();
+    eager->setShapeWave(wave.data(), 2);
+    lazy->setShape(2, makeRichWave);
+    EXPECT_EQ(lazy->getCount(), 1u);
+    const SubOscWaveClaim eagerClaim = eager->claim(3.5);
+    const SubOscWaveClaim lazyClaim = lazy->claim(3.5);
+    EXPECT_EQ(lazyClaim.index, eagerClaim.index);
+    EXPECT_EQ(lazyClaim.shape, 2);
+    std::vector<float> eagerScratch(SubOscWaveCache::kStoredSamples);
+    std::vector<float> lazyScratch(SubOscWaveCache::kStoredSamples);
+    EXPECT_EQ(subOscSamples(lazy->claimedWave(lazyClaim, lazyScratch.data())),
+              subOscSamples(eager->claimedWave(eagerClaim, eagerScratch.data())));
+    std::vector<float> fullBand(wave);
+    fullBand.push_back(wave[0]);
+    EXPECT_EQ(subOscSamples(lazy->getWave(1.0)), fullBand);
+    EXPECT_EQ(subOscSamples(lazy->getWave(9.0)), subOscSamples(eager->getWave(9.0)));
+
+    // The first read of a new shape is a cut into scratch, for a claim whose entry was since
+    // recut for another pitch.
+    auto lazyFirst = std::make_unique<SubOscWaveCache>();
+    lazyFirst->prepare();
+    lazyFirst->setShape(2, makeRichWave);
+    SubOscWaveClaim stale = lazyFirst->claim(2.0);
+    SubOscWaveClaim eagerStale = eager->claim(2.0);
+    stale.cutRatio = 2.5;
+    eagerStale.cutRatio = 2.5;
+    const std::vector<float> lazyCut = subOscSamples(lazyFirst->claimedWave(stale, lazyScratch.data()));
+    EXPECT_EQ(lazyCut, subOscSamples(eager->claimedWave(eagerStale, eagerScratch.data())));
+    EXPECT_LT(harmonicMagnitude(lazyCut.data(), 500), 1e-5) << "cut for step 2.5";
+
+    // Still unmade when prepared again, the full-band wave stays readable as the set one's does.
+    auto unread = std::make_unique<SubOscWaveCache>();
+    unread->prepare();
+    unread->setShape(2, makeRichWave);
+    unread->prepare();
+    eager->prepare();
+    EXPECT_EQ(subOscSamples(unread->getWave(1.0)), subOscSamples(eager->getWave(1.0)));
+
+    // Released still unmade, and prepared again: the same.
+    auto released = std::make_unique<SubOscWaveCache>();
+    released->prepare();
+    released->setShape(2, makeRichWave);
+    released->release();
+    EXPECT_EQ(subOscSamples(released->getWave(1.0)), fullBand);
+    released->prepare();
+    EXPECT_EQ(subOscSamples(released->getWave(1.0)), fullBand);
+    released->setShape(2, makeRichWave);
+    eager->setShapeWave(wave.data(), 2);
+    EXPECT_EQ(subOscSamples(released->getWave(9.0)), subOscSamples(eager->getWave(9.0))) << "a cut after the prepare";
+}
+
+// Setting a shape to be made on first read writes none of the waves' pages nor the spectrum,
+// where setting it with its wave writes both (eight oscillators set their sub oscillator's
+// shape when they are built, most never sound it).
+TEST(SubOscWaveCache, ASetShapeWritesNoPageUntilItIsRead)
+{
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
+    const std::vector<float> wave = richWave();
+    enum class Set { none, shape, wave, shapeThenRead };
+    auto pagesWritten = [&wave](Set set) {
+        return testsupport::pagesWrittenInFreshPages(sizeof(SubOscWaveCache), [&](void* place) {
+            auto* cache = new (place) SubOscWaveCache;
+            cache->prepare();
+            if (set == Set::shape || set == Set::shapeThenRead)
+                cache->setShape(2, makeRichWave);
+            else if (set == Set::wave)
+                cache->setShapeWave(wave.data(), 2);
+            if (set == Set::shapeThenRead)
+                EXPECT_EQ(cache->getWave(1.0)[100], wave[100]);
+            cache->~SubOscWaveCache();
+        });
+    };
+    const long prepared = pagesWritten(Set::none);
+    ASSERT_GE(prepared, 0) << "no fresh pages";
+    EXPECT_EQ(pagesWritten(Set::shape), prepared);
+    // The spectrum (16 KiB) and the full-band wave (8 KiB).
+    EXPECT_GE(pagesWritten(Set::wave), prepared + 6);
+    EXPECT_GE(pagesWritten(Set::shapeThenRead), prepared + 6);
 }
