@@ -11,14 +11,6 @@ namespace os {
 // allocator. Null when the system refuses. Release with releaseZeroPages and the same size.
 void* reserveZeroPages(size_t bytes);
 void releaseZeroPages(void* block, size_t bytes);
-// Zeroes bytes from block, the start of a block of zero pages, touching only pages that were
-// touched before: a page never touched is zero already, and reading it would commit it on some
-// kernels. Asks the system which pages are mapped: never on the audio thread.
-void zeroTouchedPages(void* block, size_t bytes);
-// How many of bytes from block, the start of a block of zero pages, lie before the end of its
-// last page touched so far: everything after is zero and untouched. Reads none of them; never
-// on the audio thread.
-size_t touchedExtent(const void* block, size_t bytes);
 // Reservations made so far by the whole process: tests of code that must not reserve (the
 // audio thread) compare it before and after.
 size_t countZeroPageReservations();

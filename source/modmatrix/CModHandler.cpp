@@ -135,7 +135,7 @@ void CModHandler::releaseRecords()
     freeRouteTable();
     freeRecords();
     // The slots would point at freed records.
-    os::zeroTouchedPages(slots_, sizeof(mod_slot_t) * kSlotRoom);
+    std::memset(static_cast<void*>(slots_), 0, sizeof(slots_));
     slotCount_ = 0;
     listsReleased_ = true;
 }

@@ -289,10 +289,7 @@ private:
     std::vector<ModGroup> visibleTargetGroups_;
     // Groups a rebuild left out, kept with their storage for the next rebuild that shows more.
     std::vector<ModGroup> spareGroups_;
-    // In fresh zero pages (258 KiB): a slot costs memory once a route writes it, and a clear
-    // touches only the pages written before.
-    os::ZeroPageArray<mod_slot_t> slotMemory_{size_t(kSlotRoom)};
-    mod_slot_t* const slots_ = slotMemory_.get();
+    mod_slot_t slots_[kSlotRoom] = {};
     int32_t slotCount_ = 0;
     CQuorvel* core_;
     std::atomic<uint8_t> bypass_{0};

@@ -121,18 +121,14 @@ void CModHandler::findTargets(int32_t moduleKind, int32_t moduleIndex, int32_t f
 
 void CModHandler::clearAllSlots()
 {
-    // Slots on pages never touched hold nothing: reading them would commit them on some kernels.
-    const size_t reached = (os::touchedExtent(slots_, sizeof(mod_slot_t) * kSlotRoom) + sizeof(mod_slot_t) - 1) /
-                           sizeof(mod_slot_t);
-    const int32_t count = int32_t(std::min(reached, size_t(kNumSlots)));
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < kNumSlots; ++i) {
         mod_slot_t& slot = slots_[i];
         if (slot.target)
             releaseTarget(slot.target);
         if (slot.source)
             releaseSource(slot.source);
     }
-    os::zeroTouchedPages(slots_, sizeof(mod_slot_t) * kSlotRoom);
+    std::memset(static_cast<void*>(slots_), 0, sizeof(slots_));
     slotCount_ = 0;
 }
 

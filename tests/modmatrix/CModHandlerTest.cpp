@@ -669,17 +669,15 @@ TEST(CModHandlerMemory, BuildingAHandlerWritesNoneOfTheSlotsShapeTablesOrStrengt
     EXPECT_LT(double(written) * 4096.0, 0.5e6) << written << " pages written";
 }
 
-// The slots (258 KiB) and the route tables (189 KiB each) are zero pages too: clearing the slots
-// of a handler that routes nothing and rebuilding its table twice (the second takes the first's
-// table back) writes a few pages of them.
-TEST(CModHandlerMemory, ClearingUnusedSlotsAndRebuildingAnEmptyTableWriteAlmostNothing)
+// The route tables (189 KiB each) are zero pages: rebuilding the table of a handler that routes
+// nothing twice (the second takes the first's table back) writes a few pages of them.
+TEST(CModHandlerMemory, RebuildingAnEmptyRouteTableWritesAlmostNothing)
 {
     QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
     // Made while the counter lives, so that it watches the handler's zero pages.
     testsupport::PageWriteCounter counter;
     auto handler = std::make_unique<CModHandler>(nullptr, nullptr);
     const long built = counter.pagesWritten();
-    handler->clearAllSlots();
     handler->rebuildRouteTable();
     handler->rebuildRouteTable();
     const mod_route_table_t* table = handler->getRouteTable();
@@ -687,6 +685,6 @@ TEST(CModHandlerMemory, ClearingUnusedSlotsAndRebuildingAnEmptyTableWriteAlmostN
     EXPECT_EQ(table->routeCount, 0);
     EXPECT_EQ(table->nodeList[0], nullptr);
     EXPECT_EQ(table->routedSources[0], nullptr);
-    // Before: every slot's page (65) and each new table's (47).
-    EXPECT_LE(counter.pagesWritten() - built, 8) << "pages written by the clear and the rebuilds";
+    // Before: each new table's pages (47).
+    EXPECT_LE(counter.pagesWritten() - built, 8) << "pages written by the rebuilds";
 }
