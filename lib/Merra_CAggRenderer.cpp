@@ -304,6 +304,12 @@ struct CAggRenderer::Impl {
     agg::renderer_base<PremultipliedPixels> premultipliedBase;
     agg::rasterizer_scanline_aa<> rasterizer;
     agg::rect_d rasterClip{0.0, 0.0, 0.0, 0.0};  // the rasterizer's clip box, which it keeps to itself
+
+    void clipRaster(const agg::rect_d& box)
+    {
+        rasterClip = box;
+        rasterizer.clip_box(box.x1, box.y1, box.x2, box.y2);
+    }
     agg::scanline_u8 scanline;
     agg::span_allocator<Colour> spans;
     agg::path_storage path;   // the current path
@@ -414,8 +420,7 @@ void CAggRenderer::clipBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     impl_->plainBase.clip_box(x1, y1, x2, y2);
     impl_->premultipliedBase.clip_box(x1, y1, x2, y2);
     const agg::rect_i& box = impl_->plainBase.clip_box();
-    impl_->rasterizer.clip_box(box.x1, box.y1, box.x2 + 1, box.y2 + 1);
-    impl_->rasterClip = agg::rect_d(box.x1, box.y1, box.x2 + 1, box.y2 + 1);
+    impl_->clipRaster(agg::rect_d(box.x1, box.y1, box.x2 + 1, box.y2 + 1));
 }
 
 void CAggRenderer::clipRect(const CRect& clip)
@@ -429,10 +434,8 @@ void CAggRenderer::clipRect(const CRect& clip)
     const agg::rect_i& box = impl_->plainBase.clip_box();
     if (box.x2 < box.x1 || box.y2 < box.y1)
         return;
-    impl_->rasterClip = agg::rect_d(std::max(clip.left, double(box.x1)), std::max(clip.top, double(box.y1)),
-                                    std::min(clip.right, double(box.x2 + 1)), std::min(clip.bottom, double(box.y2 + 1)));
-    const agg::rect_d& raster = impl_->rasterClip;
-    impl_->rasterizer.clip_box(raster.x1, raster.y1, raster.x2, raster.y2);
+    impl_->clipRaster(agg::rect_d(std::max(clip.left, double(box.x1)), std::max(clip.top, double(box.y1)),
+                                  std::min(clip.right, double(box.x2 + 1)), std::min(clip.bottom, double(box.y2 + 1))));
 }
 
 CRect CAggRenderer::getClipBox() const
