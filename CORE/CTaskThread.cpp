@@ -27,7 +27,10 @@ uint32_t taskBody(void* parameter)
 // task can free it.
 CTaskThread* start(CTaskThread* task)
 {
-    ThreadHandle thread = os::createThread(&taskBody, task, true);
+    // Nobody waits for a self-deleting task: a host may unload the module while it runs.
+    const bool unwaited = (task->flags & kTaskDeleteWhenDone) != 0;
+    ThreadHandle thread =
+        unwaited ? os::createUnwaitedThread(&taskBody, task, true) : os::createThread(&taskBody, task, true);
     if (thread)
         os::setThreadPriority(thread, kThreadPriorityBelowNormal);
     os::setThreadAffinityMask(thread, kAffinityAllProcessors);

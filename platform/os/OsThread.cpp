@@ -31,6 +31,8 @@ struct ThreadObject {
     bool joining = false;
     bool joined = false;
     bool detached = false;
+    bool holdsModule = false;  // set before the thread starts
+    bool started = false;
     std::atomic<bool> stop{false};
 };
 
@@ -104,13 +106,35 @@ void release(std::unique_lock<std::mutex>& lock, ThreadObject* object)
         delete object;
 }
 
+// The loader counts the thread-local objects with destructors that a module's threads hold,
+// and does not unmap a module that has any when it is closed. The count gives the destructor
+// an effect.
+std::atomic<int32_t> threadsHoldingModule{0};
+
+struct ModuleHold {
+    ModuleHold() { threadsHoldingModule.fetch_add(1, std::memory_order_relaxed); }
+    ~ModuleHold() { threadsHoldingModule.fetch_sub(1, std::memory_order_relaxed); }
+};
+
+// Registering the hold takes the loader's lock: not under the object's mutex, which an unload's
+// destructors may want.
+void holdModuleWhileThisThreadRuns()
+{
+    thread_local ModuleHold hold;
+    (void)hold;
+}
+
 void* threadMain(void* argument)
 {
     auto* object = static_cast<ThreadObject*>(argument);
     currentObject = object;
+    if (object->holdsModule)
+        holdModuleWhileThisThreadRuns();
     {
         std::unique_lock<std::mutex> lock(object->mutex);
         object->tid = gettid();
+        object->started = true;
+        object->changed.notify_all();
         if (object->priority != kThreadPriorityNormal)
             applyPriority(object);
         object->changed.wait(lock, [object] { return object->resumed; });
@@ -128,9 +152,7 @@ void* threadMain(void* argument)
     return nullptr;
 }
 
-}  // namespace
-
-ThreadHandle createThread(ThreadRoutine routine, void* parameter, bool suspended)
+ThreadObject* startThread(ThreadRoutine routine, void* parameter, bool suspended, bool holdsModule)
 {
     if (!routine)
         return nullptr;
@@ -139,9 +161,27 @@ ThreadHandle createThread(ThreadRoutine routine, void* parameter, bool suspended
     object->parameter = parameter;
     object->id = nextThreadId++;
     object->resumed = !suspended;
+    object->holdsModule = holdsModule;
     if (pthread_create(&object->thread, nullptr, &threadMain, object) != 0) {
         delete object;
         return nullptr;
+    }
+    return object;
+}
+
+}  // namespace
+
+ThreadHandle createThread(ThreadRoutine routine, void* parameter, bool suspended)
+{
+    return startThread(routine, parameter, suspended, false);
+}
+
+ThreadHandle createUnwaitedThread(ThreadRoutine routine, void* parameter, bool suspended)
+{
+    ThreadObject* object = startThread(routine, parameter, suspended, true);
+    if (object) {
+        std::unique_lock<std::mutex> lock(object->mutex);
+        object->changed.wait(lock, [object] { return object->started; });
     }
     return object;
 }

@@ -25,12 +25,17 @@ using ThreadRoutine = uint32_t (*)(void* parameter);
 // Returns null when the system refuses a thread.
 ThreadHandle createThread(ThreadRoutine routine, void* parameter, bool suspended);
 bool resumeThread(ThreadHandle thread);
+// As createThread, for a thread nobody waits for: while it runs, a host's unload of the module
+// leaves the module's code mapped, so that the thread can finish (the module then stays loaded
+// until the process ends). Returns once the thread holds the module.
+ThreadHandle createUnwaitedThread(ThreadRoutine routine, void* parameter, bool suspended);
 
 // Releases the handle; a still running thread goes on and frees its resources when it ends.
 bool closeThreadHandle(ThreadHandle thread);
 
 // Waits until the thread has ended; a thread cannot wait for itself (kWaitFailed).
 uint32_t waitThread(ThreadHandle thread, uint32_t timeoutMs);
+
 
 // The calling thread as a handle that need not be closed.
 ThreadHandle currentThread();
