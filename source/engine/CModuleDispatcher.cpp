@@ -968,20 +968,34 @@ void CModuleDispatcher::forEachRouteTable(bool withDrumSlots, Visit visit)
             visit(table);
 }
 
+void CModuleDispatcher::markRoutedModules(int32_t kind, bool used[4])
+{
+    forEachRouteTable(true, [&](const route_t* table) {
+        for (int32_t r = 0; r < kRouteTableUsed && table[r].kind != kRouteEnd; ++r)
+            if (table[r].kind == kind && table[r].flag.on && table[r].index >= 0 && table[r].index < 4)
+                used[table[r].index] = true;
+    });
+}
+
 void CModuleDispatcher::prepareUsedFilters()
 {
     bool used[4] = {};
     for (int32_t k = 0; k < 4; ++k)
         used[k] = filters_[k]->isActive();
-    forEachRouteTable(true, [&](const route_t* table) {
-        for (int32_t r = 0; r < kRouteTableUsed && table[r].kind != kRouteEnd; ++r)
-            if (table[r].kind == kRouteFilter && table[r].flag.on && table[r].index >= 0 &&
-                table[r].index < 4)
-                used[table[r].index] = true;
-    });
+    markRoutedModules(kRouteFilter, used);
     for (int32_t k = 0; k < 4; ++k)
         if (used[k])
             filters_[k]->prepareBanks();
+}
+
+// A shaper that is on but that no generator routes through is neither started nor rendered.
+void CModuleDispatcher::prepareRoutedShapers()
+{
+    bool used[4] = {};
+    markRoutedModules(kRouteShaper, used);
+    for (int32_t k = 0; k < 4; ++k)
+        if (used[k])
+            shapers_[k]->prepareVoices();
 }
 
 void CModuleDispatcher::moduleActivated(CBasicModule* module, const char* /*label*/)

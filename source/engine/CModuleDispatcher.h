@@ -493,6 +493,10 @@ private:
     // Routing
     // Gives the filters that are on or that an active generator routes through their banks.
     void prepareUsedFilters();
+    // Gives the shapers that an active generator routes through their voice states.
+    void prepareRoutedShapers();
+    // Sets used[index] for every route of the kind that is on in an active generator's table.
+    void markRoutedModules(int32_t kind, bool used[4]);
     void compileOscillators();
     void compileDrumSlots();
     void publishRoutingBlocks();

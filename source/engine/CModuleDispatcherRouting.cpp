@@ -73,6 +73,7 @@ void CModuleDispatcher::rebuildRoutingTable()
     Core::Threads::ScopedLock routing(&routingLock_);
     tellListener("rebuildRoutingTable");
     prepareUsedFilters();
+    prepareRoutedShapers();
     for (int32_t owner = 0; owner < kNumOwners; ++owner) {
         Core::zero_sparse(&buildArea_[size_t(owner) * kRoutingBuildEntries],
                           sizeof(ProcessingEntry) * size_t(builtEntriesUsed_[owner]));

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "CORE/Lock.h"
 #include "framework/IProcessContext.h"
 #include "source/editor/widgets/CSimpleButton.h"
 #include "source/engine/CModuleDispatcher.h"
@@ -19,6 +20,48 @@
 #include "support/engine/EngineTestHarness.h"
 
 namespace {
+
+// The host's render thread: blocks of 128 frames until stopped, counting blocks and the main
+// output's samples that are not finite.
+class HostRender {
+public:
+    explicit HostRender(CQuorvel& core)
+        : thread_([this, &core] {
+              std::vector<std::vector<float>> buffers(CQuorvel::kNumChannels, std::vector<float>(128));
+              std::vector<float*> pointers;
+              for (auto& buffer : buffers)
+                  pointers.push_back(buffer.data());
+              while (!done_.load()) {
+                  Ostra::CProcessContext context(nullptr, 0, pointers.data(), CQuorvel::kNumChannels, nullptr, 128);
+                  core.process(&context);
+                  for (float sample : buffers[0])
+                      if (!std::isfinite(sample))
+                          ++badSamples;
+                  ++blocks;
+              }
+          })
+    {
+    }
+    ~HostRender() { stop(); }
+    void waitFor(int32_t count) const
+    {
+        while (blocks.load() < count)
+            std::this_thread::yield();
+    }
+    void stop()
+    {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    std::atomic<int32_t> badSamples{0};
+    std::atomic<int32_t> blocks{0};
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
 
 // The host renders notes through shaper 0 while the panel's split switch toggles and the
 // editor undoes and redoes the toggles: each reset of the voices' blocks lands between two
@@ -46,23 +89,7 @@ TEST(CShaperContainerThreads, SplitTogglesWhileNotesRenderThroughTheShaper)
 
     core.playKeyboardNote(60, 1.0f);
     core.playKeyboardNote(67, 1.0f);
-    std::atomic<bool> done{false};
-    std::atomic<int32_t> badSamples{0};
-    std::atomic<int32_t> blocks{0};
-    std::thread audio([&] {
-        std::vector<std::vector<float>> buffers(CQuorvel::kNumChannels, std::vector<float>(128));
-        std::vector<float*> pointers;
-        for (auto& buffer : buffers)
-            pointers.push_back(buffer.data());
-        while (!done.load()) {
-            Ostra::CProcessContext context(nullptr, 0, pointers.data(), CQuorvel::kNumChannels, nullptr, 128);
-            core.process(&context);
-            for (float sample : buffers[0])
-                if (!std::isfinite(sample))
-                    ++badSamples;
-            ++blocks;
-        }
-    });
+    HostRender host(core);
     for (int32_t i = 0; i < 40; ++i) {
         split->setValue(i % 2 == 0 ? 1.0f : 0.0f);
         page.valueChanged(split);
@@ -73,15 +100,50 @@ TEST(CShaperContainerThreads, SplitTogglesWhileNotesRenderThroughTheShaper)
         for (int32_t i = 0; i <= last; ++i)
             undo.applyStep(i);
     }
-    while (blocks.load() < 20)
-        std::this_thread::yield();
-    done = true;
-    audio.join();
+    host.waitFor(20);
+    host.stop();
 
-    EXPECT_EQ(badSamples.load(), 0);
+    EXPECT_EQ(host.badSamples.load(), 0);
     EXPECT_EQ(last, 19) << "every toggle is a step; the history keeps the last 20";
     EXPECT_EQ(shaper->getSplitState(), 0);
     EXPECT_GT(shaper->getNewestVoice(), -1) << "the notes ran through the shaper";
+}
+
+// The first route into a shaper arrives while the host renders a held note: the routing rebuild
+// makes the shaper's voice states on this thread and the render thread takes them up with the
+// compiled routes; the thread sanitizer sees no race and a note started afterwards runs through
+// them.
+TEST(CShaperContainerThreads, FirstRouteMakesTheVoiceStatesBesideTheRender)
+{
+    enginetest::EngineTestHarness engine;
+    CQuorvel& core = engine.core();
+    CShaperModule* shaper = core.getShaperModule(0);
+    ASSERT_FALSE(shaper->hasVoices());
+    core.getModuleParameter(kParamKindShaper, 0, CShaperModule::kLevel)->setNormalized(1.0, 1);
+
+    core.playKeyboardNote(60, 1.0f);
+    HostRender host(core);
+    host.waitFor(4);
+    route_t& route = engine.presets().oscRouteTable[0][2];
+    route.kind = kRouteShaper;
+    route.index = 0;
+    route.flag.on = 1;
+    {
+        // The compile writes the generator slots' fields that the render reads unguarded, so the
+        // rebuild holds off the render here; the states are made all the same on this thread.
+        Core::Threads::ScopedLock processing(core.getProcessingLock());
+        engine.dispatcher().rebuildRoutingTable();
+    }
+    EXPECT_TRUE(shaper->hasVoices());
+    const int32_t routedAt = host.blocks.load();
+    core.playKeyboardNote(67, 1.0f);
+    host.waitFor(routedAt + 20);
+    host.stop();
+
+    EXPECT_EQ(host.badSamples.load(), 0);
+    EXPECT_GT(shaper->getNewestVoice(), -1) << "the second note ran through the shaper";
+    for (int32_t k = 1; k < 4; ++k)
+        EXPECT_FALSE(core.getShaperModule(k)->hasVoices()) << k;
 }
 
 }  // namespace

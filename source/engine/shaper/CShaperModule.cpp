@@ -63,17 +63,27 @@ CShaperModule::CShaperModule(int32_t index, float* parameters, char* modelSlot)
       parameters_(parameters ? parameters : ownParameters_),
       modelSlot_(modelSlot ? modelSlot : ownModel_),
       targets_(std::make_unique<TargetRecord[]>(kNumShaperParams)),
-      voices_(std::make_unique<ShaperVoiceState[]>(kNumVoices))
+      initialLevel_(parameters_[kLevel])
 {
     for (int32_t j = 0; j < kNumShaperParams; ++j) {
         targets_[j].module = this;
         targets_[j].parameter = j;
     }
-    for (int32_t v = 0; v < kNumVoices; ++v)
-        voices_[v].smoothedLevel = parameters_[kLevel];
 }
 
 CShaperModule::~CShaperModule() = default;
+
+// A split change clears the EQ states and a reset zeroes the frequency positions: both leave a
+// new state as it is made, so the states made now are those a construction would have made.
+void CShaperModule::prepareVoices()
+{
+    if (hasVoices())
+        return;
+    voiceStore_ = std::make_unique<ShaperVoiceState[]>(kNumVoices);
+    for (int32_t v = 0; v < kNumVoices; ++v)
+        voiceStore_[v].smoothedLevel = initialLevel_;
+    voices_.store(voiceStore_.get(), std::memory_order_release);
+}
 
 // ---- Rendering ------------------------------------------------------------------------------
 
@@ -93,8 +103,11 @@ void CShaperModule::renderVoice(voice_t* voice, float** block, int32_t frames)
 {
     if (!voice || voice->poolPosition < 0 || voice->poolPosition >= kNumVoices || !block || frames <= 0)
         return;
+    ShaperVoiceState* voices = voices_.load(std::memory_order_acquire);
+    if (!voices)
+        return;
     const int32_t v = voice->poolPosition;
-    ShaperVoiceState& state = voices_[v];
+    ShaperVoiceState& state = voices[v];
 
     const float target = parameters_[kLevel];
     state.smoothedLevel = state.smoothedLevel + 1e-19f + (target - state.smoothedLevel) * state.smoothing;
@@ -123,7 +136,7 @@ void CShaperModule::renderVoice(voice_t* voice, float** block, int32_t frames)
 
 void CShaperModule::updateVoiceSettings(int32_t v)
 {
-    ShaperVoiceState& s = voices_[v];
+    ShaperVoiceState& s = voices_.load(std::memory_order_relaxed)[v];
     s.updateLevel = s.currentLevel;
     s.velocityAmount = modulated01(kVelocity, v);
 
@@ -151,7 +164,13 @@ void CShaperModule::noteOn(voice_t* voice)
     if (!voice || voice->poolPosition < 0 || voice->poolPosition >= kNumVoices)
         return;
     const int32_t v = voice->poolPosition;
-    ShaperVoiceState& s = voices_[v];
+    ShaperVoiceState* voices = voices_.load(std::memory_order_acquire);
+    if (!voices) {
+        addActiveVoice(v);
+        clearVoiceModulation(v);
+        return;
+    }
+    ShaperVoiceState& s = voices[v];
     s.clearEq();
     s.processing = false;
     if (getCurveNumber() == kShaperCurveSoftOversampled)
@@ -162,14 +181,19 @@ void CShaperModule::noteOn(voice_t* voice)
     s.eq1Position = modulated01(kEq1Freq, v);
     s.eq2Position = modulated01(kEq2Freq, v);
     updateVoiceSettings(v);
-    for (int32_t j = 0; j < kNumShaperParams; ++j) {
-        targets_[j].amounts[v] = 0.0f;
-        targets_[j].offsets[v] = 0.0f;
-    }
+    clearVoiceModulation(v);
     s.velocity = voice->velocity;
     s.blockCounter = 0;
     s.smoothedLevel = parameters_[kLevel];
     s.currentLevel = parameters_[kLevel];
+}
+
+void CShaperModule::clearVoiceModulation(int32_t v)
+{
+    for (int32_t j = 0; j < kNumShaperParams; ++j) {
+        targets_[j].amounts[v] = 0.0f;
+        targets_[j].offsets[v] = 0.0f;
+    }
 }
 
 void CShaperModule::invalidateSettings()
@@ -191,8 +215,9 @@ void CShaperModule::setCurveById(const char* id)
 void CShaperModule::setSplitState(bool on)
 {
     split_.store(on ? 1 : 0, std::memory_order_relaxed);
-    for (int32_t v = 0; v < kNumVoices; ++v)
-        voices_[v].clearEq();
+    if (ShaperVoiceState* voices = voices_.load(std::memory_order_acquire))
+        for (int32_t v = 0; v < kNumVoices; ++v)
+            voices[v].clearEq();
     invalidateSettings();
 }
 
@@ -229,10 +254,11 @@ void CShaperModule::resetToDefaults()
     }
     CBasicModule::resetToDefaults();
     clearModulation();
-    for (int32_t v = 0; v < kNumVoices; ++v) {
-        voices_[v].eq1Position = 0.0;
-        voices_[v].eq2Position = 0.0;
-    }
+    if (ShaperVoiceState* voices = voices_.load(std::memory_order_acquire))
+        for (int32_t v = 0; v < kNumVoices; ++v) {
+            voices[v].eq1Position = 0.0;
+            voices[v].eq2Position = 0.0;
+        }
     invalidateSettings();
 }
 

@@ -18,7 +18,8 @@ struct voice_t;
 //
 // Threads: renderVoice and noteOn run on the audio thread. Host parameter changes only mark the
 // voices; the curve number and the split state are single words the render reads once per
-// block. Nothing allocates after construction.
+// block. The voice states are made when a generator first routes through the module
+// (prepareVoices, off the audio thread); nothing else allocates after construction.
 class CShaperModule : public CBasicModule {
 public:
     static constexpr int32_t kNumVoices = 80;
@@ -40,6 +41,10 @@ public:
     CShaperModule(int32_t index, float* parameters, char* modelSlot);
     ~CShaperModule() override;
 
+    // Makes the voice states unless they are there. One thread at a time (the routing rebuild);
+    // until then renderVoice leaves a block as it is and noteOn makes no voice state.
+    void prepareVoices();
+    bool hasVoices() const { return voices_.load(std::memory_order_acquire) != nullptr; }
     // Shapes one voice's block in place; blocks are at most 64 frames (longer ones run in pieces).
     void renderVoice(voice_t* voice, float** block, int32_t frames);
     void noteOn(voice_t* voice);
@@ -60,7 +65,8 @@ public:
     void renderCurvePreview(const float* input, float* output, int64_t count, float drive) const;
     const char* getModelName() const { return modelSlot_; }
     float* getParameters() { return parameters_; }
-    ShaperVoiceState& getVoiceState(int32_t voice) { return voices_[voice]; }
+    // After prepareVoices.
+    ShaperVoiceState& getVoiceState(int32_t voice) { return voices_.load(std::memory_order_acquire)[voice]; }
     mod_target_t* getModTarget(int32_t parameter) const { return targets_[parameter].target; }
     // The matrix's per-voice amount and offset of a parameter (tests and the editor read them).
     float* getModAmounts(int32_t parameter) { return targets_[parameter].amounts; }
@@ -91,6 +97,7 @@ private:
     float modulated(float base, int32_t parameter, int32_t v) const;
     float modulated01(int32_t parameter, int32_t v) const;
     void clearModulation();
+    void clearVoiceModulation(int32_t v);
 
     float ownParameters_[kNumShaperParams] = {};
     char ownModel_[kModelCapacity] = {};
@@ -101,5 +108,8 @@ private:
     std::atomic<int32_t> split_{0};
     std::atomic<bool> recompute_[kNumVoices] = {};
     std::unique_ptr<TargetRecord[]> targets_;
-    std::unique_ptr<ShaperVoiceState[]> voices_;
+    // A voice's smoothed level before its first note: the level when the module was made.
+    float initialLevel_;
+    std::unique_ptr<ShaperVoiceState[]> voiceStore_;
+    std::atomic<ShaperVoiceState*> voices_{nullptr};  // voiceStore_ once made
 };

@@ -28,6 +28,7 @@ protected:
     ShaperModuleTest()
         : parameters(harness.presets().shaperParams[0]), module(harness.dispatcher().getShaperModule(0))
     {
+        module->prepareVoices();
         module->resetToDefaults();
     }
 
