@@ -497,13 +497,16 @@ private:
     void prepareRoutedShapers();
     // Sets used[index] for every route of the kind that is on in an active generator's table.
     void markRoutedModules(int32_t kind, bool used[4]);
+    void normaliseRouteTables();
     void compileOscillators();
     void compileDrumSlots();
     void publishRoutingBlocks();
     void refreshArpeggiators();
     void releaseVoicesOfInactiveGenerators();
-    ProcessingEntry* compileRoute(const route_t& route, int32_t kind, int32_t owner, GeneratorSlot& slot,
+    ProcessingEntry* compileRoute(const route_t& route, int32_t kind, int32_t owner, GeneratorRouting& routing,
                                   ProcessingEntry* out, bool& stripDone, ProcessingEntry* limit);
+    // The compiled slot fields and the arpeggiator starts, under the processing lock.
+    void publishGeneratorRouting();
     void attachTarget(ProcessingEntry& entry, mod_target_t* target);
     // Notes
     void addHeldKey(int32_t key, float velocity);
@@ -660,6 +663,17 @@ private:
     int32_t builtEntriesUsed_[kNumOscillators + kNumDrumSlots] = {};
     int32_t liveEntriesUsed_[kNumOscillators + kNumDrumSlots] = {};
     bool drumKitArpRouted_ = false;
+    // A rebuild's copies of what it compiles into the slots, under the routing lock.
+    GeneratorRouting builtRouting_[kNumGeneratorSlots];
+    bool builtDrumKitArpRouted_ = false;
+    // Each arpeggiator route to an arpeggiator that is off, as (oscillator, arpeggiator): its
+    // oscillator's voices stop and the held keys go to the arpeggiator when the routing is put in.
+    struct ArpeggiatorStart {
+        uint8_t oscillator;
+        uint8_t arpeggiator;
+    };
+    ArpeggiatorStart arpeggiatorStarts_[kNumOscillators * kRouteTableUsed] = {};
+    int32_t arpeggiatorStartCount_ = 0;
     HeldKey heldKeys_[128] = {};
     int32_t arrivalCounter_ = 0;
     bool sortedStale_ = true;

@@ -81,10 +81,16 @@ void CModuleDispatcher::rebuildRoutingTable()
     }
     for (ArpeggiatorRecord& arp : arpeggiators_)
         arp.scratch = 0;
+    // The render reads the slots' routing fields at every note: the rebuild works on copies.
+    for (int32_t g = 0; g < kNumGeneratorSlots; ++g)
+        builtRouting_[g] = slots_[g];
+    arpeggiatorStartCount_ = 0;
+    normaliseRouteTables();
     compileOscillators();
     compileDrumSlots();
     {
         Core::Threads::ScopedLock processing(core_ ? core_->getProcessingLock() : nullptr);
+        publishGeneratorRouting();
         publishRoutingBlocks();
         modHandler_->rebuildRouteTable();
         refreshArpeggiators();
@@ -92,15 +98,27 @@ void CModuleDispatcher::rebuildRoutingTable()
     }
 }
 
+// Normalising a table moves its records, which a note start on the audio thread reads: only
+// between two blocks.
+void CModuleDispatcher::normaliseRouteTables()
+{
+    Core::Threads::ScopedLock processing(core_ ? core_->getProcessingLock() : nullptr);
+    for (int32_t i = 0; i < kNumOscillators; ++i)
+        if (slots_[i].routeTable)
+            applyRouteEntry(slots_[i].routeTable);
+    for (route_t* table : slots_[kDrumGenerator].drumRouteTables)
+        if (table)
+            applyRouteEntry(table);
+}
+
 void CModuleDispatcher::compileOscillators()
 {
     for (int32_t i = 0; i < kNumOscillators; ++i) {
-        GeneratorSlot& slot = slots_[i];
         ProcessingEntry* entries = &buildArea_[size_t(i) * kRoutingBuildEntries];
         const bool active = oscillators_[i]->isActive();
         if (active) {
-            slot.pitchModule = pitchModules_[0].get();
-            slot.pitchIndex = 0;
+            builtRouting_[i].pitchModule = pitchModules_[0].get();
+            builtRouting_[i].pitchIndex = 0;
             entries[0].kind = kEntryOscillator;
             entries[0].index = i;
             entries[0].owner = i;
@@ -115,7 +133,7 @@ void CModuleDispatcher::compileOscillators()
 
 void CModuleDispatcher::compileDrumSlots()
 {
-    drumKitArpRouted_ = false;
+    builtDrumKitArpRouted_ = false;
     if (core_)
         for (int32_t n = 0; n < kNumDrumOutputs; ++n)
             core_->setDrumOutputEnabled(n, false);
@@ -147,8 +165,8 @@ ProcessingEntry* CModuleDispatcher::routeGenerator(int32_t kind, int32_t index, 
     route_t* table = slot.routeTable;
     if (!table)
         return out;
-    applyRouteEntry(table);
-    slot.shaperMask = 0;
+    GeneratorRouting& routing = builtRouting_[kind == kOwnerKindOscillator ? index : kDrumGenerator];
+    routing.shaperMask = 0;
     if (!active)
         return out;
     const int32_t owner = ownerSlot(kind, index);
@@ -156,12 +174,12 @@ ProcessingEntry* CModuleDispatcher::routeGenerator(int32_t kind, int32_t index, 
     ProcessingEntry* limit = block + kMaxCompiledEntries;
     bool stripDone = false;
     for (int32_t r = 0; r < kRouteTableUsed && table[r].kind != kRouteEnd; ++r)
-        out = compileRoute(table[r], kind, index, slot, out, stripDone, limit);
+        out = compileRoute(table[r], kind, index, routing, out, stripDone, limit);
     return out;
 }
 
 ProcessingEntry* CModuleDispatcher::compileRoute(const route_t& route, int32_t kind, int32_t owner,
-                                                 GeneratorSlot& slot, ProcessingEntry* out, bool& stripDone,
+                                                 GeneratorRouting& routing, ProcessingEntry* out, bool& stripDone,
                                                  ProcessingEntry* limit)
 {
     const bool oscillator = kind == kOwnerKindOscillator;
@@ -182,19 +200,16 @@ ProcessingEntry* CModuleDispatcher::compileRoute(const route_t& route, int32_t k
     };
     switch (route.kind) {
     case kRouteArpeggiator: {
-        slot.arpOn = route.flag.on != 0;
+        routing.arpOn = route.flag.on != 0;
         const int32_t a = std::clamp(route.index, 0, kNumArpeggiators - 1);
         if (route.flag.on) {
             if (oscillator) {
-                slot.arpIndex = a;
+                routing.arpIndex = a;
                 arpeggiators_[a].scratch = 1;
-                if (!arpeggiators_[a].active) {
-                    pool_->stopVoicesOfOwner(generator);
-                    for (int32_t i = 0; i < heldKeyCount_; ++i)
-                        voiceModules_->arpNoteOn(a, heldKeys_[i].key, heldKeys_[i].velocity, 0);
-                }
+                if (!arpeggiators_[a].active && arpeggiatorStartCount_ < int32_t(std::size(arpeggiatorStarts_)))
+                    arpeggiatorStarts_[arpeggiatorStartCount_++] = {uint8_t(generator), uint8_t(a)};
             } else {
-                drumKitArpRouted_ = true;
+                builtDrumKitArpRouted_ = true;
             }
         }
         break;
@@ -202,9 +217,9 @@ ProcessingEntry* CModuleDispatcher::compileRoute(const route_t& route, int32_t k
     case kRoutePitch: {
         const int32_t p = std::clamp(route.index, 0, 7);
         if (emit(kEntryPitch, p)) {
-            slot.pitchModule = pitchModules_[p].get();
-            slot.pitchAssigned = route.flag.on != 0;
-            slot.pitchIndex = p;
+            routing.pitchModule = pitchModules_[p].get();
+            routing.pitchAssigned = route.flag.on != 0;
+            routing.pitchIndex = p;
         }
         break;
     }
@@ -251,7 +266,7 @@ ProcessingEntry* CModuleDispatcher::compileRoute(const route_t& route, int32_t k
     }
     case kRouteShaper:
         if (route.flag.on && validModuleIndex(route.index, 4)) {
-            slot.shaperMask = uint8_t(slot.shaperMask | (1u << route.index));
+            routing.shaperMask = uint8_t(routing.shaperMask | (1u << route.index));
             emit(kEntryShaper, route.index);
         }
         break;
@@ -280,6 +295,20 @@ void CModuleDispatcher::attachTarget(ProcessingEntry& entry, mod_target_t* targe
         return;
     if (ModTargetEntry* listed = modHandler_->findTargetEntry(target))
         listed->inactive = 0;
+}
+
+void CModuleDispatcher::publishGeneratorRouting()
+{
+    for (int32_t g = 0; g < kNumGeneratorSlots; ++g)
+        static_cast<GeneratorRouting&>(slots_[g]) = builtRouting_[g];
+    drumKitArpRouted_ = builtDrumKitArpRouted_;
+    for (int32_t s = 0; s < arpeggiatorStartCount_; ++s) {
+        const ArpeggiatorStart start = arpeggiatorStarts_[s];
+        pool_->stopVoicesOfOwner(start.oscillator);
+        for (int32_t i = 0; i < heldKeyCount_; ++i)
+            voiceModules_->arpNoteOn(start.arpeggiator, heldKeys_[i].key, heldKeys_[i].velocity, 0);
+    }
+    arpeggiatorStartCount_ = 0;
 }
 
 void CModuleDispatcher::publishRoutingBlocks()

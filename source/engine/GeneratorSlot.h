@@ -20,17 +20,22 @@ struct ChorderLayer {
     float tune = 0.0f;
 };
 
-// What the dispatcher keeps per sound generator: slots 0..7 the oscillators, 8 the drum kit.
-struct GeneratorSlot {
-    static constexpr int32_t kWorkFrames = 94;
-    static constexpr int32_t kNumDrumSlots = 12;
-
+// What the routing compiles into a generator's slot. A rebuild works on a copy beside the
+// render and puts it into the slot with the processing entries, under the processing lock.
+struct GeneratorRouting {
     bool arpOn = false;
     int32_t arpIndex = 0;
     bool pitchAssigned = false;
     CBasicModule* pitchModule = nullptr;
     int32_t pitchIndex = 0;
     uint8_t shaperMask = 0;
+};
+
+// What the dispatcher keeps per sound generator: slots 0..7 the oscillators, 8 the drum kit.
+struct GeneratorSlot : GeneratorRouting {
+    static constexpr int32_t kWorkFrames = 94;
+    static constexpr int32_t kNumDrumSlots = 12;
+
     int32_t lastPitchKey = -1;
     int64_t singleVoiceTime = 0;
     voice_t* monoVoices[5] = {};

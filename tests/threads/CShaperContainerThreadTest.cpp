@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "CORE/Lock.h"
 #include "framework/IProcessContext.h"
 #include "source/editor/widgets/CSimpleButton.h"
 #include "source/engine/CModuleDispatcher.h"
@@ -128,12 +127,7 @@ TEST(CShaperContainerThreads, FirstRouteMakesTheVoiceStatesBesideTheRender)
     route.kind = kRouteShaper;
     route.index = 0;
     route.flag.on = 1;
-    {
-        // The compile writes the generator slots' fields that the render reads unguarded, so the
-        // rebuild holds off the render here; the states are made all the same on this thread.
-        Core::Threads::ScopedLock processing(core.getProcessingLock());
-        engine.dispatcher().rebuildRoutingTable();
-    }
+    engine.dispatcher().rebuildRoutingTable();
     EXPECT_TRUE(shaper->hasVoices());
     const int32_t routedAt = host.blocks.load();
     core.playKeyboardNote(67, 1.0f);
