@@ -32,11 +32,19 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 
 add_library(qv_dependencies INTERFACE)
 target_link_libraries(qv_dependencies INTERFACE
-  Threads::Threads ZLIB::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML PkgConfig::FFTW3F PkgConfig::VORBISFILE
-  Boost::thread Boost::system Freetype::Freetype ${AGG_PIC_LIBRARY}
-  X11::X11 X11::Xcursor PNG::PNG
+  Threads::Threads ZLIB::ZLIB PkgConfig::TINYXML PkgConfig::FFTW3F
+  Boost::thread Boost::system ${AGG_PIC_LIBRARY}
   PkgConfig::CPPHTTPLIB OpenSSL::SSL OpenSSL::Crypto PkgConfig::LIBSECRET ${CMAKE_DL_LIBS})
 target_include_directories(qv_dependencies SYSTEM INTERFACE ${AGG_INCLUDE_DIR})
+# The calls into X11, Xcursor, FreeType, PNG, the Ogg Vorbis decoder and minizip open their
+# libraries at the first call (platform/os/OsLibrariesOnFirstCall), so that a module that only
+# renders never maps them: their headers only. Programs that call more of them link them.
+target_include_directories(qv_dependencies SYSTEM INTERFACE ${MINIZIP_INCLUDE_DIRS} ${VORBISFILE_INCLUDE_DIRS}
+  $<TARGET_PROPERTY:Freetype::Freetype,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:X11::X11,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:X11::Xcursor,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:PNG::PNG,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(qv_dependencies INTERFACE $<TARGET_PROPERTY:PNG::PNG,INTERFACE_COMPILE_DEFINITIONS>)
 
 # The editor's GL surfaces load GL and GLEW when the first one opens (platform/gui/gl/GlLibrary),
 # so that a module that only renders never maps them; programs that call GL themselves link them.

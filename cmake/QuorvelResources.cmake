@@ -55,7 +55,8 @@ endfunction()
 
 file(GLOB pack_sources CONFIGURE_DEPENDS ${QV_SOURCE_ROOT}/tools/quorvel-pack/*.cpp)
 add_executable(quorvel-pack ${pack_sources})
-target_link_libraries(quorvel-pack PRIVATE qv_base)
+# It writes the archives with minizip.
+target_link_libraries(quorvel-pack PRIVATE qv_base PkgConfig::MINIZIP)
 qv_link_empty_archives_in_batches(quorvel-pack)
 qv_apply_warnings(quorvel-pack)
 set_target_properties(quorvel-pack PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -223,7 +224,8 @@ add_custom_command(OUTPUT ${resampler_init}
 # reproducibly. The tool needs only the boot archive's fonts.
 file(GLOB skin_tool_sources CONFIGURE_DEPENDS ${QV_SOURCE_ROOT}/tools/quorvel-skin/*.cpp)
 add_executable(quorvel-skin ${skin_tool_sources} $<TARGET_OBJECTS:qv_boot_archives>)
-target_link_libraries(quorvel-skin PRIVATE qv_base)
+# It writes the skin's pictures as PNG and its archive with minizip.
+target_link_libraries(quorvel-skin PRIVATE qv_base PNG::PNG PkgConfig::MINIZIP)
 qv_apply_warnings(quorvel-skin)
 set_target_properties(quorvel-skin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

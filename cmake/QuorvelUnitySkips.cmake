@@ -161,7 +161,11 @@ set(QV_UNITY_WIDE_LANE_UNITS
   source/engine/oscillator/SteadyGainsWide.cpp
 )
 
-set(QV_UNITY_SKIPPED_UNITS ${QV_UNITY_X11_UNITS} ${QV_UNITY_LOCAL_NAME_UNITS} ${QV_UNITY_WINDOW_SYSTEM_UNITS}
+# It defines, in assembly, the entry points of the libraries opened at their first call, which
+# the units it would share a batch with declare.
+set(QV_UNITY_FIRST_CALL_UNITS platform/os/OsLibrariesOnFirstCall.cpp)
+
+set(QV_UNITY_SKIPPED_UNITS ${QV_UNITY_FIRST_CALL_UNITS} ${QV_UNITY_X11_UNITS} ${QV_UNITY_LOCAL_NAME_UNITS} ${QV_UNITY_WINDOW_SYSTEM_UNITS}
   ${QV_UNITY_REPLACED_UNITS} ${QV_UNITY_WIDE_LANE_UNITS})
 
 # Libraries compiled unit by unit. The online services' web client starts OpenSSL at load and

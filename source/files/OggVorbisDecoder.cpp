@@ -89,8 +89,13 @@ bool decodeOggVorbis(const unsigned char* data, int size, DecodedVorbis& out)
     OggVorbis_File file;
     if (ov_open_callbacks(&source, &file, nullptr, 0, callbacks) != 0)
         return false;  // the decoder has released what it took
+    // No stream information: the decoder library could not be opened (its calls return zero).
     const vorbis_info* info = ov_info(&file, -1);
-    if (info && info->channels > 0 && info->rate > 0 && info->rate <= INT32_MAX) {
+    if (!info) {
+        ov_clear(&file);
+        return false;
+    }
+    if (info->channels > 0 && info->rate > 0 && info->rate <= INT32_MAX) {
         out.channels = info->channels;
         out.sampleRate = int(info->rate);
         decodeFrames(file, out);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "CORE/CMemoryDataStream.h"
 #include "FilesTestSupport.h"
 #include "support/AllocationWatch.h"
+#include "support/BuildPaths.h"
+#include "support/FreshProcess.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -121,6 +125,47 @@ TEST(COggFile, FailuresAndTheirTexts)
     EXPECT_EQ(garbage.getErrorText(), nullptr);
     EXPECT_FALSE(filestest::loadFromBytes(garbage, Bytes()));
     EXPECT_EQ(garbage.getNumFrames(), 0u);
+}
+
+constexpr const char* kWithoutDecoderVariable = "QUORVEL_OGG_WITHOUT_DECODER_LIBRARY";
+constexpr const char* kWithoutDecoderCase = "OggWithoutItsDecoderLibrary.AFileFailsToLoad";
+
+// Runs where the decoder library found first has none of its entries.
+struct OggWithoutItsDecoderLibrary : testing::Test {
+    void TestBody() override
+    {
+        const Bytes ogg = filestest::encodeOggVorbis({testsupport::sine(441.0, 44100.0, kFrames, 0.5f)}, 44100);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            Core::COggFile file(true);
+            EXPECT_FALSE(filestest::loadFromBytes(file, ogg));
+            EXPECT_EQ(file.getNumFrames(), 0u);
+        }
+    }
+};
+
+[[maybe_unused]] const bool withoutDecoderRegistered =
+    std::getenv(kWithoutDecoderVariable) &&
+    (::testing::RegisterTest("OggWithoutItsDecoderLibrary", "AFileFailsToLoad", nullptr, nullptr, __FILE__, __LINE__,
+                             []() -> ::testing::Test* { return new OggWithoutItsDecoderLibrary; }),
+     true);
+
+TEST(COggFile, WithoutItsDecoderLibraryAFileFailsAndTheLibraryIsNamed)
+{
+    const Bytes ogg = filestest::encodeOggVorbis({testsupport::sine(441.0, 44100.0, kFrames, 0.5f)}, 44100);
+    Core::COggFile here(true);
+    ASSERT_TRUE(filestest::loadFromBytes(here, ogg)) << "the same file loads with the system's decoder";
+
+    testsupport::EnvironmentOverride environment;
+    environment.set("LD_LIBRARY_PATH", buildpaths::kEntrylessLibraryDir);
+    const testsupport::ProgramRun run = testsupport::runInAFreshProcess(kWithoutDecoderVariable, kWithoutDecoderCase);
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find(std::string("[       OK ] ") + kWithoutDecoderCase), std::string::npos) << run.output;
+    // Said once, at the first call.
+    const std::string line = "cannot use libvorbisfile.so.3, which has no ov_";
+    const size_t said = run.errors.find(line);
+    EXPECT_NE(said, std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find(line, said + 1), std::string::npos) << run.errors;
 }
 
 TEST(COggFile, LoadsFromAPath)

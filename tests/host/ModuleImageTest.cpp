@@ -162,6 +162,32 @@ TEST(ModuleImage, ExportsItsEntryPointsAndNoCxxNames)
     EXPECT_TRUE(cxxNames.empty()) << cxxNames;
 }
 
+// The libraries the loader maps with the module, from its dynamic table.
+std::vector<std::string> neededLibraries(const DynamicImage& image)
+{
+    std::vector<std::string> libraries;
+    const uint64_t stringBytes = image.value(DT_STRSZ);
+    const uint8_t* table = image.at(image.value(DT_STRTAB), stringBytes);
+    for (const Elf64_Dyn& entry : image.dynamic)
+        if (table && entry.d_tag == DT_NEEDED && entry.d_un.d_val < stringBytes)
+            libraries.emplace_back(reinterpret_cast<const char*>(table) + entry.d_un.d_val);
+    return libraries;
+}
+
+TEST(ModuleImage, LinksNoLibraryThatLoadingAndRenderingNeverCall)
+{
+    const std::string path = hosttest::modulePath();
+    ASSERT_FALSE(path.empty()) << "QUORVEL_TEST_BUILD_DIR is not set";
+    const std::vector<std::string> needed = neededLibraries(readImage(path));
+    // What loading reads with: the settings' XML, the transforms' plans, OpenSSL's start.
+    for (const char* library : {"libtinyxml.so.2.6.2", "libfftw3f.so.3", "libssl.so.3", "libc.so.6"})
+        EXPECT_NE(std::find(needed.begin(), needed.end(), library), needed.end()) << library;
+    // Opened at their first call instead.
+    for (const char* library : {"libX11.so.6", "libXcursor.so.1", "libfreetype.so.6", "libpng16.so.16",
+                                "libvorbisfile.so.3", "libminizip.so.1", "libGL.so.1", "libGLEW.so.2.2"})
+        EXPECT_EQ(std::find(needed.begin(), needed.end(), library), needed.end()) << library;
+}
+
 TEST(ModuleImage, RelativeRelocationsArePackedAndTheModuleStillLoads)
 {
 #ifndef QV_MODULE_PACKS_RELATIVE_RELOCS

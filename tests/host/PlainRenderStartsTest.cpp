@@ -1,12 +1,15 @@
 // What loading the module and rendering leave unstarted. A fresh process loads the module, plays
-// a chord through it and must have loaded neither GL nor GLEW, which the editor's first window
-// loads.
+// a chord through it and must have loaded none of the libraries the module opens at their first
+// call: GL and GLEW (the editor's first window), X11, Xcursor, FreeType and libpng (the editor),
+// the Ogg Vorbis decoder (samples) and minizip (unusual zip files).
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HostTestSupport.h"
@@ -33,6 +36,17 @@ bool isLoaded(const char* library)
 struct PlainRenderInAFreshProcess : testing::Test {
     void TestBody() override
     {
+        // This program links X11, FreeType, libpng and minizip itself; the others it never maps.
+        const std::vector<const char*> libraries = {"libGL.so.1",       "libGLEW.so.2.2",     "libXcursor.so.1",
+                                                    "libvorbisfile.so.3", "libminizip.so.1",  "libX11.so.6",
+                                                    "libfreetype.so.6", "libpng16.so.16"};
+        std::vector<const char*> unloaded;
+        for (const char* library : libraries)
+            if (!isLoaded(library))
+                unloaded.push_back(library);
+        for (const char* library : {"libGL.so.1", "libGLEW.so.2.2", "libXcursor.so.1", "libvorbisfile.so.3"})
+            ASSERT_NE(std::find(unloaded.begin(), unloaded.end(), std::string_view(library)), unloaded.end())
+                << library << " is loaded before the module";
         quorvelhost::VstHost host;
         ASSERT_TRUE(host.load(hosttest::modulePath())) << host.getError();
         host.start(44100.0, kBlock);
@@ -45,7 +59,7 @@ struct PlainRenderInAFreshProcess : testing::Test {
         EXPECT_GT(testsupport::rms(left), 0.01) << "the chord sounds";
         EXPECT_TRUE(testsupport::allFinite(left));
         host.stop();
-        for (const char* library : {"libGL.so.1", "libGLEW.so.2.2"})
+        for (const char* library : unloaded)
             EXPECT_FALSE(isLoaded(library)) << library;
     }
 };

@@ -21,5 +21,7 @@ extern const char* const kZapfieldPreset;
 extern const char* const kGameScreensDir;
 extern const char* const kLinkMap;
 extern const char* const kSoundLibraryDir;
+// Libraries named as those opened at their first call, holding none of their entries.
+extern const char* const kEntrylessLibraryDir;
 
 }  // namespace buildpaths
