@@ -249,10 +249,10 @@ public:
     float globalParams[6] = {};
     float ampParams[4][8] = {};
     // Written by a load's job while the editor's selectors and the render read them.
-    std::atomic<int32_t> ampEnvelopeSource[4] = {0, 1, 2, 3};
+    Core::RelaxedAtomic<int32_t> ampEnvelopeSource[4] = {0, 1, 2, 3};
     std::string ampLabel[4];
     float filterParams[4][12] = {};
-    std::atomic<int32_t> filterEnvelopeSource[4] = {4, 5, 6, 7};
+    Core::RelaxedAtomic<int32_t> filterEnvelopeSource[4] = {4, 5, 6, 7};
     float masterFilterParams[8] = {};
     float analogEnvParams[8][8] = {};
     float arpParams[8][14] = {};
