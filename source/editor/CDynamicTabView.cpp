@@ -83,7 +83,7 @@ void CDynamicTabView::setIndexCheckHandler(IndexCheckHandler handler)
 CDynamicTabView::CDynamicTabView(const Merra::CRect& size, const Merra::CRect& barSize, Merra::CFrame* frame,
                                  CQuorvel* core, int32_t kind, int32_t flags)
     : CViewContainer(size, frame, nullptr),
-      CModuleListener(core ? core->getModuleKeeper() : nullptr),
+      CModuleListener(nullptr),
       core_(core),
       kind_(kind),
       keeper_(core ? core->getModuleKeeper() : nullptr),
@@ -96,9 +96,15 @@ CDynamicTabView::CDynamicTabView(const Merra::CRect& size, const Merra::CRect& b
     pageRect_ = Merra::CRect(0, barSize.bottom, size.getWidth(),
                              barSize.bottom + std::trunc(size.getHeight() - barSize.getHeight()));
     addView(tabBar_);
+    // Last: another thread may call it from here on.
+    startListening(keeper_);
 }
 
-CDynamicTabView::~CDynamicTabView() { Core::Threads::destroy_lock(orderLock_); }
+CDynamicTabView::~CDynamicTabView()
+{
+    stopListening();
+    Core::Threads::destroy_lock(orderLock_);
+}
 
 void CDynamicTabView::setTabListener(ITabMessageResponder* listener, bool notifyNow)
 {

@@ -90,7 +90,7 @@ SkinLoad& lastSkinLoad()
 
 CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
     : Merra::CMerrabelEditor(core, core ? core->getHostCallback() : nullptr),
-      CModuleListener(core ? core->getModuleKeeper() : nullptr), core_(core),
+      CModuleListener(nullptr), core_(core),
       presetSteps_([this](PresetStepPoster::Step step) {
           deliverPresetStep(step == PresetStepPoster::kNext ? Notify::NextPreset : Notify::PreviousPreset);
       })
@@ -109,6 +109,8 @@ CQuorvelEditor::CQuorvelEditor(CQuorvel* core)
     // manipulators are made when the editor first opens or asks: a module that is never opened
     // keeps none of them.
     loadZoomSetting();
+    // Last: another thread may call it from here on.
+    startListening(core ? core->getModuleKeeper() : nullptr);
 }
 
 void CQuorvelEditor::makeCustomShapeIcons()
@@ -338,6 +340,7 @@ void CQuorvelEditor::applySkinSetting()
 
 CQuorvelEditor::~CQuorvelEditor()
 {
+    stopListening();
     handOver_.revoke();
     presetSteps_.revoke();
     if (expansionBrowser)

@@ -312,7 +312,7 @@ void CQuorvel::setFilterEnvelopeAssignment(int32_t filter, int32_t envelope)
 
 int32_t CQuorvel::getFilterEnvelopeAssignment(int32_t filter) const
 {
-    return (filter >= 0 && filter < kNumFilters) ? presetHolder_.filterEnvelopeSource[filter] : -1;
+    return (filter >= 0 && filter < kNumFilters) ? presetHolder_.filterEnvelopeSource[filter].load() : -1;
 }
 
 CFilterModule* CQuorvel::getFilterModule(int32_t index)
@@ -359,7 +359,7 @@ void CQuorvel::setAmpEnvelopeIndex(int32_t amp, int32_t envelope)
 
 int32_t CQuorvel::getAmpEnvelopeIndex(int32_t amp)
 {
-    return amp >= 0 && amp < 4 ? presetHolder_.ampEnvelopeSource[amp] : -1;
+    return amp >= 0 && amp < 4 ? presetHolder_.ampEnvelopeSource[amp].load() : -1;
 }
 
 void CQuorvel::setPitchPresetName(int32_t module, const char* name)

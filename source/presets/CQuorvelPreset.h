@@ -248,10 +248,11 @@ public:
     bool suppressRefresh = false;
     float globalParams[6] = {};
     float ampParams[4][8] = {};
-    int32_t ampEnvelopeSource[4] = {0, 1, 2, 3};
+    // Written by a load's job while the editor's selectors and the render read them.
+    Core::RelaxedAtomic<int32_t> ampEnvelopeSource[4] = {0, 1, 2, 3};
     std::string ampLabel[4];
     float filterParams[4][12] = {};
-    int32_t filterEnvelopeSource[4] = {4, 5, 6, 7};
+    Core::RelaxedAtomic<int32_t> filterEnvelopeSource[4] = {4, 5, 6, 7};
     float masterFilterParams[8] = {};
     float analogEnvParams[8][8] = {};
     float arpParams[8][14] = {};

@@ -76,7 +76,7 @@ constexpr uint8_t kSoundBrowserKeyDown = 14;
 
 CSoundBrowserContainer::CSoundBrowserContainer(const CRect& rect, CFrame* frame, CQuorvel* core_, int64_t oscIndex_)
     : CViewContainer(getSkinFile()->getRect("osc.soundbrowser.pos"), frame),
-      CModuleListener(core_ ? core_->getModuleKeeper() : nullptr),
+      CModuleListener(nullptr),
       oscIndex(oscIndex_),
       core(core_)
 {
@@ -159,9 +159,11 @@ CSoundBrowserContainer::CSoundBrowserContainer(const CRect& rect, CFrame* frame,
     syncToOscillator(0);
     applyRowHeight();
     applyExpandMode(expandButton);
+    // Last: another thread may call it from here on.
+    startListening(core ? core->getModuleKeeper() : nullptr);
 }
 
-CSoundBrowserContainer::~CSoundBrowserContainer() = default;
+CSoundBrowserContainer::~CSoundBrowserContainer() { stopListening(); }
 
 void CSoundBrowserContainer::create_search_box(CFrame* frame)
 {

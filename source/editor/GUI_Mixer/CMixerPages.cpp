@@ -188,7 +188,7 @@ void CMixerPage::moduleActiveChanged(CBasicModule* module, int32_t moduleType, b
 // ---- the oscillator page -----------------------------------------------------------------------
 
 CGeneratorMixerContainer::CGeneratorMixerContainer(const CRect& size, CFrame* frame, CQuorvel* core)
-    : CMixerPage(size, frame, core), CModuleListener(core ? core->getModuleKeeper() : nullptr)
+    : CMixerPage(size, frame, core), CModuleListener(nullptr)
 {
     CSkinFile::mixer_layout_t& l = layout();
     for (int32_t i = 0; i < kNumOscillators; ++i) {
@@ -199,6 +199,8 @@ CGeneratorMixerContainer::CGeneratorMixerContainer(const CRect& size, CFrame* fr
     applyActiveModules(kModuleOscillator);
 
     addSumsAndMaster({&l.osc_osc_master, &l.osc_drums_master, &l.osc_master});
+    // Last: another thread may call it from here on.
+    startListening(core ? core->getModuleKeeper() : nullptr);
 }
 
 void CGeneratorMixerContainer::moduleActivated(CBasicModule* module, const char* /*label*/)
@@ -214,7 +216,7 @@ void CGeneratorMixerContainer::moduleDeactivated(CBasicModule* module, const cha
 // ---- the amplifier page ------------------------------------------------------------------------
 
 CAMPMixerContainer::CAMPMixerContainer(const CRect& size, CFrame* frame, CQuorvel* core)
-    : CMixerPage(size, frame, core), CModuleListener(core ? core->getModuleKeeper() : nullptr)
+    : CMixerPage(size, frame, core), CModuleListener(nullptr)
 {
     CSkinFile::mixer_layout_t& l = layout();
     CBitmap* background = skinBitmap(l.amps_channel.bitmap_path);
@@ -228,6 +230,8 @@ CAMPMixerContainer::CAMPMixerContainer(const CRect& size, CFrame* frame, CQuorve
 
     // Places and backgrounds of the amplifier page's own, the parts of the oscillator page's.
     addSumsAndMaster({&l.amps_osc_master, &l.amps_drums_master, &l.amps_master});
+    // Last: another thread may call it from here on.
+    startListening(core ? core->getModuleKeeper() : nullptr);
 }
 
 void CAMPMixerContainer::moduleActivated(CBasicModule* module, const char* /*label*/)

@@ -83,6 +83,7 @@ private:
 class CGeneratorMixerContainer : public CMixerPage, public CModuleListener {
 public:
     CGeneratorMixerContainer(const CRect& size, CFrame* frame, CQuorvel* core);
+    ~CGeneratorMixerContainer() override { stopListening(); }
     void moduleActivated(CBasicModule* module, const char* label) override;
     void moduleDeactivated(CBasicModule* module, const char* label) override;
 };
@@ -91,6 +92,7 @@ public:
 class CAMPMixerContainer : public CMixerPage, public CModuleListener {
 public:
     CAMPMixerContainer(const CRect& size, CFrame* frame, CQuorvel* core);
+    ~CAMPMixerContainer() override { stopListening(); }
     void moduleActivated(CBasicModule* module, const char* label) override;
     void moduleDeactivated(CBasicModule* module, const char* label) override;
 };

@@ -23,25 +23,29 @@ CFXManager* effectsOf(CQuorvel* core) { return core ? core->getFXManager() : nul
 
 CFXBusRouteControl::CFXBusRouteControl(const Merra::CRect& size, Merra::CFrame* frame, CQuorvel* core, int32_t bus)
     : Merra::CCustomOptionMenu(size, frame, nullptr, nullptr, 0),
-      CModuleListener(core ? core->getModuleKeeper() : nullptr),
+      CModuleListener(nullptr),
       bus_(bus),
       core_(core)
 {
     setListener(this);
     setSelectCallback([this](Merra::CMenuItem* item) { routeChosen(item); });
     showRoute();
+    // Last: another thread may call it from here on.
+    startListening(core_ ? core_->getModuleKeeper() : nullptr);
 }
 
 CFXBusRouteControl::CFXBusRouteControl(const CFXBusRouteControl& other)
     : Merra::CCustomOptionMenu(other),
       CControlListener(other),
-      CModuleListener(other.core_ ? other.core_->getModuleKeeper() : nullptr),
+      CModuleListener(nullptr),
       bus_(other.bus_),
       core_(other.core_)
 {
     std::memcpy(text_, other.text_, sizeof(text_));
     setListener(this);
     setSelectCallback([this](Merra::CMenuItem* item) { routeChosen(item); });
+    // Last: another thread may call it from here on.
+    startListening(core_ ? core_->getModuleKeeper() : nullptr);
 }
 
 bool CFXBusRouteControl::isTypeOf(const char* className) const

@@ -19,7 +19,7 @@ public:
 
     CFXBusRouteControl(const Merra::CRect& size, Merra::CFrame* frame, CQuorvel* core, int32_t bus);
     CFXBusRouteControl(const CFXBusRouteControl& other);
-    ~CFXBusRouteControl() override = default;
+    ~CFXBusRouteControl() override { stopListening(); }
 
     bool isTypeOf(const char* className) const override;
     const char* getClassName() const override { return "CFXBusRouteControl"; }

@@ -83,6 +83,7 @@ protected:
 class CBSawVoicing : public CDynamicTabView {
 public:
     using CDynamicTabView::CDynamicTabView;
+    ~CBSawVoicing() override { stopListening(); }
     void selectTab(int32_t position) override;
     CMessageResult notify(CBaseObject* sender, const char* message) override;
 

@@ -17,6 +17,7 @@
 #include "lib/Merra_CFontDesc.h"
 #include "lib/Merra_CFrame.h"
 #include "lib/Merra_CSkinFile.h"
+#include "lib/Merra_ViewThreadCheck.h"
 #include "source/editor/CDependentModuleCaller.h"
 #include "source/editor/CUndoHandler.h"
 #include "source/editor/EditorFonts.h"
@@ -105,8 +106,9 @@ CUndoHandler* undoOf(CQuorvel* core) { return core ? core->getUndoHandler() : nu
 
 CGenericRouteModuleData::CGenericRouteModuleData(CQuorvel* core, int32_t ownerKind, int32_t slot,
                                                  CGenericModuleRouteView* view, CFrame* frame)
-    : CModuleListener(core ? core->getModuleKeeper() : nullptr),
+    : CModuleListener(nullptr),
       view(view),
+      madeFor(frame),
       core(core),
       slot(slot),
       ownerKind(ownerKind)
@@ -167,10 +169,14 @@ CGenericRouteModuleData::CGenericRouteModuleData(CQuorvel* core, int32_t ownerKi
     }
     menu = new CCustomOptionMenu(CRect(), frame, this, nullptr, 0);
     fillDestinationLists();
+    // Last: another thread may call it from here on.
+    startListening(core ? core->getModuleKeeper() : nullptr);
 }
 
 CGenericRouteModuleData::~CGenericRouteModuleData()
 {
+    stopListening();
+    handOver.revoke();
     pending = 0;
     if (menu) {
         // An open pop-up would call back into a model that is gone.
@@ -684,13 +690,28 @@ std::vector<CBasicModule*>* CGenericRouteModuleData::destinationList(int32_t typ
 
 void CGenericRouteModuleData::moduleActivated(CBasicModule* /*module*/, const char* /*label*/)
 {
-    fillDestinationLists();
-    CFrameLock lock(view);
-    rebuildRowsLocked();
+    rebuildForModules();
 }
 
 void CGenericRouteModuleData::moduleDeactivated(CBasicModule* /*module*/, const char* /*label*/)
 {
+    rebuildForModules();
+}
+
+void CGenericRouteModuleData::rebuildForModules()
+{
+    // Not the frame lock off the GUI thread: the list's destruction holds it while the keeper
+    // waits for this call to end. The frame it was made for, not the view's: the GUI thread
+    // sets and clears that one meanwhile.
+    if (!onViewThreadOf(madeFor)) {
+        if (!rebuildPosted.exchange(true))
+            handOver.post([this] {
+                // An exchange, so that the announcements that found this one waiting are seen too.
+                rebuildPosted.exchange(false);
+                rebuildForModules();
+            });
+        return;
+    }
     fillDestinationLists();
     CFrameLock lock(view);
     rebuildRowsLocked();

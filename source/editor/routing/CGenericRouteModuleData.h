@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "lib/Merra_CPoint.h"
 #include "lib/Merra_CRect.h"
 #include "lib/Merra_CScrollViewScrollbar.h"
+#include "lib/Merra_GuiHandOver.h"
 #include "source/editor/widgets/IModDragNDropResponderMulti.h"
 #include "source/engine/modules/CModuleListener.h"
 #include "source/engine/routing/RouteTable.h"
@@ -164,6 +166,9 @@ private:
     bool switchState(const RouteRow& row) const;
     float heightRule(int32_t type, bool freeSlot, int32_t row, float height) const;
     void fillDestinationLists();
+    // The destination lists and rows again after an activation; posted to the GUI loop when
+    // called on another thread (a load's job), one rebuild waiting at a time.
+    void rebuildForModules();
     std::vector<CBasicModule*>* destinationList(int32_t type);
     void drawRow(CDrawContext* context, const CRect& rect, int32_t row, CDataBrowser* browser);
     void drawSlider(CDrawContext* context, const CRect& slider, const RouteRow& row, int32_t index);
@@ -180,6 +185,7 @@ private:
     void afterMenuEdit();
 
     CGenericModuleRouteView* view;
+    CFrame* madeFor;
     CQuorvel* core;
     int32_t slot;
     int32_t ownerKind;
@@ -232,6 +238,8 @@ private:
     CBitmap* bigRowBitmap = nullptr;
     bool presetLoading = false;
     int32_t smallRowHeight = 0, bigRowHeight = 0;
+    std::atomic<bool> rebuildPosted{false};
+    GuiHandOver handOver;
 };
 
 }  // namespace Merra

@@ -201,7 +201,7 @@ void CGenertorKeyZoneRow::writeToCore()
 
 CKeyZoneView::CKeyZoneView(const CRect& size, CQuorvel* core_)
     : CScrollView(size, CRect(0, 0, size.getWidth(), size.getHeight()), nullptr, kScrollStyle, kScrollbarWidth),
-      CModuleListener(core_ ? core_->getModuleKeeper() : nullptr), core(core_)
+      CModuleListener(nullptr), core(core_)
 {
     setTransparency(true);
     CSkinFile* skin = getSkinFile();
@@ -220,14 +220,18 @@ CKeyZoneView::CKeyZoneView(const CRect& size, CQuorvel* core_)
     keytrackView = new CModKeytrackView(CRect(0, 9 * rowHeight, w, 9 * rowHeight + keytrackHeight), core,
                                         CVectorMidiKeys::KeyColours::fromSkin());
     addView(keytrackView);
+    // Last: another thread may call it from here on.
+    startListening(core ? core->getModuleKeeper() : nullptr);
 }
 
 CKeyZoneView::CKeyZoneView(const CKeyZoneView& other)
-    : CScrollView(other), CModuleListener(other.core ? other.core->getModuleKeeper() : nullptr), core(other.core),
+    : CScrollView(other), CModuleListener(nullptr), core(other.core),
       drumRow(other.drumRow), rowHeight(other.rowHeight), keytrackHeight(other.keytrackHeight),
       keytrackView(other.keytrackView)
 {
     std::copy(std::begin(other.rows), std::end(other.rows), std::begin(rows));
+    // Last: another thread may call it from here on.
+    startListening(core ? core->getModuleKeeper() : nullptr);
 }
 
 bool CKeyZoneView::isTypeOf(const char* className) const

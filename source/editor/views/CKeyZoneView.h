@@ -82,6 +82,7 @@ public:
     CKeyZoneView(const CRect& size, CQuorvel* core);
     // Listens to the keeper on its own; the row pointers are the original's.
     CKeyZoneView(const CKeyZoneView& other);
+    ~CKeyZoneView() override { stopListening(); }
 
     CMessageResult notify(CBaseObject* sender, const char* message) override;
     void moduleActivated(CBasicModule* module, const char* label) override;

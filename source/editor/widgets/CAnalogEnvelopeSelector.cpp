@@ -35,7 +35,7 @@ void copyText(char (&to)[256], const char* from)
 }  // namespace
 
 CAnalogEnvelopeSelector::CAnalogEnvelopeSelector(const CRect& size, CFrame* frame)
-    : CCustomOptionMenu(size, frame, nullptr, nullptr, 0), CModuleListener(nullptr)
+    : CCustomOptionMenu(size, frame, nullptr, nullptr, 0), CModuleListener(nullptr), madeFor_(frame)
 {
     setStyle(kSelectorStyle);
     setTransparency(true);
@@ -189,7 +189,9 @@ void CAnalogEnvelopeSelector::valueChanged(CControl* control)
 
 void CAnalogEnvelopeSelector::rebuildOnViewThread()
 {
-    if (onViewThreadOf(getFrame())) {
+    // The frame it was made for, not its current one: the GUI thread sets and clears that one
+    // as the selector enters and leaves it, while a load's job calls here.
+    if (onViewThreadOf(madeFor_)) {
         rebuildMenu();
         return;
     }

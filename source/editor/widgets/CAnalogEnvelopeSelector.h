@@ -70,6 +70,7 @@ private:
     bool warning_ = false;
     CAnimationTimer pulse_;
     CView* listenerView_ = nullptr;
+    CFrame* madeFor_;
     std::atomic<bool> rebuildPosted_{false};
     GuiHandOver handOver_;
 };

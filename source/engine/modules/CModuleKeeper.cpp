@@ -58,6 +58,7 @@ CModuleKeeper::CModuleKeeper(CUndoManager* manager) : core_(manager ? manager->g
 
 CModuleKeeper::~CModuleKeeper()
 {
+    std::lock_guard<std::mutex> guard(listenersLock_);
     for (CModuleListener* listener : listeners_)
         if (listener->keeper_ == this)
             listener->keeper_ = nullptr;
@@ -136,7 +137,8 @@ void CModuleKeeper::addListener(CModuleListener* listener)
 {
     if (!listener)
         return;
-    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+    std::lock_guard<std::mutex> guard(listenersLock_);
+    if (!isListed(listener))
         listeners_.push_back(listener);
     // A listener added directly must still leave the list when it goes.
     if (!listener->keeper_)
@@ -145,23 +147,85 @@ void CModuleKeeper::addListener(CModuleListener* listener)
 
 void CModuleKeeper::removeListener(CModuleListener* listener)
 {
+    std::unique_lock<std::mutex> guard(listenersLock_);
     auto found = std::find(listeners_.begin(), listeners_.end(), listener);
     if (found == listeners_.end())
         return;
     listeners_.erase(found);
     if (listener->keeper_ == this)
         listener->keeper_ = nullptr;
+    // The caller may destroy it next.
+    callEnded_.wait(guard, [this, listener] { return !isCalledElsewhere(listener); });
 }
+
+std::vector<CModuleListener*> CModuleKeeper::getListeners() const
+{
+    std::lock_guard<std::mutex> guard(listenersLock_);
+    return listeners_;
+}
+
+bool CModuleKeeper::isListed(const CModuleListener* listener) const
+{
+    return std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end();
+}
+
+bool CModuleKeeper::isCalledElsewhere(const CModuleListener* listener) const
+{
+    const std::thread::id self = std::this_thread::get_id();
+    for (const RunningCall* call = runningCalls_; call; call = call->next)
+        if (call->listener == listener && call->thread != self)
+            return true;
+    return false;
+}
+
+// Linked into the running calls for its lifetime, so that a call that throws leaves no entry.
+class CModuleKeeper::CallScope {
+public:
+    CallScope(CModuleKeeper& keeper, RunningCall& running) : keeper_(keeper), running_(running)
+    {
+        running_.next = keeper_.runningCalls_;
+        keeper_.runningCalls_ = &running_;
+    }
+    ~CallScope()
+    {
+        {
+            std::lock_guard<std::mutex> guard(keeper_.listenersLock_);
+            // Calls end in any order across threads: unlink this one wherever it sits.
+            RunningCall** link = &keeper_.runningCalls_;
+            while (*link != &running_)
+                link = &(*link)->next;
+            *link = running_.next;
+        }
+        keeper_.callEnded_.notify_all();
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    CModuleKeeper& keeper_;
+    RunningCall& running_;
+};
 
 template <typename Call>
 void CModuleKeeper::announce(Call call)
 {
     if (muted_)
         return;
-    const std::vector<CModuleListener*> snapshot = listeners_;
-    for (CModuleListener* listener : snapshot)
-        if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end())
-            call(listener);
+    std::vector<CModuleListener*> snapshot;
+    {
+        std::lock_guard<std::mutex> guard(listenersLock_);
+        snapshot = listeners_;
+    }
+    const std::thread::id self = std::this_thread::get_id();
+    for (CModuleListener* listener : snapshot) {
+        RunningCall running{listener, self, nullptr};
+        std::unique_lock<std::mutex> guard(listenersLock_);
+        if (!isListed(listener))
+            continue;
+        const CallScope scope(*this, running);
+        guard.unlock();
+        call(listener);
+    }
 }
 
 void CModuleKeeper::announceActivated(CBasicModule* module, bool active)

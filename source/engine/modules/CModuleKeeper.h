@@ -1,6 +1,9 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "source/engine/modules/ModuleType.h"
@@ -19,9 +22,16 @@ class CDataStore;
 // adds and removes modules with undo and redo, tells its listeners about every change, and
 // stores the active flags in the preset tree ("keeper/%s", "ModuleState_%i").
 //
-// No lock of its own: it runs on the editor's thread or a preset-loading thread. The one step
-// that touches what the audio thread renders (an oscillator's link and voices) takes the core's
-// processing lock.
+// The modules run on the editor's thread or a preset-loading thread, without a lock of their own.
+// The one step that touches what the audio thread renders (an oscillator's link and voices)
+// takes the core's processing lock.
+//
+// The listener list has a lock: a load announces activations on its job while the editor's views
+// join and leave on the GUI thread. It is never held during a call, so a listener's call may take
+// other locks. removeListener returns only once no call to that listener runs on another thread
+// (one on its own thread goes on), so whoever removes a listener must not hold a lock that the
+// listener's call may wait for; a view called off the GUI thread hands its work to the GUI loop
+// instead of taking the frame lock, which its destruction holds.
 class CModuleKeeper : public IUndoAbleObject {
 public:
     static constexpr int32_t kActionAddModule = 10000;
@@ -54,7 +64,8 @@ public:
 
     void addListener(CModuleListener* listener);
     void removeListener(CModuleListener* listener);
-    const std::vector<CModuleListener*>& getListeners() const { return listeners_; }
+    // A copy: the list may change on another thread meanwhile.
+    std::vector<CModuleListener*> getListeners() const;
 
     // Record the undo step of an addition or removal; the editor then activates or deactivates.
     void addModuleWithUndo(int32_t type);
@@ -104,8 +115,22 @@ private:
     void announce(Call call);
     void announceActivated(CBasicModule* module, bool active);
 
+    // One call to a listener in progress, on the announcing thread's stack while it runs.
+    struct RunningCall {
+        CModuleListener* listener;
+        std::thread::id thread;
+        RunningCall* next;
+    };
+    class CallScope;
+    // Both under listenersLock_.
+    bool isListed(const CModuleListener* listener) const;
+    bool isCalledElsewhere(const CModuleListener* listener) const;
+
     ModuleTypeRow rows_[kNumModuleTypes];
+    mutable std::mutex listenersLock_;  // the list and the running calls; never held in a call
+    std::condition_variable callEnded_;
     std::vector<CModuleListener*> listeners_;
+    RunningCall* runningCalls_ = nullptr;
     CQuorvel* core_;
     bool muted_ = false;
 };

@@ -8,7 +8,9 @@ class CModuleKeeper;
 // The label is a constant text for diagnostics ("Added" or "NULL"); nothing interprets it.
 class CModuleListener {
 public:
-    // Registers with the keeper unless it is null.
+    // Registers with the keeper unless it is null; another thread may call it from then on, before
+    // a derived listener's own construction is done. Such a listener passes null here and calls
+    // startListening at the end of its constructor.
     explicit CModuleListener(CModuleKeeper* keeper);
     // Unregisters from the keeper it is still registered with.
     virtual ~CModuleListener();
@@ -26,8 +28,16 @@ public:
 
     CModuleKeeper* getKeeper() const { return keeper_; }
 
+protected:
+    // Registers with the keeper unless it is null.
+    void startListening(CModuleKeeper* keeper);
+    // Leaves the keeper's list, once no call to this listener runs on another thread. A listener
+    // that another thread may call does this first in its own destructor: the base's destructor
+    // comes only after the listener's own parts have gone.
+    void stopListening();
+
 private:
     friend class CModuleKeeper;
 
-    CModuleKeeper* keeper_;  // cleared by the keeper when it goes first
+    CModuleKeeper* keeper_;  // set and cleared by the keeper under its list lock, and when it goes first
 };

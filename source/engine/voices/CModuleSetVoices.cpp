@@ -222,7 +222,7 @@ bool CModuleSetVoices::envelopeCanFinish(int32_t envelope)
 int32_t CModuleSetVoices::ampEnvelopeIndex(int32_t amp)
 {
     CQuorvelPreset* presets = presetsOf(dispatcher_);
-    return (presets && amp >= 0 && amp < 4) ? presets->ampEnvelopeSource[amp] : amp;
+    return (presets && amp >= 0 && amp < 4) ? presets->ampEnvelopeSource[amp].load() : amp;
 }
 
 void CModuleSetVoices::ampNoteOn(int32_t amp, voice_t* voice, float level, int32_t frameOffset)
@@ -313,7 +313,7 @@ bool CModuleSetVoices::ampVoiceSilent(int32_t amp, int32_t position)
 int32_t CModuleSetVoices::filterEnvelopeIndex(int32_t filter)
 {
     CQuorvelPreset* presets = presetsOf(dispatcher_);
-    return (presets && filter >= 0 && filter < 4) ? presets->filterEnvelopeSource[filter] : -1;
+    return (presets && filter >= 0 && filter < 4) ? presets->filterEnvelopeSource[filter].load() : -1;
 }
 
 void CModuleSetVoices::filterNoteOn(int32_t filter, voice_t* voice, int32_t frameOffset)

@@ -23,12 +23,11 @@ constexpr int32_t kTailFrames = 1;
 
 CFXTranceGate::CFXTranceGate(CQuorvel* core) : CModuleListener(nullptr), core_(core)
 {
-    if (core_)
-        if (CModuleKeeper* keeper = core_->getModuleKeeper())
-            keeper->addListener(this);
     EffectSkeleton::registerRows(propertyManager_, &kMixRow, kNumParameters, this, nullptr);
     setTempo(120.0f);
     loadInitialPreset();
+    // Last: another thread may call it from here on.
+    startListening(core_ ? core_->getModuleKeeper() : nullptr);
 }
 
 CFXTranceGate::~CFXTranceGate()
