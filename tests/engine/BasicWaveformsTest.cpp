@@ -162,14 +162,14 @@ TEST(BasicWaveformsTest, RegeneratedNoiseDrawsNewWindowsIntoTheInlineStorage)
     wave.setPreset(4);
     EXPECT_TRUE(wave.needsRender(0));
     EXPECT_EQ(wave.cacheable, 0);
-    EXPECT_EQ(wave.getWave(0), wave.storage);
+    EXPECT_EQ(wave.getWave(0), wave.storage.get());
     EXPECT_EQ(wave.length, 2048);
 
     wave.render(0);
-    const std::vector<float> first(wave.storage, wave.storage + 2048);
-    const int32_t firstStart = noiseWindowStart(wave.storage);
+    const std::vector<float> first(wave.storage.get(), wave.storage.get() + 2048);
+    const int32_t firstStart = noiseWindowStart(wave.storage.get());
     wave.render(0);
-    const int32_t secondStart = noiseWindowStart(wave.storage);
+    const int32_t secondStart = noiseWindowStart(wave.storage.get());
     EXPECT_GE(firstStart, 2048);
     EXPECT_LE(firstStart, 27903);
     EXPECT_GE(secondStart, 2048);
@@ -180,7 +180,7 @@ TEST(BasicWaveformsTest, RegeneratedNoiseDrawsNewWindowsIntoTheInlineStorage)
     wave.setPreset(5);
     EXPECT_FALSE(wave.needsRender(0));
     EXPECT_EQ(wave.cacheable, 1);
-    EXPECT_NE(wave.getWave(0), wave.storage);
+    EXPECT_NE(wave.getWave(0), wave.storage.get());
     EXPECT_EQ(std::memcmp(wave.getWave(0), tables().staticNoiseTable, 2048 * sizeof(float)), 0);
 }
 
@@ -201,7 +201,7 @@ TEST(BasicWaveformsTest, BuffersAllocatedAfterNoiseAreOwned)
         CQuorvelPresetWaveform wave;
         for (int32_t shape : sequence) {
             wave.setPreset(shape);
-            if (wave.getWave(0) != wave.storage) {
+            if (wave.getWave(0) != wave.storage.get()) {
                 EXPECT_TRUE(wave.ownsBuffer) << "shape " << shape;
             }
         }
@@ -247,7 +247,7 @@ TEST(BasicWaveformsTest, CopyWaveDataTakesTheSampleOrNothing)
     // A copy taken while the noise's inline storage is current is owned too (LeakSanitizer).
     wave.setPreset(4);
     wave.copyWaveData(&sample);
-    EXPECT_NE(wave.getWave(0), wave.storage);
+    EXPECT_NE(wave.getWave(0), wave.storage.get());
     EXPECT_TRUE(wave.ownsBuffer);
     sample.data = nullptr;  // the vector owns the samples
 }

@@ -8,7 +8,7 @@ void CQuorvelPresetWaveform::setPreset(int32_t index)
     shapeInfo = getBasicShapeInfo(index);
     cacheable = 1;
     dirty = false;
-    const bool wasInline = getWave(0) == storage;
+    const bool wasInline = getWave(0) == storage.get();
     ownsBuffer = !wasInline;
     if (!shapeInfo)
         return;
@@ -32,7 +32,7 @@ void CQuorvelPresetWaveform::setPreset(int32_t index)
             cacheable = 0;
             if (!wasInline)
                 freeBuffer();
-            buffer = storage;
+            buffer = storage.get();
             length = BasicWaveTables::kShapeSize;
         }
         if (row.table)
@@ -48,7 +48,7 @@ void CQuorvelPresetWaveform::setPreset(int32_t index)
 void CQuorvelPresetWaveform::render(int32_t /*voice*/)
 {
     if (shapeInfo && shapeInfo->kind == kShapeNoise && shapeInfo->regenerate)
-        fillNoiseWindow(storage, BasicWaveTables::kShapeSize);
+        fillNoiseWindow(storage.get(), BasicWaveTables::kShapeSize);
 }
 
 float* CQuorvelPresetWaveform::copyOfTable(const BasicShapeInfo& row)

@@ -44,12 +44,6 @@ constexpr uint64_t kDefaultVariationSeed = 243;
 constexpr int kFirstCustomShape = 9;
 constexpr int kCustomTableLength = 1023;
 
-void fillPairs(float* pairs, float value, int count)
-{
-    for (int i = 0; i < 2 * count; ++i)
-        pairs[i] = value;
-}
-
 // All 1: the curves of a row while they are neutral, shared read-only by every row.
 constexpr int kCurveFloats = 2 * ManipulatorRow::kBufferRoom;
 constexpr std::array<float, kCurveFloats> makeNeutralCurve()
@@ -59,6 +53,7 @@ constexpr std::array<float, kCurveFloats> makeNeutralCurve()
     return curve;
 }
 alignas(16) constexpr std::array<float, kCurveFloats> kNeutralCurve = makeNeutralCurve();
+static_assert(kCurveFloats >= kSpectrumFloats, "the neutral curve stands for the filter's gains too");
 
 // Curve pointers change under the row's lock while a display reads them without it.
 void publishCurve(const float*& curve, const float* to)
@@ -133,7 +128,7 @@ CTableManipulator::CTableManipulator(bool deferRows) : rowLocks(std::make_unique
     rows = rowMemory.get();
     for (int v = 0; v < kRows; ++v)
         initRow(rows[v], bufferMemory[size_t(v)], v);
-    fillPairs(spectrumGains, 1.0f, kBins);
+    publishCurve(spectrumGains, kNeutralCurve.data());
     Core::Threads::create_lock(lock);
     cache = new CManipulatorCache();
     if (!deferRows)
@@ -344,8 +339,10 @@ void CTableManipulator::setCustomShapeTable(int i, const float* table)
 
 void CTableManipulator::writeSpectrum(const float* gains)
 {
+    float* own = spectrumGainStorage.get();
     for (int i = 0; i < kBins; ++i)
-        spectrumGains[2 * i] = spectrumGains[2 * i + 1] = clampGain(gains[i]);
+        own[2 * i] = own[2 * i + 1] = clampGain(gains[i]);
+    publishCurve(spectrumGains, own);
     markAllRows(kRenderFlag | kGainsFlag, true);
 }
 
@@ -366,19 +363,26 @@ void CTableManipulator::setSpectrumData(const float* values, int n)
 
 void CTableManipulator::readSpectrum(float* out) const
 {
+    const float* gains = curveOf(spectrumGains);
     for (int i = 0; i < kBins; ++i)
-        out[i] = spectrumGains[2 * i];
+        out[i] = gains[2 * i];
 }
 
 void CTableManipulator::copySpectrumGainsFrom(const CTableManipulator& other)
 {
-    std::copy(other.spectrumGains, other.spectrumGains + kSpectrumFloats, spectrumGains);
+    const float* from = curveOf(other.spectrumGains);
+    if (from == kNeutralCurve.data()) {
+        publishCurve(spectrumGains, from);
+    } else {
+        std::copy(from, from + kSpectrumFloats, spectrumGainStorage.get());
+        publishCurve(spectrumGains, spectrumGainStorage.get());
+    }
     markAllRows(kRenderFlag | kGainsFlag, true);
 }
 
 void CTableManipulator::resetSpectra()
 {
-    fillPairs(spectrumGains, 1.0f, kBins);
+    publishCurve(spectrumGains, kNeutralCurve.data());
     for (ManipulatorRow& row : std::span(rows, kRows)) {
         row.filterKey = Spectral::kNoFilterKey;
         publishNeutralCurves(row);
@@ -597,7 +601,7 @@ void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
         }
         alignas(16) float composed[kSpectrumFloats];
         Spectral::composeGains(
-            {spectrumGains, curveOf(row.filterCurve), curveOf(row.variationCurve), filterSweepOn(), row.sweep, row.flip},
+            {curveOf(spectrumGains), curveOf(row.filterCurve), curveOf(row.variationCurve), filterSweepOn(), row.sweep, row.flip},
             composed);
         if (std::all_of(composed, composed + kSpectrumFloats, [](float g) { return g == 1.0f; })) {
             publishCurve(row.gainPairs, kNeutralCurve.data());

@@ -186,8 +186,10 @@ public:
     std::unique_ptr<boost::mutex[]> rowLocks;  // kRows locks, made with the manipulator
     Core::Threads::Lock lock;
     CBasicWaveForm* source = nullptr;
-    // The editable filter: gain g of bin i stored as the pair (g, g), g in 0..2.
-    float spectrumGains[2 * kBins];
+    // The editable filter: gain g of bin i stored as the pair (g, g), g in 0..2. The shared
+    // neutral curve until the first edit, so a filter never edited writes none of its own pages.
+    const float* spectrumGains = nullptr;
+    os::ZeroPageArray<float> spectrumGainStorage{size_t(2 * kBins)};
     uint8_t filterSweep = 0;  // written by parameter changes on any thread: read it through filterSweepOn
     bool filterSweepOn() const
     {

@@ -628,8 +628,10 @@ TEST_F(OscillatorVoiceRender, EveryRenderPathWritesTheWholeBlockOverStaleSamples
 // oscillator drew for it at construction (from its instance's generator, whatever the thread
 // drew before): switched on at the start (early) or only after what reaches an oscillator that
 // is off (a reset ending every voice, a new shape, a variation time set by an editor, a note of
-// oscillator 0 drawing its random start phases), then a note of its own.
-std::vector<float> renderSwitchedOn(bool early, uint32_t randomState, float strength = 0.9f)
+// oscillator 0 drawing its random start phases), then a note of its own. Given gains, the
+// spectral filter takes them before the variation is set.
+std::vector<float> renderSwitchedOn(bool early, uint32_t randomState, float strength = 0.9f,
+                                    const std::vector<float>* gains = nullptr)
 {
     crtSeedRand(randomState);
     OscillatorVoiceRig rig;
@@ -637,6 +639,8 @@ std::vector<float> renderSwitchedOn(bool early, uint32_t randomState, float stre
     rig.setParameter(0, 5, -0.05f);  // a random start phase for every slot of oscillator 0
     if (early)
         rig.prepare(3);
+    if (gains)
+        rig.oscillator(3).manipulator.writeSpectrum(gains->data());
     rig.setParameter(3, 29, 0.6f);  // variation speed
     rig.setParameter(3, 30, strength);  // variation strength
     rig.engine().dispatcher().reset();
@@ -656,26 +660,44 @@ std::vector<float> renderSwitchedOn(bool early, uint32_t randomState, float stre
     return out;
 }
 
-TEST(OscillatorSwitchedOnLate, SoundsAsOneThatWasOnFromTheStart)
+// Switched on late against on from the start, sample for sample, and against another sound
+// the comparison must tell apart from theirs.
+void expectLateSoundsAsEarly(const std::vector<float>* gains, const std::vector<float>& other, double apart,
+                             double minimumRms)
 {
-    const std::vector<float> early = renderSwitchedOn(true, 1);
-    const std::vector<float> late = renderSwitchedOn(false, 12345);
+    const std::vector<float> early = renderSwitchedOn(true, 1, 0.9f, gains);
+    const std::vector<float> late = renderSwitchedOn(false, 12345, 0.9f, gains);
     ASSERT_EQ(early.size(), size_t(24 * kBlock));
     ASSERT_EQ(late.size(), early.size());
+    ASSERT_EQ(other.size(), early.size());
     ASSERT_TRUE(testsupport::allFinite(early));
-    EXPECT_GT(testsupport::rms(early), 0.05) << "the note sounds";
+    EXPECT_GT(testsupport::rms(early), minimumRms) << "the note sounds";
     size_t differing = 0;
-    for (size_t i = 0; i < early.size(); ++i)
+    double difference = 0.0;
+    for (size_t i = 0; i < early.size(); ++i) {
         differing += early[i] != late[i] ? 1 : 0;
+        difference = std::max(difference, std::fabs(double(early[i]) - double(other[i])));
+    }
     EXPECT_EQ(differing, 0u) << "every sample as the oscillator that was on from the start gives it, "
                                 "whatever the thread drew before";
-    // Without variation the table is another: the comparison above sees the varied table.
-    const std::vector<float> plain = renderSwitchedOn(true, 1, 0.0f);
-    ASSERT_EQ(plain.size(), early.size());
-    double difference = 0.0;
-    for (size_t i = 0; i < early.size(); ++i)
-        difference = std::max(difference, std::fabs(double(early[i]) - double(plain[i])));
-    EXPECT_GT(difference, 1e-3);
+    EXPECT_GT(difference, apart);
+}
+
+TEST(OscillatorSwitchedOnLate, SoundsAsOneThatWasOnFromTheStart)
+{
+    // Without variation the table is another: the comparison sees the varied table.
+    expectLateSoundsAsEarly(nullptr, renderSwitchedOn(true, 1, 0.0f), 1e-3, 0.05);
+}
+
+// The spectral filter edited while the oscillator is off (its gains then held apart from the
+// neutral curve the unedited filter reads) sounds at the switch-on as on an oscillator that was on.
+TEST(OscillatorSwitchedOnLate, AFilterEditedWhileOffSoundsAsOnAnOscillatorThatWasOn)
+{
+    std::vector<float> gains(CTableManipulator::kBins, 1.0f);
+    for (int32_t bin = 2; bin < 40; ++bin)
+        gains[size_t(bin)] = bin % 3 ? 0.0f : 1.7f;
+    // Against the unedited filter: the edit reaches the sound.
+    expectLateSoundsAsEarly(&gains, renderSwitchedOn(false, 1), 1e-2, 0.02);
 }
 
 }  // namespace
