@@ -600,9 +600,9 @@ void CTableManipulator::runSpectralStage(ManipulatorRow& row, float* spectrum)
             }
         }
         alignas(16) float composed[kSpectrumFloats];
-        Spectral::composeGains(
-            {curveOf(spectrumGains), curveOf(row.filterCurve), curveOf(row.variationCurve), filterSweepOn(), row.sweep, row.flip},
-            composed);
+        Spectral::composeGains({curveOf(spectrumGains), curveOf(row.filterCurve), curveOf(row.variationCurve),
+                                filterSweepOn(), row.sweep, row.flip},
+                               composed);
         if (std::all_of(composed, composed + kSpectrumFloats, [](float g) { return g == 1.0f; })) {
             publishCurve(row.gainPairs, kNeutralCurve.data());
         } else {
