@@ -36,7 +36,6 @@ bool closeThreadHandle(ThreadHandle thread);
 // Waits until the thread has ended; a thread cannot wait for itself (kWaitFailed).
 uint32_t waitThread(ThreadHandle thread, uint32_t timeoutMs);
 
-
 // The calling thread as a handle that need not be closed.
 ThreadHandle currentThread();
 

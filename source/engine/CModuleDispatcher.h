@@ -666,14 +666,9 @@ private:
     // A rebuild's copies of what it compiles into the slots, under the routing lock.
     GeneratorRouting builtRouting_[kNumGeneratorSlots];
     bool builtDrumKitArpRouted_ = false;
-    // Each arpeggiator route to an arpeggiator that is off, as (oscillator, arpeggiator): its
-    // oscillator's voices stop and the held keys go to the arpeggiator when the routing is put in.
-    struct ArpeggiatorStart {
-        uint8_t oscillator;
-        uint8_t arpeggiator;
-    };
-    ArpeggiatorStart arpeggiatorStarts_[kNumOscillators * kRouteTableUsed] = {};
-    int32_t arpeggiatorStartCount_ = 0;
+    // Per oscillator, the arpeggiator that is off which its one arpeggiator route starts, or -1:
+    // the oscillator's voices stop and the held keys go to it when the routing is put in.
+    int8_t arpeggiatorToStart_[kNumOscillators] = {};
     HeldKey heldKeys_[128] = {};
     int32_t arrivalCounter_ = 0;
     bool sortedStale_ = true;

@@ -84,7 +84,7 @@ void CModuleDispatcher::rebuildRoutingTable()
     // The render reads the slots' routing fields at every note: the rebuild works on copies.
     for (int32_t g = 0; g < kNumGeneratorSlots; ++g)
         builtRouting_[g] = slots_[g];
-    arpeggiatorStartCount_ = 0;
+    std::fill(std::begin(arpeggiatorToStart_), std::end(arpeggiatorToStart_), int8_t(-1));
     normaliseRouteTables();
     compileOscillators();
     compileDrumSlots();
@@ -206,8 +206,8 @@ ProcessingEntry* CModuleDispatcher::compileRoute(const route_t& route, int32_t k
             if (oscillator) {
                 routing.arpIndex = a;
                 arpeggiators_[a].scratch = 1;
-                if (!arpeggiators_[a].active && arpeggiatorStartCount_ < int32_t(std::size(arpeggiatorStarts_)))
-                    arpeggiatorStarts_[arpeggiatorStartCount_++] = {uint8_t(generator), uint8_t(a)};
+                if (!arpeggiators_[a].active)
+                    arpeggiatorToStart_[generator] = int8_t(a);
             } else {
                 builtDrumKitArpRouted_ = true;
             }
@@ -302,13 +302,14 @@ void CModuleDispatcher::publishGeneratorRouting()
     for (int32_t g = 0; g < kNumGeneratorSlots; ++g)
         static_cast<GeneratorRouting&>(slots_[g]) = builtRouting_[g];
     drumKitArpRouted_ = builtDrumKitArpRouted_;
-    for (int32_t s = 0; s < arpeggiatorStartCount_; ++s) {
-        const ArpeggiatorStart start = arpeggiatorStarts_[s];
-        pool_->stopVoicesOfOwner(start.oscillator);
+    for (int32_t g = 0; g < kNumOscillators; ++g) {
+        const int32_t a = arpeggiatorToStart_[g];
+        if (a < 0)
+            continue;
+        pool_->stopVoicesOfOwner(g);
         for (int32_t i = 0; i < heldKeyCount_; ++i)
-            voiceModules_->arpNoteOn(start.arpeggiator, heldKeys_[i].key, heldKeys_[i].velocity, 0);
+            voiceModules_->arpNoteOn(a, heldKeys_[i].key, heldKeys_[i].velocity, 0);
     }
-    arpeggiatorStartCount_ = 0;
 }
 
 void CModuleDispatcher::publishRoutingBlocks()

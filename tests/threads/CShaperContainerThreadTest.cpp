@@ -2,13 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cmath>
 #include <cstdint>
-#include <thread>
-#include <vector>
 
-#include "framework/IProcessContext.h"
 #include "source/editor/widgets/CSimpleButton.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
@@ -17,50 +12,9 @@
 #include "source/presets/CQuorvelPreset.h"
 #include "source/presets/CUndoManager.h"
 #include "support/engine/EngineTestHarness.h"
+#include "support/engine/HostRenderThread.h"
 
 namespace {
-
-// The host's render thread: blocks of 128 frames until stopped, counting blocks and the main
-// output's samples that are not finite.
-class HostRender {
-public:
-    explicit HostRender(CQuorvel& core)
-        : thread_([this, &core] {
-              std::vector<std::vector<float>> buffers(CQuorvel::kNumChannels, std::vector<float>(128));
-              std::vector<float*> pointers;
-              for (auto& buffer : buffers)
-                  pointers.push_back(buffer.data());
-              while (!done_.load()) {
-                  Ostra::CProcessContext context(nullptr, 0, pointers.data(), CQuorvel::kNumChannels, nullptr, 128);
-                  core.process(&context);
-                  for (float sample : buffers[0])
-                      if (!std::isfinite(sample))
-                          ++badSamples;
-                  ++blocks;
-              }
-          })
-    {
-    }
-    ~HostRender() { stop(); }
-    void waitFor(int32_t count) const
-    {
-        while (blocks.load() < count)
-            std::this_thread::yield();
-    }
-    void stop()
-    {
-        done_ = true;
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-    std::atomic<int32_t> badSamples{0};
-    std::atomic<int32_t> blocks{0};
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
 
 // The host renders notes through shaper 0 while the panel's split switch toggles and the
 // editor undoes and redoes the toggles: each reset of the voices' blocks lands between two
@@ -88,7 +42,7 @@ TEST(CShaperContainerThreads, SplitTogglesWhileNotesRenderThroughTheShaper)
 
     core.playKeyboardNote(60, 1.0f);
     core.playKeyboardNote(67, 1.0f);
-    HostRender host(core);
+    enginetest::HostRenderThread host(core);
     for (int32_t i = 0; i < 40; ++i) {
         split->setValue(i % 2 == 0 ? 1.0f : 0.0f);
         page.valueChanged(split);
@@ -121,7 +75,7 @@ TEST(CShaperContainerThreads, FirstRouteMakesTheVoiceStatesBesideTheRender)
     core.getModuleParameter(kParamKindShaper, 0, CShaperModule::kLevel)->setNormalized(1.0, 1);
 
     core.playKeyboardNote(60, 1.0f);
-    HostRender host(core);
+    enginetest::HostRenderThread host(core);
     host.waitFor(4);
     route_t& route = engine.presets().oscRouteTable[0][2];
     route.kind = kRouteShaper;

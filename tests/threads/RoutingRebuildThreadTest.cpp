@@ -2,64 +2,13 @@
 // notes: the compile works beside the render and only the publishing holds the processing lock.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cmath>
-#include <thread>
-#include <vector>
-
-#include "framework/IProcessContext.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/GeneratorSlot.h"
 #include "source/engine/routing/RouteTable.h"
 #include "source/presets/CQuorvelPreset.h"
 #include "support/engine/EngineTestHarness.h"
-
-namespace {
-
-// Blocks of 128 frames on a thread of their own until stopped, counting the main output's
-// samples that are not finite.
-class RoutingRebuildRender {
-public:
-    explicit RoutingRebuildRender(CQuorvel& core)
-        : thread_([this, &core] {
-              std::vector<std::vector<float>> buffers(CQuorvel::kNumChannels, std::vector<float>(128));
-              std::vector<float*> pointers;
-              for (auto& buffer : buffers)
-                  pointers.push_back(buffer.data());
-              while (!done_.load()) {
-                  Ostra::CProcessContext context(nullptr, 0, pointers.data(), CQuorvel::kNumChannels, nullptr, 128);
-                  core.process(&context);
-                  for (float sample : buffers[0])
-                      if (!std::isfinite(sample))
-                          ++badSamples;
-                  ++blocks;
-              }
-          })
-    {
-    }
-    ~RoutingRebuildRender() { stop(); }
-    void waitFor(int32_t count) const
-    {
-        while (blocks.load() < count)
-            std::this_thread::yield();
-    }
-    void stop()
-    {
-        done_ = true;
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-    std::atomic<int32_t> badSamples{0};
-    std::atomic<int32_t> blocks{0};
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
-
-}  // namespace
+#include "support/engine/HostRenderThread.h"
 
 // Oscillator 0's pitch route and an arpeggiator route switched on and off while its notes
 // sound and new ones start: the slot's routing fields change only between two blocks (the thread
@@ -82,7 +31,7 @@ TEST(RoutingRebuildThreads, PitchAndArpeggiatorRoutesToggledWhileNotesRender)
     };
 
     core.playKeyboardNote(60, 1.0f);
-    RoutingRebuildRender host(core);
+    enginetest::HostRenderThread host(core);
     host.waitFor(4);
     for (int32_t i = 0; i < 20; ++i) {
         setRoutes(i % 2 == 1, (i / 2) % 2 == 1);

@@ -120,7 +120,7 @@ void CShaperModule::renderVoice(voice_t* voice, float** block, int32_t frames)
     const bool changed = level != state.currentLevel;
     state.currentLevel = level;
     if (recompute_[v].load(std::memory_order_relaxed) || changed)
-        updateVoiceSettings(v);
+        updateVoiceSettings(state, v);
 
     // Acquired: a table curve is published only after its tables are loaded.
     const ShaperKernelSettings settings{curve_.load(std::memory_order_acquire),
@@ -134,9 +134,8 @@ void CShaperModule::renderVoice(voice_t* voice, float** block, int32_t frames)
     }
 }
 
-void CShaperModule::updateVoiceSettings(int32_t v)
+void CShaperModule::updateVoiceSettings(ShaperVoiceState& s, int32_t v)
 {
-    ShaperVoiceState& s = voices_.load(std::memory_order_relaxed)[v];
     s.updateLevel = s.currentLevel;
     s.velocityAmount = modulated01(kVelocity, v);
 
@@ -176,11 +175,11 @@ void CShaperModule::noteOn(voice_t* voice)
     if (getCurveNumber() == kShaperCurveSoftOversampled)
         s.converter.reset();
     addActiveVoice(v);
-    updateVoiceSettings(v);
+    updateVoiceSettings(s, v);
     // A new note starts at the current frequencies, without a glide.
     s.eq1Position = modulated01(kEq1Freq, v);
     s.eq2Position = modulated01(kEq2Freq, v);
-    updateVoiceSettings(v);
+    updateVoiceSettings(s, v);
     clearVoiceModulation(v);
     s.velocity = voice->velocity;
     s.blockCounter = 0;

@@ -92,7 +92,7 @@ private:
         mod_target_t* target = nullptr;
     };
 
-    void updateVoiceSettings(int32_t v);
+    void updateVoiceSettings(ShaperVoiceState& s, int32_t v);
     // The parameter's value with the voice's modulation, not limited.
     float modulated(float base, int32_t parameter, int32_t v) const;
     float modulated01(int32_t parameter, int32_t v) const;
