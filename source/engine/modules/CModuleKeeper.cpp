@@ -49,6 +49,10 @@ bool readStoredFlag(Core::CDataStore* store, int32_t position)
     return getStoredInt(store, key, &value) && value != 0;
 }
 
+// The keeper whose stored states this thread is loading: its own changes are not announced, while
+// an edit on another thread meanwhile is.
+thread_local const CModuleKeeper* keeperLoadingOnThisThread = nullptr;
+
 }  // namespace
 
 CModuleKeeper::CModuleKeeper(CUndoManager* manager) : core_(manager ? manager->getCore() : nullptr)
@@ -209,7 +213,7 @@ private:
 template <typename Call>
 void CModuleKeeper::announce(Call call)
 {
-    if (muted_)
+    if (keeperLoadingOnThisThread == this)
         return;
     std::vector<CModuleListener*> snapshot;
     {
@@ -449,10 +453,10 @@ void CModuleKeeper::loadModuleStates(Core::CDataStore* store)
     if (!store)
         return;
     struct MuteScope {
-        bool& flag;
-        explicit MuteScope(bool& f) : flag(f) { flag = true; }
-        ~MuteScope() { flag = false; }
-    } mute(muted_);
+        const CModuleKeeper* outer = keeperLoadingOnThisThread;
+        explicit MuteScope(const CModuleKeeper* keeper) { keeperLoadingOnThisThread = keeper; }
+        ~MuteScope() { keeperLoadingOnThisThread = outer; }
+    } mute(this);
 
     for (int32_t type = 0; type < kNumModuleTypes; ++type) {
         ModuleTypeRow& r = rows_[type];

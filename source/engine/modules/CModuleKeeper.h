@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "CORE/RelaxedAtomic.h"
 #include "source/engine/modules/ModuleType.h"
 #include "source/presets/CUndoManager.h"
 
@@ -22,7 +23,8 @@ class CDataStore;
 // adds and removes modules with undo and redo, tells its listeners about every change, and
 // stores the active flags in the preset tree ("keeper/%s", "ModuleState_%i").
 //
-// The modules run on the editor's thread or a preset-loading thread, without a lock of their own.
+// The modules run on the editor's thread or a preset-loading thread, without a lock of their own;
+// the active flags are whole-value atomics, and a load mutes only its own thread's announcements.
 // The one step that touches what the audio thread renders (an oscillator's link and voices)
 // takes the core's processing lock.
 //
@@ -93,8 +95,9 @@ public:
     CQuorvel* getCore() const { return core_; }
 
 private:
+    // The flag is read on the GUI thread while a load's job writes it.
     struct ModuleEntry {
-        bool active;
+        Core::RelaxedAtomic<bool> active;
         CBasicModule* module;
     };
     struct ModuleTypeRow {
@@ -132,5 +135,4 @@ private:
     std::vector<CModuleListener*> listeners_;
     RunningCall* runningCalls_ = nullptr;
     CQuorvel* core_;
-    bool muted_ = false;
 };
