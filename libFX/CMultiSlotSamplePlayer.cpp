@@ -222,8 +222,8 @@ CMultiSlotSamplePlayer::CMultiSlotSamplePlayer(int32_t slotCount)
             slot.spikeTable[i] = 1.0f - 3.0f * x / (2.0f * x + 1.0f);
         }
         slot.voicesPerSlot = voicesPerSlot_;
-        slot.voices.reset(new SampleSlotVoice[static_cast<size_t>(voicesPerSlot_)]());
-        slot.envelope.allocVoiceStates(voicesPerSlot_);
+        slot.voices = os::ZeroPageArray<SampleSlotVoice>(size_t(voicesPerSlot_));
+        slot.envelope.reserveVoiceStates(voicesPerSlot_);
         resetSlotEnvelope(s);
     }
 }
@@ -261,26 +261,27 @@ void CMultiSlotSamplePlayer::setVoicesPerSlot(int32_t count)
 {
     if (count < 1 || count == voicesPerSlot_)
         return;
-    // Everything is allocated before anything changes, so a failure leaves the old voices.
-    std::unique_ptr<std::unique_ptr<SampleSlotVoice[]>[]> fresh(
-        new (std::nothrow) std::unique_ptr<SampleSlotVoice[]>[static_cast<size_t>(slotCount_)]);
+    // Everything is reserved before anything changes, so a failure leaves the old voices. Fresh
+    // voices are zero bytes, which is stopped: nothing is written to them here.
+    std::unique_ptr<os::ZeroPageArray<SampleSlotVoice>[]> fresh(
+        new (std::nothrow) os::ZeroPageArray<SampleSlotVoice>[static_cast<size_t>(slotCount_)]);
     if (!fresh)
         return;
-    for (int32_t s = 0; s < slotCount_; ++s) {
-        fresh[s].reset(new (std::nothrow) SampleSlotVoice[static_cast<size_t>(count)]());
-        if (!fresh[s])
-            return;
+    try {
+        for (int32_t s = 0; s < slotCount_; ++s)
+            fresh[s] = os::ZeroPageArray<SampleSlotVoice>(size_t(count));
+    } catch (const std::bad_alloc&) {
+        return;
     }
     voicesPerSlot_ = count;
     for (int32_t s = 0; s < slotCount_; ++s) {
         SampleSlot& slot = slots_[s];
         slot.voices = std::move(fresh[s]);
+        slot.writtenVoices = 0;
         slot.voicesPerSlot = count;
-        slot.envelope.allocVoiceStates(count);
+        slot.envelope.reserveVoiceStates(count);
         slot.nextVoice = count > 1 ? 1 : 0;
         slot.currentVoice = 0;
-        for (int32_t v = 0; v < count; ++v)
-            stopVoice(slot, slot.voices[v]);
     }
 }
 
@@ -415,8 +416,9 @@ int32_t CMultiSlotSamplePlayer::startVoice(int32_t slotIndex, float velocity, fl
     const int32_t index = slot.nextVoice;
     slot.nextVoice = (index + 1) % voicesPerSlot_;
 
-    SampleSlotVoice& voice = slot.voices[index];
+    SampleSlotVoice& voice = writableVoice(slot, index);
     voice = SampleSlotVoice{};
+    voice.started = true;
     voice.chokeOffset = -1;
     // Reading starts no earlier than the first frame of the buffer.
     voice.position = std::max(0.0, double(float(slot.length) * slot.start + slot.startOffset));
@@ -438,7 +440,7 @@ int32_t CMultiSlotSamplePlayer::startVoice(int32_t slotIndex, float velocity, fl
     voice.rightGain = rightPanFactor(p) * level;
 
     if (slot.voiceMode == 0 && slot.currentVoice != index)
-        slot.voices[slot.currentVoice].chokeOffset = frameOffset;
+        writableVoice(slot, slot.currentVoice).chokeOffset = frameOffset;
     slot.currentVoice = index;
     return slotIndex * voicesPerSlot_ + index;
 }
@@ -448,9 +450,9 @@ void CMultiSlotSamplePlayer::renderVoice(int32_t globalVoice, float* const buffe
     if (!validVoice(globalVoice) || !buffers || !buffers[0] || !buffers[1] || frames <= 0)
         return;
     SampleSlot& slot = slots_[globalVoice / voicesPerSlot_];
-    SampleSlotVoice& voice = slot.voices[globalVoice % voicesPerSlot_];
     if (!slot.samples[0] || !slot.samples[1] || slot.length <= 0)
         return;
+    SampleSlotVoice& voice = writableVoice(slot, globalVoice % voicesPerSlot_);
     if (frames > slot.scratchLength) {
         assert(!"renderVoice beyond the maximum block size");
         zeroFrames(buffers, frames);
@@ -495,7 +497,11 @@ bool CMultiSlotSamplePlayer::isVoiceFinished(int32_t globalVoice) const
     if (!validVoice(globalVoice))
         return true;
     const SampleSlot& slot = slots_[globalVoice / voicesPerSlot_];
-    const SampleSlotVoice& voice = slot.voices[globalVoice % voicesPerSlot_];
+    const int32_t index = globalVoice % voicesPerSlot_;
+    // Past the last voice written the page may never have been touched: not read either.
+    if (index >= slot.writtenVoices || !slot.voices[index].started)
+        return true;
+    const SampleSlotVoice& voice = slot.voices[index];
     const int32_t limit = std::min(slot.length, static_cast<int32_t>(float(slot.length) * slot.end + kFinishMargin));
     return voice.position >= limit;
 }
@@ -506,7 +512,7 @@ void CMultiSlotSamplePlayer::releaseVoiceAt(int32_t globalVoice, int32_t slot, i
         assert(!"releaseVoiceAt: the voice does not belong to the slot");
         return;
     }
-    slots_[slot].voices[globalVoice % voicesPerSlot_].chokeOffset = frameOffset;
+    writableVoice(slots_[slot], globalVoice % voicesPerSlot_).chokeOffset = frameOffset;
 }
 
 int32_t CMultiSlotSamplePlayer::getCurrentVoice(int32_t slot) const
@@ -517,14 +523,15 @@ int32_t CMultiSlotSamplePlayer::getCurrentVoice(int32_t slot) const
 void CMultiSlotSamplePlayer::setVoiceState(int32_t slot, int32_t globalVoice, int32_t value)
 {
     if (validSlot(slot) && globalVoice >= 0)
-        slots_[slot].voices[globalVoice % voicesPerSlot_].mark = value;
+        writableVoice(slots_[slot], globalVoice % voicesPerSlot_).mark = value;
 }
 
 int32_t CMultiSlotSamplePlayer::getVoiceState(int32_t slot, int32_t globalVoice) const
 {
     if (!validSlot(slot) || globalVoice < 0)
         return 0;
-    return slots_[slot].voices[globalVoice % voicesPerSlot_].mark;
+    const int32_t index = globalVoice % voicesPerSlot_;
+    return index < slots_[slot].writtenVoices ? slots_[slot].voices[index].mark : 0;
 }
 
 int32_t CMultiSlotSamplePlayer::getSlotPlayPosition(int32_t slotIndex) const
@@ -532,6 +539,8 @@ int32_t CMultiSlotSamplePlayer::getSlotPlayPosition(int32_t slotIndex) const
     if (!validSlot(slotIndex))
         return -1;
     const SampleSlot& slot = slots_[slotIndex];
+    if (slot.currentVoice >= slot.writtenVoices || !slot.voices[slot.currentVoice].started)
+        return -1;
     const SampleSlotVoice& voice = slot.voices[slot.currentVoice];
     const int32_t playing = std::min(static_cast<int32_t>(kFinishMargin + float(slot.length) * slot.end), slot.length);
     if (!(voice.position < playing))
@@ -543,7 +552,7 @@ int32_t CMultiSlotSamplePlayer::getSlotPlayPosition(int32_t slotIndex) const
     return cursor < 0 ? -1 : cursor;
 }
 
-SampleSlotVoice& CMultiSlotSamplePlayer::voiceAt(int32_t globalVoice)
+const SampleSlotVoice& CMultiSlotSamplePlayer::voiceAt(int32_t globalVoice) const
 {
     return slots_[globalVoice / voicesPerSlot_].voices[globalVoice % voicesPerSlot_];
 }
@@ -557,9 +566,18 @@ void CMultiSlotSamplePlayer::stopVoice(SampleSlot& slot, SampleSlotVoice& voice)
     voice.spikeRemaining = -1;
 }
 
+SampleSlotVoice& CMultiSlotSamplePlayer::writableVoice(SampleSlot& slot, int32_t index)
+{
+    if (index >= slot.writtenVoices)
+        slot.writtenVoices = index + 1;
+    return slot.voices[index];
+}
+
+// The voices past the last one written are stopped already (zero bytes), and so are their
+// envelope states: a stop writes nothing there.
 void CMultiSlotSamplePlayer::stopSlotVoices(SampleSlot& slot)
 {
-    for (int32_t v = 0; v < voicesPerSlot_; ++v) {
+    for (int32_t v = 0; v < slot.writtenVoices; ++v) {
         stopVoice(slot, slot.voices[v]);
         slot.envelope.stopVoice(v);
     }

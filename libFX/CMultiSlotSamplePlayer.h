@@ -4,10 +4,11 @@
 #include <memory>
 
 #include "libFX/SampleSlotEnvelope.h"
+#include "platform/os/OsVirtualMemory.h"
 
 namespace libFX {
 
-// One playing instance of a slot's sample.
+// One playing instance of a slot's sample. Zero bytes are a stopped voice, never started.
 struct SampleSlotVoice {
     bool fadeActive;
     int32_t fadeCounter;
@@ -26,6 +27,7 @@ struct SampleSlotVoice {
     float smoothedVolume, smoothedGain, smoothedPan;
     float leftGain, rightGain;  // reached at the end of the last ramped block
     bool reverse;
+    bool started;           // by startVoice; until then the voice reads as stopped
 };
 
 // One stereo sample with its playback settings, amplitude envelope and voices.
@@ -56,7 +58,9 @@ struct SampleSlot {
     float transpose = 0.0f;       // semitones
     float end = 1.0f;             // fractions of the length
     float start = 0.0f;
-    std::unique_ptr<SampleSlotVoice[]> voices;
+    // In zero pages: most voices of a slot never play, and a voice costs memory once written.
+    os::ZeroPageArray<SampleSlotVoice> voices;
+    int32_t writtenVoices = 0;    // the voices from here on hold zero bytes
     int32_t voicesPerSlot = 0;
     int32_t nextVoice = 1;        // round robin; the first start uses voice 1
     int32_t currentVoice = 0;
@@ -148,7 +152,7 @@ public:
 protected:
     // The drum kit reaches its slot records (the envelope-on flag among them) directly.
     SampleSlot& slotAt(int32_t slot) { return slots_[slot]; }
-    SampleSlotVoice& voiceAt(int32_t globalVoice);
+    const SampleSlotVoice& voiceAt(int32_t globalVoice) const;
 
 private:
     bool validSlot(int32_t slot) const { return slot >= 0 && slot < slotCount_; }
@@ -156,6 +160,8 @@ private:
     {
         return globalVoice >= 0 && globalVoice < slotCount_ * voicesPerSlot_;
     }
+    // Every write to a voice takes it from here, so that a stop visits only voices written.
+    static SampleSlotVoice& writableVoice(SampleSlot& slot, int32_t index);
     void stopSlotVoices(SampleSlot& slot);
     void stopVoice(SampleSlot& slot, SampleSlotVoice& voice);
     void releaseSampleData(SampleSlot& slot, float* const* keep);

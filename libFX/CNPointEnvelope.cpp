@@ -62,7 +62,7 @@ CNPointEnvelope::~CNPointEnvelope()
         m_BuiltInState.releaseSegment = NPointNode{};
         changed = true;
     }
-    delete[] m_VoiceStates;
+    releaseVoiceStates();
 }
 
 void CNPointEnvelope::setRanges(float minLevelIn, float maxLevelIn, float minTimeIn, float maxTimeIn,
@@ -335,17 +335,42 @@ bool CNPointEnvelope::consumeChanged(bool clear)
     return was;
 }
 
-NPointVoiceState* CNPointEnvelope::allocVoiceStates(int32_t count)
+void CNPointEnvelope::releaseVoiceStates()
 {
-    delete[] m_VoiceStates;
+    if (!m_ReservedStates.get())
+        delete[] m_VoiceStates;
+    m_ReservedStates = os::ZeroPageArray<NPointVoiceState>();
     m_VoiceStates = nullptr;
     m_NumVoiceStates = 0;
+    m_WrittenStates.store(0, std::memory_order_relaxed);
+}
+
+NPointVoiceState* CNPointEnvelope::allocVoiceStates(int32_t count)
+{
+    releaseVoiceStates();
     if (count <= 0)
         return nullptr;
     m_VoiceStates = new (std::nothrow) NPointVoiceState[count]();
-    if (m_VoiceStates)
+    if (m_VoiceStates) {
         m_NumVoiceStates = count;
+        m_WrittenStates.store(count, std::memory_order_relaxed);
+    }
     return m_VoiceStates;
+}
+
+bool CNPointEnvelope::reserveVoiceStates(int32_t count)
+{
+    releaseVoiceStates();
+    if (count <= 0)
+        return false;
+    try {
+        m_ReservedStates = os::ZeroPageArray<NPointVoiceState>(size_t(count));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_VoiceStates = m_ReservedStates.get();
+    m_NumVoiceStates = count;
+    return true;
 }
 
 NPointVoiceState* CNPointEnvelope::getVoiceState(int32_t index)
@@ -353,6 +378,8 @@ NPointVoiceState* CNPointEnvelope::getVoiceState(int32_t index)
     if (!m_VoiceStates)
         return nullptr;
     assert(index >= 0 && index < m_NumVoiceStates);
+    if (index >= m_WrittenStates.load(std::memory_order_relaxed))
+        m_WrittenStates.store(index + 1, std::memory_order_relaxed);
     return &m_VoiceStates[index];
 }
 
@@ -450,9 +477,12 @@ void CNPointEnvelope::reseatSustain()
     m_SustainPoint = node ? node : lastPoint;
 }
 
+// A state never handed out stays zero: whoever takes it triggers it first, which sets what
+// this would.
 void CNPointEnvelope::resetVoiceStatesToStart()
 {
-    for (int32_t i = 0; i < m_NumVoiceStates; ++i) {
+    const int32_t written = getWrittenVoiceStates();
+    for (int32_t i = 0; i < written; ++i) {
         NPointVoiceState& state = m_VoiceStates[i];
         state.direction = 1.0f;
         state.releaseCountdown = -1;
@@ -466,7 +496,8 @@ void CNPointEnvelope::resetVoiceStatesToStart()
 
 void CNPointEnvelope::zeroVoiceStates()
 {
-    for (int32_t i = 0; i < m_NumVoiceStates; ++i)
+    const int32_t written = getWrittenVoiceStates();
+    for (int32_t i = 0; i < written; ++i)
         m_VoiceStates[i] = NPointVoiceState{};
 }
 
@@ -498,7 +529,8 @@ void CNPointEnvelope::detachFromNode(NPointNode* removed)
         if (copy.loopEnd == removed)
             copy.loopEnd = nullptr;
     };
-    for (int32_t i = 0; i < m_NumVoiceStates; ++i) {
+    const int32_t written = getWrittenVoiceStates();
+    for (int32_t i = 0; i < written; ++i) {
         NPointVoiceState& state = m_VoiceStates[i];
         if (state.segment == removed)
             state.segment = removed->prev;

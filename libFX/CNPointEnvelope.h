@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+
+#include "platform/os/OsVirtualMemory.h"
 
 namespace Core::Threads {
 struct Lock;
@@ -111,8 +114,15 @@ public:
     bool consumeChanged(bool clear);
     // Replaces the voice-state array with count zeroed states; takes no lock.
     NPointVoiceState* allocVoiceStates(int32_t count);
+    // The same in zero pages, for states most of which may never play: a state costs memory once
+    // it is handed out, and the envelope's own passes over the states skip those never handed
+    // out. False, with no states, when the pages are refused.
+    bool reserveVoiceStates(int32_t count);
+    // Handing a state out counts it as written: the caller may write through the pointer.
     NPointVoiceState* getVoiceState(int32_t index);
     int32_t getNumVoiceStates() const { return m_NumVoiceStates; }
+    // The states from here on were never handed out and still hold zero bytes.
+    int32_t getWrittenVoiceStates() const { return m_WrittenStates.load(std::memory_order_relaxed); }
     NPointVoiceState* getBuiltInState() { return &m_BuiltInState; }
     NPointNode* getSustainPoint() const { return m_SustainPoint; }
     void setSpeed(float value) { speed = value; }
@@ -186,6 +196,7 @@ private:
     void reseatSustain();
     void resetVoiceStatesToStart();
     void zeroVoiceStates();
+    void releaseVoiceStates();
     void freeNodes();
     void detachFromNode(NPointNode* removed);
     void placeState(NPointVoiceState& state, double position, double leadIn, double loopLength);
@@ -202,6 +213,9 @@ private:
     NPointVoiceState m_BuiltInState;
     NPointVoiceState* m_VoiceStates = nullptr;
     int32_t m_NumVoiceStates = 0;
+    // Raised on the audio thread as voices start; the editor's passes over the states read it.
+    std::atomic<int32_t> m_WrittenStates{0};
+    os::ZeroPageArray<NPointVoiceState> m_ReservedStates;  // holds m_VoiceStates when reserved
 };
 
 }  // namespace libFX

@@ -279,7 +279,8 @@ void CNPointEnvelope::resyncStates()
         return;  // placement leaves non-looping states on their segment and phase
     const double leadIn = measureLength(1);
     const double loopLength = foldLoopLength();
-    for (int32_t i = 0; i < m_NumVoiceStates; ++i) {
+    const int32_t written = getWrittenVoiceStates();
+    for (int32_t i = 0; i < written; ++i) {
         NPointVoiceState& state = m_VoiceStates[i];
         if (state.active && !state.released)
             placeState(state, double(state.samplePosition), leadIn, loopLength);
@@ -296,7 +297,8 @@ bool CNPointEnvelope::placesStatesAgain() const
     auto placed = [](const NPointVoiceState& state) { return !state.released && state.samplePosition > 0; };
     if (placed(m_BuiltInState))
         return true;
-    for (int32_t i = 0; i < m_NumVoiceStates; ++i)
+    const int32_t written = getWrittenVoiceStates();
+    for (int32_t i = 0; i < written; ++i)
         if (m_VoiceStates[i].active && placed(m_VoiceStates[i]))
             return true;
     return false;

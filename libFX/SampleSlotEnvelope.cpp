@@ -70,6 +70,9 @@ void SampleSlotEnvelope::restartVoice(int32_t voice)
 
 void SampleSlotEnvelope::stopVoice(int32_t voice)
 {
+    // A state never handed out is stopped already; writing it would only cost its page.
+    if (voice >= getWrittenVoiceStates())
+        return;
     restartVoice(voice);
     if (voice >= 0 && voice < getNumVoiceStates())
         getVoiceState(voice)->active = false;

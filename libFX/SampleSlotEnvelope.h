@@ -26,6 +26,7 @@ public:
     void resetToFlat();
     // The play state kept with a voice; playback reads the table instead.
     void restartVoice(int32_t voice);
+    // Writes nothing to a state never handed out.
     void stopVoice(int32_t voice);
 
     float table[kTableSteps + 1] = {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -611,6 +612,51 @@ TEST(CDrumKitModuleVoices, RetriggerStepCutsThePreviousVoiceOfAPolyphonicSlot)
         EXPECT_NEAR(peakOf(drums.block(), 0, DrumEngine::kBlock) / one, row.ratio, 0.1f);
         EXPECT_EQ(kit.getVoiceState(2, kit.getCurrentVoice(2)), row.restart ? 1 : 0);
     }
+}
+
+// The kit's voices are first written when they start. Through the dispatcher (sequencer steps
+// with marks and retriggers on a slot's voice 0 that never played, monophonic slots, notes and
+// their note-offs) a kit renders the same bits as one whose every voice was written first:
+// started on every slot, then stopped by a sample load.
+TEST(CDrumKitModuleVoices, AKitPlaysTheSameWhetherItsVoicesWereFirstWrittenByTheirStartOrUpFront)
+{
+    std::vector<float> outs[2];
+    for (const bool upFront : {false, true}) {
+        SCOPED_TRACE(upFront ? "written up front" : "written by their start");
+        DrumEngine drums;
+        CDrumKitModule& kit = drums.kit();
+        auto loadAll = [&kit] {
+            for (int32_t s = 0; s < CDrumKitModule::kNumSlots; ++s)
+                kit.setSlotSample(s, sineDrumSample(0.04f + 0.01f * float(s), 3000 + 700 * s));
+        };
+        loadAll();
+        if (upFront) {
+            libFX::CMultiSlotSamplePlayer& player = kit.getSamplePlayer();
+            for (int32_t s = 0; s < CDrumKitModule::kNumSlots; ++s)
+                for (int32_t v = 0; v < player.getVoicesPerSlot(); ++v)
+                    player.startVoice(s, 0.5f, 0.0f, 0.0f, 1.0f, v % 64);
+            loadAll();
+        }
+        kit.setSlotVoiceMode(7, 0);
+        std::vector<float>& out = outs[upFront ? 1 : 0];
+        auto keep = [&out](const std::vector<float>& block) { out.insert(out.end(), block.begin(), block.end()); };
+        CModuleDispatcher& d = drums.dispatcher();
+        d.onDrumStep(2, 1.0f, 0.0f, 0.0f, 1.0f, 0, false, 1, 0.0f);
+        d.onDrumStep(4, 0.8f, 0.0f, 0.0f, 1.0f, 100, true, 0, 0.0f);
+        d.onDrumStep(7, 0.9f, 0.0f, 0.0f, 1.0f, 30, false, 0, 0.0f);
+        keep(drums.block());
+        d.onDrumStep(2, 1.0f, 0.0f, 0.0f, 1.0f, 96, false, 0, 0.0f);
+        d.onDrumStep(7, 0.6f, 0.0f, 0.0f, 1.0f, 200, false, 0, 0.0f);
+        keep(drums.block({enginetest::midi(0, 0x90, 60, 127), enginetest::midi(10, 0x90, 69, 90)}));
+        for (int i = 0; i < 3; ++i)
+            keep(drums.block());
+        keep(drums.block({enginetest::midi(40, 0x80, 60, 0), enginetest::midi(50, 0x90, 71, 100)}));
+        for (int i = 0; i < 12; ++i)
+            keep(drums.block());
+    }
+    ASSERT_EQ(outs[0].size(), outs[1].size());
+    EXPECT_EQ(0, std::memcmp(outs[0].data(), outs[1].data(), outs[0].size() * sizeof(float)));
+    EXPECT_GT(peakOf(outs[0], 0, int32_t(outs[0].size())), 0.01f) << "the kit sounds";
 }
 
 }  // namespace

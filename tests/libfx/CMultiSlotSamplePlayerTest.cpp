@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "CORE/VectorOps.h"
 #include "EffectBlockTestSupport.h"
+#include "support/PageWriteCounter.h"
 #include "support/TestSupport.h"
 
 using libFX::CMultiSlotSamplePlayer;
@@ -665,4 +667,151 @@ TEST(CMultiSlotSamplePlayer, VoicesPerSlotGiveNewStoppedVoicesThatStillPlay)
             EXPECT_EQ(out.left[10], 1.0f) << "it sounds";
         }
     }
+}
+
+namespace {
+
+constexpr int32_t kKitVoices = 177;  // the drum kit's voices per slot at 44,100 Hz
+
+// Everything a caller of the player can see after a step: each slot's current voice, its mark,
+// play cursor and whether it has finished, and the finish of every voice.
+std::vector<int32_t> observe(const CMultiSlotSamplePlayer& player)
+{
+    std::vector<int32_t> seen;
+    for (int32_t s = 0; s < player.getSlotCount(); ++s) {
+        const int32_t current = player.getCurrentVoice(s);
+        seen.push_back(current);
+        seen.push_back(player.getVoiceState(s, current));
+        seen.push_back(player.getSlotPlayPosition(s));
+    }
+    for (int32_t v = 0; v < player.getSlotCount() * player.getVoicesPerSlot(); ++v)
+        seen.push_back(player.isVoiceFinished(v) ? 1 : 0);
+    return seen;
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+}  // namespace
+
+// A kit's voices are first written when they start. A kit whose every voice and envelope state
+// was written (started, then stopped by a sample load) before it plays must sound and report the
+// same, bit for bit: monophonic chokes and marks on a voice never started, round robin past
+// voice 0, a reversed slot with its envelope, stops, resets and envelope edits while voices play,
+// and voices rendered after a stop.
+TEST(CMultiSlotSamplePlayer, AKitPlaysTheSameWhetherItsVoicesWereFirstWrittenByTheirStartOrUpFront)
+{
+    const Sample a(testsupport::noise(6000, 11), testsupport::noise(6000, 12));
+    const Sample b(testsupport::noise(2500, 13), testsupport::noise(2500, 14));
+    Player fresh(12), upFront(12);
+    for (Player* player : {&fresh, &upFront}) {
+        player->setVoicesPerSlot(kKitVoices);
+        for (int32_t s = 0; s < 12; ++s)
+            player->load(s, a, s % 2 == 0);
+        player->setSlotParameter(3, CMultiSlotSamplePlayer::kLowPass, 0.4f);
+        player->setSlotParameter(3, CMultiSlotSamplePlayer::kHighPass, 0.1f);
+        player->setSlotParameter(5, CMultiSlotSamplePlayer::kTranspose, 3.5f);
+        player->setSlotParameter(7, CMultiSlotSamplePlayer::kSpike, 0.8f);
+        player->setSlotReverse(8, true);
+        player->setSlotVoiceMode(2, 0);
+    }
+    for (int32_t s = 0; s < 12; ++s)
+        for (int32_t v = 0; v < kKitVoices; ++v)
+            upFront.start(s, 0.5f, v % 7);
+    for (int32_t s = 0; s < 12; ++s)
+        upFront.load(s, a, s % 2 == 0);  // stops every voice of the slot
+    ASSERT_EQ(observe(fresh), observe(upFront));
+
+    struct Run {
+        Player& player;
+        std::vector<int32_t> voices;
+        std::vector<float> out;
+    };
+    Run runs[2] = {{fresh, {}, {}}, {upFront, {}, {}}};
+    // One step of the script on both kits, then one block of every voice started so far.
+    auto step = [&](auto action) {
+        for (Run& run : runs) {
+            action(run);
+            for (int32_t voice : run.voices) {
+                std::vector<float> l(kBlock, 9.0f), r(kBlock, 9.0f);
+                float* buffers[2] = {l.data(), r.data()};
+                run.player.renderVoice(voice, buffers, kBlock);
+                run.out.insert(run.out.end(), l.begin(), l.end());
+                run.out.insert(run.out.end(), r.begin(), r.end());
+            }
+        }
+        EXPECT_EQ(observe(runs[0].player), observe(runs[1].player));
+    };
+    // The sequencer's marks land on the current voice, voice 0 before any start.
+    step([](Run& run) { run.player.setVoiceState(4, run.player.getCurrentVoice(4), 1); });
+    // Monophonic: the first start chokes voice 0, never started.
+    step([](Run& run) { run.voices.push_back(run.player.start(2, 0.9f, 5)); });
+    step([](Run& run) { run.voices.push_back(run.player.start(2, 0.7f, 20)); });
+    for (int32_t s : {0, 3, 5, 7, 8, 11})
+        step([s](Run& run) { run.voices.push_back(run.player.start(s, 0.8f, s)); });
+    step([](Run& run) { run.player.releaseVoiceAt(run.voices[3], 3, 30); });
+    step([](Run& run) { run.player.getSlotEnvelope(0)->removePoint(1); });
+    step([](Run& run) { run.player.getSlotEnvelope(0)->setMode(libFX::CNPointEnvelope::kModeLoop); });
+    // Round robin through every voice of slot 9 and on past voice 0.
+    step([](Run& run) {
+        for (int32_t i = 0; i < kKitVoices + 3; ++i)
+            run.player.start(9, 0.6f, i % 50);
+        run.voices.push_back(run.player.getCurrentVoice(9));
+    });
+    step([](Run& run) { run.player.resetSlotVoices(3); });
+    step([&b](Run& run) { run.player.load(5, b); });
+    for (int i = 0; i < 40; ++i)
+        step([](Run&) {});
+    step([](Run& run) { run.player.stopAllVoices(); });
+    step([](Run& run) { run.voices.push_back(run.player.start(6, 1.0f, 0)); });
+    for (int i = 0; i < 20; ++i)
+        step([](Run&) {});
+
+    EXPECT_TRUE(sameBits(runs[0].out, runs[1].out));
+    EXPECT_FALSE(testsupport::isSilent(runs[0].out, 0.0f)) << "the kit sounds";
+}
+
+// The slots' voices and envelope states are reserved in zero pages. Building the kit, loading
+// its samples, stopping and resetting its voices and resetting its envelopes write none of
+// them; a start writes the pages of its voice and its envelope state only.
+TEST(CMultiSlotSamplePlayer, OnlyVoicesThatStartWriteTheirPages)
+{
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
+    const Sample sample(dc(3000));
+    testsupport::PageWriteCounter counter;
+    Player player(12);
+    player.setVoicesPerSlot(kKitVoices);
+    const long built = counter.pagesWritten();
+
+    for (int32_t s = 0; s < 12; ++s) {
+        player.load(s, sample, true);
+        player.resetSlotVoices(s);
+        player.resetSlotEnvelope(s);
+        player.getSlotEnvelope(s)->setMode(libFX::CNPointEnvelope::kModeLoop);
+    }
+    player.stopAllVoices();
+    EXPECT_EQ(counter.pagesWritten(), built) << "stops and loads wrote voices that never played";
+    for (int32_t s = 0; s < 12; ++s)
+        EXPECT_EQ(player.getSlotPlayPosition(s), -1);
+
+    std::vector<int32_t> voices;
+    for (int32_t s = 0; s < 12; ++s)
+        voices.push_back(player.start(s));
+    for (int32_t voice : voices)
+        render(player, voice, 256);
+    const long started = counter.pagesWritten() - built;
+    // A voice and its envelope state: a page each, or two where a record crosses a page end.
+    EXPECT_GE(started, 24);
+    EXPECT_LE(started, 48);
+    for (int32_t voice : voices)
+        EXPECT_FALSE(player.isVoiceFinished(voice));
+
+    player.stopAllVoices();
+    for (int32_t s = 0; s < 12; ++s)
+        player.load(s, sample);
+    EXPECT_EQ(counter.pagesWritten() - built, started);
+    for (int32_t voice : voices)
+        EXPECT_TRUE(player.isVoiceFinished(voice));
 }
