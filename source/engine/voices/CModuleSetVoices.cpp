@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
@@ -26,51 +25,27 @@ namespace {
 constexpr int32_t kNumOscillators = 8;
 using OscillatorKinds::kGranular;
 using OscillatorKinds::kSamplePlayer;
-using OscillatorKinds::kTableGenerator;
 
-// Rows that act on the whole oscillator: a voice start does not apply them per voice. A table by
-// row, for the voice-start rows of each generator mode and an oscillator in none of them.
-constexpr std::array<bool, COscillator::kNumParameters> kActsOnWholeOscillator = [] {
-    constexpr int32_t kRows[] = {7,  9,  10, 12, 13, 15, 16, 17, 18,  19,  21,  24,  25,  26,  27,  33,  34,  35,
-                                 36, 37, 39, 40, 43, 44, 45, 46, 79, 118, 119, 122, 131, 133, 135, 137, 138, 160};
-    std::array<bool, COscillator::kNumParameters> table{};
-    for (int32_t row : kRows)
-        table[size_t(row)] = true;
+// For each row, the generator modes whose voice starts apply it to the new voice (bit 0 the table
+// generator, 1 the sample player, 2 granular; bit 3 any other mode): none for the rows that act
+// on the whole oscillator, and a mode's bit only where the row writes something in that mode.
+// Looked up for each of the oscillator's rows at every voice start, so kept as a table by row.
+constexpr uint8_t kOtherModes = 8;
+constexpr std::array<uint8_t, COscillator::kNumParameters> kVoiceStartModes = [] {
+    constexpr int32_t kWholeOscillatorRows[] = {7,   9,   10,  12,  13,  15,  16,  17,  18,  19,  21,  24,  25,
+                                                26,  27,  33,  34,  35,  36,  37,  39,  40,  43,  44,  45,  46,
+                                                79,  118, 119, 122, 131, 133, 135, 137, 138, 160};
+    std::array<uint8_t, COscillator::kNumParameters> table{};
+    for (int32_t row = 0; row < COscillator::kNumParameters; ++row) {
+        table[size_t(row)] = kOtherModes;
+        for (int32_t mode = 0; mode < 3; ++mode)
+            if (!oscapply::rowIdleForListedVoices(row, mode))
+                table[size_t(row)] |= uint8_t(1u << mode);
+    }
+    for (int32_t row : kWholeOscillatorRows)
+        table[size_t(row)] = 0;
     return table;
 }();
-
-bool actsOnWholeOscillator(int32_t row) { return kActsOnWholeOscillator[size_t(row)]; }
-
-// The rows a voice start applies in a generator mode, 64 to a word: those that act on the voice,
-// less the ones that write nothing in the mode.
-constexpr uint64_t voiceStartRowWord(int32_t mode, int32_t word)
-{
-    uint64_t bits = 0;
-    for (int32_t b = 0; b < 64; ++b) {
-        const int32_t row = word * 64 + b;
-        if (row < COscillator::kNumParameters && !kActsOnWholeOscillator[size_t(row)] &&
-            !oscapply::rowIdleForListedVoices(row, mode))
-            bits |= uint64_t(1) << b;
-    }
-    return bits;
-}
-
-// In row order. The words are constants of the code: a table of them would move the text after it.
-template <int32_t Mode>
-void applyVoiceStartRows(COscillator& o, voice_t* const* list)
-{
-    static_assert(COscillator::kNumParameters <= 3 * 64);
-    auto apply = [&](uint64_t bits, int32_t first) {
-        for (; bits; bits &= bits - 1)
-            o.applyParameter(first + std::countr_zero(bits), list, 1);
-    };
-    constexpr uint64_t first = voiceStartRowWord(Mode, 0);
-    constexpr uint64_t second = voiceStartRowWord(Mode, 1);
-    constexpr uint64_t third = voiceStartRowWord(Mode, 2);
-    apply(first, 0);
-    apply(second, 64);
-    apply(third, 128);
-}
 
 CQuorvelPreset* presetsOf(CModuleDispatcher* dispatcher)
 {
@@ -126,14 +101,10 @@ void CModuleSetVoices::applyOscillatorVoiceParameters(int32_t oscillator, voice_
             return;
         o.setVoiceTriggerValue(voice, 0);
         const COscillator::VoiceStartPass pass(o);
-        switch (o.generatorMode) {
-        case kTableGenerator: applyVoiceStartRows<kTableGenerator>(o, list); return;
-        case kSamplePlayer: applyVoiceStartRows<kSamplePlayer>(o, list); return;
-        case kGranular: applyVoiceStartRows<kGranular>(o, list); return;
-        default: break;
-        }
+        const int32_t g = o.generatorMode;
+        const uint8_t mode = g >= 0 && g < 3 ? uint8_t(1u << g) : kOtherModes;
         for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
-            if (!actsOnWholeOscillator(row))
+            if (kVoiceStartModes[size_t(row)] & mode)
                 o.applyParameter(row, list, 1);
     });
 }
