@@ -1,7 +1,7 @@
 // A voice start applies the oscillator's per-voice rows to the new voice in one pass, working
 // out the FM/AM settings that rows 31 and 32 both feed once: the new voice's players must end
 // as if each FM/AM row were applied to it on its own, while the voices already sounding keep
-// what they had.
+// what they had; the rows that write nothing in the oscillator's mode it leaves out.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,9 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "CORE/Lock.h"
 #include "source/engine/CModuleDispatcher.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/oscillator/COscillator.h"
+#include "source/engine/oscillator/OscillatorKinds.h"
+#include "source/engine/oscillator/OscillatorVoiceStartRows.h"
+#include "source/engine/wavetable/CStackLayerPlayer.h"
 #include "source/engine/wavetable/CWavePlayer.h"
 #include "source/engine/voices/CVoicePool.h"
 #include "source/engine/voices/voice_t.h"
@@ -145,4 +149,69 @@ TEST(VoiceStartParameters, ANoteStartLeavesTheVoicesModulationRowsCleared)
     EXPECT_EQ(uncleared, 0);
     const int32_t other = v == 0 ? 1 : 0;
     EXPECT_EQ(oscillator.paramMods[0].valuesA[other], 0.25f) << "another voice keeps its rows";
+}
+
+namespace voicestarttest {
+
+// The bytes of what a row applied to one voice can write: the voice's record, its 35 players and
+// the stack slots' options.
+std::vector<unsigned char> voiceBytes(COscillator& oscillator, int32_t v)
+{
+    std::vector<unsigned char> bytes;
+    auto add = [&bytes](const void* data, size_t size) {
+        const auto* first = static_cast<const unsigned char*>(data);
+        bytes.insert(bytes.end(), first, first + size);
+    };
+    add(&oscillator.voices[v], sizeof(OscVoice));
+    add(oscillator.stackSlotOptions, sizeof(oscillator.stackSlotOptions));
+    for (int32_t g = 0; g < COscillator::kGroups; ++g)
+        for (int32_t k = 0; k < COscillator::kSlotsPerGroup; ++k) {
+            if (oscillator.generatorMode == OscillatorKinds::kTableGenerator) {
+                if (const WavePlayerState* state = oscillator.slotWavePlayer(v, g, k).state)
+                    add(state, sizeof(WavePlayerState));
+            } else {
+                add(&oscillator.slotLayerPlayer(v, g, k), sizeof(CStackLayerPlayer));
+            }
+        }
+    return bytes;
+}
+
+}  // namespace voicestarttest
+
+// A voice start leaves out the rows that write nothing in the oscillator's generator mode. Each of
+// them, given a value of its own after the start and applied to the started voice, must leave
+// the voice as the start did; a row left out that did write would change it.
+TEST(VoiceStartParameters, RowsLeftOutOfAVoiceStartWriteNothingInTheirMode)
+{
+    using namespace voicestarttest;
+    for (const int32_t mode : {OscillatorKinds::kTableGenerator, OscillatorKinds::kGranular}) {
+        SCOPED_TRACE(mode);
+        enginetest::EngineTestHarness engine;
+        COscillator& oscillator = engine.oscillator(0);
+        oscillator.setGeneratorMode(mode);
+        engine.dispatcher().noteOn(60, 1.0f, 0, 0);
+        voice_t* voice = newestVoice(engine, 0);
+        ASSERT_NE(voice, nullptr);
+        const int32_t v = voice->poolPosition;
+        voice_t* const list[1] = {voice};
+
+        RowValues idle;
+        for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
+            if (oscapply::rowIdleForListedVoices(row, mode))
+                idle.push_back({row, row % 2 ? 0.73f : 0.21f});
+        ASSERT_FALSE(idle.empty());
+        // The worker's table steps write the voice record under this lock.
+        Core::Threads::ScopedLock worker(engine.dispatcher().getWorkerLock());
+        const std::vector<unsigned char> started = voiceBytes(oscillator, v);
+        storeOnly(engine, idle);
+        for (const auto& [row, value] : idle) {
+            oscillator.applyParameter(row, list, 1);
+            EXPECT_EQ(voiceBytes(oscillator, v), started) << "row " << row;
+        }
+        // A row the start applies does write: the check sees a change where there is one.
+        const RowValues transpose = {{3, 0.9f}};
+        storeOnly(engine, transpose);
+        oscillator.applyParameter(3, list, 1);
+        EXPECT_NE(voiceBytes(oscillator, v), started);
+    }
 }

@@ -81,6 +81,8 @@ struct VoiceSelection {
 
 }  // namespace
 
+// A case that writes nothing in a generator mode is listed in OscillatorVoiceStartRows.h, which
+// voice starts skip.
 void COscillator::applyParameter(int32_t p, voice_t* const* voiceList, int32_t count)
 {
     if (!voiceMemory || p < 0 || p > kLastParameter)

@@ -12,6 +12,7 @@
 #include "source/engine/modules/CMasterMixer.h"
 #include "source/engine/oscillator/COscillator.h"
 #include "source/engine/oscillator/OscillatorKinds.h"
+#include "source/engine/oscillator/OscillatorVoiceStartRows.h"
 #include "source/engine/pitch/CPitchModule.h"
 #include "source/engine/shaper/CShaperModule.h"
 #include "source/engine/trancegate/CTranceGateModule.h"
@@ -25,18 +26,26 @@ constexpr int32_t kNumOscillators = 8;
 using OscillatorKinds::kGranular;
 using OscillatorKinds::kSamplePlayer;
 
-// Rows that act on the whole oscillator: a voice start does not apply them per voice. Looked up
-// for each of the oscillator's rows at every voice start, so kept as a table by row.
-constexpr std::array<bool, COscillator::kNumParameters> kActsOnWholeOscillator = [] {
-    constexpr int32_t kRows[] = {7,  9,  10, 12, 13, 15, 16, 17, 18,  19,  21,  24,  25,  26,  27,  33,  34,  35,
-                                 36, 37, 39, 40, 43, 44, 45, 46, 79, 118, 119, 122, 131, 133, 135, 137, 138, 160};
-    std::array<bool, COscillator::kNumParameters> table{};
-    for (int32_t row : kRows)
-        table[size_t(row)] = true;
+// For each row, the generator modes whose voice starts apply it to the new voice (bit 0 the table
+// generator, 1 the sample player, 2 granular; bit 3 any other mode): none for the rows that act
+// on the whole oscillator, and a mode's bit only where the row writes something in that mode.
+// Looked up for each of the oscillator's rows at every voice start, so kept as a table by row.
+constexpr uint8_t kOtherModes = 8;
+constexpr std::array<uint8_t, COscillator::kNumParameters> kVoiceStartModes = [] {
+    constexpr int32_t kWholeOscillatorRows[] = {7,   9,   10,  12,  13,  15,  16,  17,  18,  19,  21,  24,  25,
+                                                26,  27,  33,  34,  35,  36,  37,  39,  40,  43,  44,  45,  46,
+                                                79,  118, 119, 122, 131, 133, 135, 137, 138, 160};
+    std::array<uint8_t, COscillator::kNumParameters> table{};
+    for (int32_t row = 0; row < COscillator::kNumParameters; ++row) {
+        table[size_t(row)] = kOtherModes;
+        for (int32_t mode = 0; mode < 3; ++mode)
+            if (!oscapply::rowIdleForListedVoices(row, mode))
+                table[size_t(row)] |= uint8_t(1u << mode);
+    }
+    for (int32_t row : kWholeOscillatorRows)
+        table[size_t(row)] = 0;
     return table;
 }();
-
-bool actsOnWholeOscillator(int32_t row) { return kActsOnWholeOscillator[size_t(row)]; }
 
 CQuorvelPreset* presetsOf(CModuleDispatcher* dispatcher)
 {
@@ -92,8 +101,10 @@ void CModuleSetVoices::applyOscillatorVoiceParameters(int32_t oscillator, voice_
             return;
         o.setVoiceTriggerValue(voice, 0);
         const COscillator::VoiceStartPass pass(o);
+        const int32_t g = o.generatorMode;
+        const uint8_t mode = g >= 0 && g < 3 ? uint8_t(1u << g) : kOtherModes;
         for (int32_t row = 0; row < COscillator::kNumParameters; ++row)
-            if (!actsOnWholeOscillator(row))
+            if (kVoiceStartModes[size_t(row)] & mode)
                 o.applyParameter(row, list, 1);
     });
 }
