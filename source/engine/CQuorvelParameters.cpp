@@ -409,9 +409,11 @@ void CQuorvel::registerMacroModTargets(CModHandler* handler)
         CQuorvelParam* parameter = getModuleParam(kParamKindGlobal, 0, g);
         if (!parameter || !parameter->getDescriptor()->isAutomatable)
             continue;
-        mod_target_t* target = createModTarget(nullptr, parameter->getInternalName()->get(),
-                                               parameter->getName()->get(), &macroModulation_[g], this, -1, g,
-                                               macroModTargetCallback);
+        // A preset's macro names are shown in the target's name, up to its whole field.
+        mod_target_t* target =
+            createModTarget(nullptr, parameter->getInternalName()->get(), parameter->getName()->get(),
+                            &macroModulation_[g], this, -1, g, macroModTargetCallback,
+                            {.displayRoom = mod_target_t::kDisplayNameCapacity - 1});
         if (!target)
             continue;
         target->offsets = &macroOffset_[g];

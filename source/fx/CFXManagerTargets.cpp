@@ -10,11 +10,28 @@
 
 namespace {
 
+struct TargetNames {
+    char name[mod_target_t::kNameCapacity];
+    char displayName[mod_target_t::kDisplayNameCapacity];
+};
+
+TargetNames targetNames(Ostra::ParameterProperty* property, int32_t bus, int32_t slot)
+{
+    TargetNames names{};
+    std::snprintf(names.name, sizeof(names.name), "I_FX_BUS%i_SLOT%i_%s", bus, slot, property->getInternalNameText());
+    std::snprintf(names.displayName, sizeof(names.displayName), "SLOT%i %s", slot + 1, property->getShortName());
+    return names;
+}
+
+// A move to another slot renames the targets in place.
+constexpr ModTargetNaming kSlotTargetNaming{.nameRoom = mod_target_t::kNameCapacity - 1,
+                                            .displayRoom = mod_target_t::kDisplayNameCapacity - 1};
+
 void writeTargetNames(mod_target_t* target, Ostra::ParameterProperty* property, int32_t bus, int32_t slot)
 {
-    std::snprintf(target->name, sizeof(target->name), "I_FX_BUS%i_SLOT%i_%s", bus, slot,
-                  property->getInternalNameText());
-    std::snprintf(target->displayName, sizeof(target->displayName), "SLOT%i %s", slot + 1, property->getShortName());
+    const TargetNames names = targetNames(property, bus, slot);
+    target->name.assign(names.name);
+    target->displayName.assign(names.displayName);
 }
 
 }  // namespace
@@ -44,10 +61,11 @@ void CFXManager::registerSlotTargets(int32_t bus, int32_t slot, CInsertFX* effec
         SlotTargetEntry& parameter = entry.targets[i];
         parameter.property = property;
         float* pair = effect->getParameter(i);
-        mod_target_t* target = createModTarget(nullptr, "", "", pair, &parameter, -1, i, &CFXManager::onSlotTargetChanged);
+        const TargetNames names = targetNames(property, bus, slot);
+        mod_target_t* target = createModTarget(nullptr, names.name, names.displayName, pair, &parameter, -1, i,
+                                               &CFXManager::onSlotTargetChanged, kSlotTargetNaming);
         if (!target)
             continue;
-        writeTargetNames(target, property, bus, slot);
         target->offsets = pair + 1;
         target->orderNumber = slot;
         target->setModuleKind(kModKindEffect);

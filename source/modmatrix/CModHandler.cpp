@@ -88,8 +88,9 @@ void CModHandler::createOwnRecords()
         char displayName[64];
         std::snprintf(name, sizeof(name), "MMX_SLOT_%i_STRENGTH", i);
         std::snprintf(displayName, sizeof(displayName), "Slot %i Strength", i + 1);
+        // Its shown name becomes the routed slot's label (254 characters at most).
         mod_target_t* target = createModTarget(nullptr, name, displayName, strengthValueStorage_[i], this, i, i,
-                                               &CModHandler::slotStrengthTargetCallback);
+                                               &CModHandler::slotStrengthTargetCallback, {.displayRoom = 254});
         target->offsets = strengthOffsetStorage_[i];
         target->perVoice = 1;
         target->defaultSlotMode = 1;

@@ -90,7 +90,7 @@ mod_target_t* CModHandler::getGroupTarget(int32_t g, int32_t m) const
 const char* CModHandler::getGroupTargetDisplayName(int32_t g, int32_t m) const
 {
     const mod_target_t* target = getGroupTarget(g, m);
-    return target ? target->displayName : nullptr;
+    return target ? target->displayName.c_str() : nullptr;
 }
 
 int32_t CModHandler::getGroupTargetIndex(int32_t g, int32_t m) const

@@ -260,10 +260,10 @@ void CModHandler::relabelStrengthTargets()
         if (!slot.source || !slot.target)
             continue;
         char label[512];
-        std::snprintf(label, sizeof(label), "GROUP %s -> %s", slot.source->displayName, slot.target->displayName);
-        // The name field keeps 254 characters and a terminator; longer labels are cut.
-        std::memset(strength->displayName, 0, 255);
-        std::memcpy(strength->displayName, label, std::min<size_t>(std::strlen(label), 254));
+        std::snprintf(label, sizeof(label), "GROUP %s -> %s", slot.source->displayName,
+                      slot.target->displayName.c_str());
+        // The shown name keeps 254 characters (its room); longer labels are cut.
+        strength->displayName.assign(label);
         strength->perVoice = slot.target->perVoice;
     }
 }
@@ -281,7 +281,7 @@ void CModHandler::updateStrengthTargets()
     int32_t slotsFound = 0;
     for (int32_t j = 0; j < getNumTargets() && slotsFound < kNumSlots; ++j) {
         const mod_target_t* record = targets_[j]->record;
-        for (const char* name : {record->name, record->aliasName[0] ? record->aliasName : ""}) {
+        for (const char* name : {record->name.c_str(), record->aliasName.c_str()}) {
             const int32_t m = strengthSlotOfName(name);
             if (m >= 0 && firstEntry[m] < 0) {
                 firstEntry[m] = j;

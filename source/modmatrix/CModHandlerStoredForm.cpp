@@ -80,7 +80,8 @@ void CModHandler::writeStoredSlot(Core::CDataStore* store, int32_t i)
         putStoredInt(store, SlotKey(i, "source_group_state").text, slot.source->enabled ? 1 : 0);
         putStoredInt(store, SlotKey(i, "gui_sort_index").text, slot.source->guiSortIndex);
     }
-    putName(store, SlotKey(i, "target").text, slot.target ? slot.target->name : nullptr, mod_target_t::kNameCapacity);
+    putName(store, SlotKey(i, "target").text, slot.target ? slot.target->name.c_str() : nullptr,
+            mod_target_t::kNameCapacity);
     if (slot.shape) {
         store->set_folder("%s/mmx_slot_%i_shape", kFolder, i);
         saveNPointEnvelope(slot.shape, store, false);

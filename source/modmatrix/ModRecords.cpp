@@ -1,6 +1,9 @@
 #include "source/modmatrix/ModRecords.h"
 
+#include <algorithm>
 #include <atomic>
+#include <new>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,18 +38,48 @@ mod_source_t* createModSource(CBasicModule* owner, const char* name, const char*
     return source;
 }
 
+void ModTargetText::assign(const char* text)
+{
+    if (!text_)
+        return;
+    const size_t length = text ? strnlen(text, size_t(room_)) : 0;
+    if (length)
+        std::memcpy(text_, text, length);
+    std::memset(text_ + length, 0, size_t(room_) + 1 - length);
+}
+
 mod_target_t* createModTarget(CBasicModule* owner, const char* name, const char* displayName, float* values,
                               void* userData, int32_t kindArgument, int32_t orderNumber,
-                              ModTargetCallback changeCallback)
+                              ModTargetCallback changeCallback, const ModTargetNaming& naming)
 {
     if (!values)
         return nullptr;
-    auto* target = static_cast<mod_target_t*>(std::calloc(1, sizeof(mod_target_t)));
-    if (!target)
+    auto roomOf = [](const char* text, int32_t capacity) {
+        return text ? int32_t(strnlen(text, size_t(capacity - 1))) : 0;
+    };
+    auto roomFor = [&](const char* text, int32_t asked, int32_t capacity) {
+        return std::clamp(std::max(asked, roomOf(text, capacity)), 0, capacity - 1);
+    };
+    const int32_t nameRoom = roomFor(name, naming.nameRoom, mod_target_t::kNameCapacity);
+    const int32_t displayRoom = roomFor(displayName, naming.displayRoom, mod_target_t::kDisplayNameCapacity);
+    const int32_t aliasRoom = roomOf(naming.alias, mod_target_t::kAliasCapacity);
+    // The texts follow the record in its block (zeroed, so each is terminated).
+    const size_t size = sizeof(mod_target_t) + size_t(nameRoom + displayRoom + aliasRoom + 3);
+    void* block = std::calloc(1, size);
+    if (!block)
         return nullptr;
+    auto* target = new (block) mod_target_t{};
+    char* text = static_cast<char*>(block) + sizeof(mod_target_t);
+    for (auto [field, room] : {std::pair{&target->name, nameRoom}, std::pair{&target->displayName, displayRoom},
+                               std::pair{&target->aliasName, aliasRoom}}) {
+        field->text_ = text;
+        field->room_ = room;
+        text += room + 1;
+    }
+    target->name.assign(name);
+    target->displayName.assign(displayName);
+    target->aliasName.assign(naming.alias);
     target->owner = owner;
-    copyName(target->name, name);
-    copyName(target->displayName, displayName);
     target->values = values;
     target->userData = userData;
     target->kindArgument = kindArgument;

@@ -6,6 +6,7 @@ class CBasicModule;
 class CQuorvel;
 struct mod_source_t;
 struct mod_target_t;
+struct ModTargetNaming;
 
 using ModBlockCallback = void (*)(int32_t frames, void* argument);
 using ModSourceHook = void (*)(mod_source_t* source);
@@ -46,6 +47,27 @@ struct mod_source_t {
     void* locateArgument;
 };
 
+// A target's name: text in its record's own block, of a room fixed when the record is made, so
+// that a short name keeps no whole field resident. A rewrite stays in place (cut to the room):
+// a reader on another thread always holds a terminated text.
+class ModTargetText {
+public:
+    ModTargetText() = default;  // empty, no room
+
+    operator const char*() const { return text_ ? text_ : ""; }
+    const char* c_str() const { return *this; }
+    // Characters it can keep, its terminator excluded.
+    int32_t room() const { return room_; }
+    // Cut to the room; the rest of the room is cleared.
+    void assign(const char* text);
+
+private:
+    friend mod_target_t* createModTarget(CBasicModule*, const char*, const char*, float*, void*, int32_t, int32_t,
+                                         ModTargetCallback, const ModTargetNaming&);
+    char* text_ = nullptr;
+    int32_t room_ = 0;
+};
+
 // One modulatable parameter. The matrix writes the sum of the mode-0 routes into the value
 // array and of the mode-1 routes into the offset array (one float, or 80 per-voice floats);
 // how they combine with the parameter is the module's business.
@@ -54,8 +76,8 @@ struct mod_target_t {
     static constexpr int32_t kDisplayNameCapacity = 256;
     static constexpr int32_t kAliasCapacity = 64;
 
-    char name[kNameCapacity];  // stored in presets
-    char displayName[kDisplayNameCapacity];
+    ModTargetText name;  // stored in presets
+    ModTargetText displayName;
     int32_t kindArgument;  // -1 for most; a slot-strength target's slot index
     int32_t orderNumber;
     float* values;
@@ -70,7 +92,7 @@ struct mod_target_t {
     // once the editor has read it.
     float shownPeakValue;
     float shownPeakOffset;
-    char aliasName[kAliasCapacity];
+    ModTargetText aliasName;  // a second name the lookups accept when not empty
     // The amounts the editor showed last (offset, value), kept while nothing new is posted.
     float lastShownOffset;
     float lastShownValue;
@@ -109,10 +131,20 @@ constexpr int32_t kModKindEffect = 0x6678;          // 'fx'
 mod_source_t* createModSource(CBasicModule* owner, const char* name, const char* displayName, float* values,
                               void* callbackArgument, int32_t kindArgument, int32_t orderNumber,
                               ModBlockCallback blockCallback);
-// Null when no value array is given or memory runs out.
+// What a target's names take besides the two it is made with. Each name keeps the room of its
+// text (at most its capacity less the terminator); a name rewritten later (a macro's or a slot
+// strength's shown name, an effect slot's targets) asks for the room of the longest it takes.
+struct ModTargetNaming {
+    const char* alias = nullptr;
+    int32_t nameRoom = 0;
+    int32_t displayRoom = 0;
+};
+
+// Null when no value array is given or memory runs out. Names are cut to their fields'
+// capacities.
 mod_target_t* createModTarget(CBasicModule* owner, const char* name, const char* displayName, float* values,
                               void* userData, int32_t kindArgument, int32_t orderNumber,
-                              ModTargetCallback changeCallback);
+                              ModTargetCallback changeCallback, const ModTargetNaming& naming = {});
 // Calls the source's locate callback; nothing for none.
 void locateModSource(mod_source_t* source);
 // Frees a block of the creation functions; nothing for none.

@@ -396,7 +396,7 @@ void CQuorvelPreset::storeMacroName(int32_t index, const char* text, CModHandler
     if (mod_source_t* source = handler->findSourceByName(sourceName))
         copyField(source->displayName, display);
     if (target)
-        copyField(target->displayName, display);
+        target->displayName.assign(display);
 }
 
 void CQuorvelPreset::reset(int32_t flags)

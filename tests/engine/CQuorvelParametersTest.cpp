@@ -448,6 +448,12 @@ TEST_F(CQuorvelParametersTest, MacroTargetsAndSources)
     EXPECT_EQ(source->parameterId, 1);
     ASSERT_NE(matrix->findSourceByName("MMX_Macro 4"), nullptr);
     EXPECT_EQ(matrix->findSourceByName("MMX_Macro 5"), nullptr);
+    // A renamed macro's shown name grows in place, up to the whole field.
+    const std::string longName(253, 'n');
+    core->getPresetHolder()->setMacroName(0, longName.c_str());
+    EXPECT_EQ(std::string(target->displayName), ("Macro 1: " + longName).substr(0, 255));
+    core->getPresetHolder()->setMacroName(0, "Macro 1");
+    EXPECT_STREQ(target->displayName, "Macro 1: Macro 1");
 
     // A route into the knob moves its effective value; the host hears nothing of it.
     mod_source_t* constant = matrix->findSourceByName("MMX_STATIC_100");

@@ -249,15 +249,17 @@ TEST_F(CModHandlerAccessors, ReplacementsDifferInAtMostOnePosition)
         {"TST_ 8_Gain", nullptr},  // only the other module has it
         {"AB3", ab1},              // the first in list order
     };
+    // Targets no matrix holds, named as a stored route names them.
+    float value = 0.0f;
+    auto loose = [&](const char* name) {
+        return std::unique_ptr<mod_target_t, void (*)(void*)>(
+            createModTarget(nullptr, name, "", &value, nullptr, -1, 0, nullptr), &safeFree);
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.old);
-        mod_target_t old{};
-        std::snprintf(old.name, sizeof(old.name), "%s", row.old);
-        EXPECT_EQ(matrix().findReplacementTarget(&old, &next), row.expected);
+        EXPECT_EQ(matrix().findReplacementTarget(loose(row.old).get(), &next), row.expected);
     }
-    mod_target_t old{};
-    std::snprintf(old.name, sizeof(old.name), "TST_ 3_Level");
-    EXPECT_EQ(matrix().findReplacementTarget(&old, nullptr), nullptr);
+    EXPECT_EQ(matrix().findReplacementTarget(loose("TST_ 3_Level").get(), nullptr), nullptr);
 
     mod_source_t* out = addSource("TST_ 2_Out", "TEST", false, &next);
     mod_source_t oldSource{};
@@ -298,8 +300,7 @@ TEST_F(CModHandlerAccessors, BusGroupsSortSlotNamesByTheNumberAfterTheirFirstCha
         char display[64];
         std::snprintf(name, sizeof(name), "test_bus1_slot%i_gain", s - 1);
         std::snprintf(display, sizeof(display), "Slot %i gain", s);
-        mod_target_t* t = addTarget(name, "FX 1");
-        std::snprintf(t->displayName, sizeof(t->displayName), "%s", display);
+        mod_target_t* t = addTargetNamed(name, display, {}, "FX 1");
         t->setModuleAddress(15, 1, s - 1);
         matrix().findTargetEntry(t)->inactive = 1;  // hidden at first
         gains.push_back(targetIndex(t));

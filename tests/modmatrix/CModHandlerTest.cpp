@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -88,6 +89,56 @@ TEST(ModRecords, CreationFillsTheGivenFieldsAndLeavesTheRest)
 
     EXPECT_EQ(createModTarget(nullptr, "TGT", "Target", nullptr, nullptr, -1, 0, nullptr), nullptr);
     safeFree(nullptr);
+}
+
+// Each name keeps the room of its text or the room asked for, within its field's capacity; a
+// rewrite is cut to the room and clears what a longer text left behind.
+TEST(ModTargetRecords, NamesKeepTheRoomTheyWereMadeWith)
+{
+    float value = 0.0f;
+    const std::string longText(400, 'x');
+    struct Case {
+        const char* what;
+        const char* name;
+        const char* displayName;
+        ModTargetNaming naming;
+        std::string keptName;
+        std::string keptDisplay;
+        std::string keptAlias;
+        int32_t displayRoom;
+    };
+    const Case cases[] = {
+        {"short texts", "TGT", "Target", {}, "TGT", "Target", "", 6},
+        {"none", nullptr, nullptr, {}, "", "", "", 0},
+        {"cut to the fields", longText.c_str(), longText.c_str(), {.alias = longText.c_str()},
+         std::string(127, 'x'), std::string(255, 'x'), std::string(63, 'x'), 255},
+        {"room asked for", "S", "Slot", {.alias = "OLD", .displayRoom = 254}, "S", "Slot", "OLD", 254},
+        {"more room than the field", "S", "Slot", {.nameRoom = 500, .displayRoom = 500}, "S", "Slot", "", 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<mod_target_t, void (*)(void*)> target(
+            createModTarget(nullptr, c.name, c.displayName, &value, nullptr, -1, 0, nullptr, c.naming), &safeFree);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(std::string(target->name), c.keptName);
+        EXPECT_EQ(std::string(target->displayName), c.keptDisplay);
+        EXPECT_EQ(std::string(target->aliasName), c.keptAlias);
+        EXPECT_EQ(target->displayName.room(), c.displayRoom);
+        // A longer text is cut to the room (the sanitizer sees any write past it).
+        target->displayName.assign(longText.c_str());
+        EXPECT_EQ(std::string(target->displayName), std::string(size_t(c.displayRoom), 'x'));
+        target->name.assign(longText.c_str());
+        EXPECT_EQ(std::strlen(target->name), size_t(target->name.room()));
+        target->displayName.assign("ab");
+        EXPECT_EQ(std::string(target->displayName), std::string("ab").substr(0, size_t(c.displayRoom)));
+        target->displayName.assign(nullptr);
+        EXPECT_STREQ(target->displayName, "");
+    }
+    mod_target_t loose{};
+    EXPECT_STREQ(loose.name, "");
+    EXPECT_EQ(loose.name.room(), 0);
+    loose.name.assign("nothing to keep it in");
+    EXPECT_STREQ(loose.name, "");
 }
 
 TEST_F(CModHandlerTest, OwnRecordsComeFirst)
@@ -442,8 +493,7 @@ TEST_F(CModHandlerTest, StrengthTargetsAreNamedAfterTheirSlotsRoute)
     safeFree(target);
 
     const std::string longName(63, 'x');
-    mod_target_t* wide = addTarget("WIDE");
-    std::snprintf(wide->displayName, sizeof(wide->displayName), "%s", std::string(250, 'y').c_str());
+    mod_target_t* wide = addTargetNamed("WIDE", std::string(250, 'y').c_str());
     route(addSource(longName.c_str()), wide);
     EXPECT_EQ(std::strlen(matrix().getStrengthTarget(1)->displayName), 254u);
 }
@@ -472,8 +522,7 @@ TEST_F(CModHandlerTest, OnlyTheFirstTargetNamedAfterASlotsStrengthIsOffered)
     mod_source_t* source = addSource("S");
     route(source, addTarget("A"));
     mod_target_t* sameName = addTarget("MMX_SLOT_0_STRENGTH");
-    mod_target_t* aliased = addTarget("RENAMED");
-    std::strcpy(aliased->aliasName, "MMX_SLOT_1_STRENGTH");
+    mod_target_t* aliased = addTargetNamed("RENAMED", "RENAMED", {.alias = "MMX_SLOT_1_STRENGTH"});
     matrix().findTargetEntry(sameName)->inactive = 1;
     matrix().findTargetEntry(aliased)->inactive = 0;
     matrix().rebuildRouteTable();
@@ -611,8 +660,7 @@ TEST_F(CModHandlerTest, NameLookups)
     EXPECT_EQ(matrix().findSourceByName("empty"), matrix().getEmptySource());
     EXPECT_EQ(matrix().findSourceByName(nullptr), nullptr);
     EXPECT_EQ(matrix().findTargetByName(nullptr), nullptr);
-    mod_target_t* aliased = addTarget("NEW_NAME");
-    std::strcpy(aliased->aliasName, "OLD_NAME");
+    mod_target_t* aliased = addTargetNamed("NEW_NAME", "NEW_NAME", {.alias = "OLD_NAME"});
     mod_target_t* named = addTarget("OLD_NAME");
     EXPECT_EQ(matrix().findTargetByName("OLD_NAME"), aliased) << "the alias of an earlier entry wins";
     EXPECT_EQ(matrix().findTargetByName("NEW_NAME"), aliased);

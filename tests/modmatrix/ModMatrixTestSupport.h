@@ -50,6 +50,20 @@ public:
     {
         Values& v = newValues();
         mod_target_t* target = createModTarget(owner, name, name, v.value, &v, -1, orderNumber, &countCallback);
+        return registered(target, v, group, perVoice, defaultMode);
+    }
+
+    // A target shown under its own name, with the naming given.
+    mod_target_t* addTargetNamed(const char* name, const char* displayName, const ModTargetNaming& naming = {},
+                                 const char* group = "FILTER 1")
+    {
+        Values& v = newValues();
+        mod_target_t* target = createModTarget(nullptr, name, displayName, v.value, &v, -1, 0, &countCallback, naming);
+        return registered(target, v, group, false, 0);
+    }
+
+    mod_target_t* registered(mod_target_t* target, Values& v, const char* group, bool perVoice, int32_t defaultMode)
+    {
         target->offsets = v.offset;
         target->perVoice = perVoice ? 1 : 0;
         target->defaultSlotMode = defaultMode;

@@ -304,13 +304,13 @@ void CTranceGateModule::registerAtModMatrix(CModHandler* handler)
         std::snprintf(shown, sizeof shown, d.nameFormat, g + 1);
 #pragma GCC diagnostic pop
         mod_target_t* target =
-            createModTarget(this, targetName, shown, &modulation_[i], this, i, d.auxCode, applyModulation);
+            createModTarget(this, targetName, shown, &modulation_[i], this, i, d.auxCode, applyModulation,
+                            {.alias = alias});
         if (!target)
             continue;
         target->perVoice = 0;
         target->offsets = &modulationOffset_[i];
         target->setModuleAddress(kParamKindTranceGate, g, i);
-        std::snprintf(target->aliasName, sizeof target->aliasName, "%s", alias);
         handler->registerTarget(target, getName());
     }
 }

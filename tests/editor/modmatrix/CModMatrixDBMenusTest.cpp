@@ -65,7 +65,7 @@ TEST_F(CModMatrixDBMenusTest, ASlotsTargetMenuChecksItsTwoLevelPathAndRefusesFor
     const gui::PopupItem* child = popups.chooser->find({top, second});
     ASSERT_NE(child, nullptr) << second;
     EXPECT_TRUE(child->checked);
-    const gui::PopupItem* entry = popups.chooser->find({top, second, target->displayName});
+    const gui::PopupItem* entry = popups.chooser->find({top, second, target->displayName.c_str()});
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->checked);
     // The slot cannot modulate its own strength: that entry is refused.
@@ -105,7 +105,7 @@ TEST_F(CModMatrixDBMenusTest, ASourceRowsTargetMenuHasNoEmptyTargetAndReusesItsT
     const mod_target_t* cut2 = oscillatorTarget(groupName);
     ASSERT_NE(cut2, nullptr);
     const std::vector<std::string> path = {groupName.substr(0, groupName.find('|')),
-                                           groupName.substr(groupName.find('|') + 1), cut2->displayName};
+                                           groupName.substr(groupName.find('|') + 1), cut2->displayName.c_str()};
     ASSERT_FALSE(path.empty());
     const int32_t slots = matrix().getNumSlots();
     pop(kMMXMenuAddTarget, 1, 0, path, lfo);

@@ -91,7 +91,7 @@ TEST_F(CModMatrixSlotListDrawTest, ATargetThatIsASlotsStrengthIsOneAndAHalfTimes
     const auto strength = drawRow(rowOfSlot(2));
     const CColor normal = layout().target_select.font.color;
     ASSERT_NE(plain->find("FLT1 Cutoff"), nullptr);
-    const std::string strengthName = slot(2)->target->displayName;
+    const std::string strengthName = slot(2)->target->displayName.c_str();
     ASSERT_EQ(slot(2)->target->moduleKind(), kModKindSlotStrength);
     ASSERT_NE(strength->find(strengthName), nullptr);
     EXPECT_EQ(colourText(plain->find("FLT1 Cutoff")->colour), colourText(normal));
@@ -210,7 +210,7 @@ TEST_F(CModMatrixSlotListDrawTest, ALongTargetNameGlidesInWholePixelsAndReturnsW
     ASSERT_GE(longest, 1);
     matrix().setSlotTarget(0, longest);
     matrix().rebuildRouteTable();
-    const std::string name = matrix().getTargetEntry(longest)->record->displayName;
+    const std::string name = matrix().getTargetEntry(longest)->record->displayName.c_str();
     const int32_t row = rowOfSlot(0), shortRow = rowOfSlot(1);
     const CRect box = slotRects(row).target;
     auto offsetAt = [&](uint32_t ms) {
