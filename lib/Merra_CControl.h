@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "CORE/RelaxedAtomic.h"
 #include "lib/Merra_CView.h"
 
 namespace Merra {
@@ -96,9 +97,10 @@ private:
     void bind(Ostra::IPluginParameter* previous);
 
     CControlListener* listener_;
-    float oldValue_ = -1.0f;
+    // Timer ticks mark controls dirty while the GUI thread sets them: both read whole.
+    Core::RelaxedAtomic<float> oldValue_ = -1.0f;
     float defaultValue_ = 0.5f;
-    double value_ = 0.0;
+    Core::RelaxedAtomic<double> value_ = 0.0;
     float min_ = 0.0f;
     float max_ = 1.0f;
     float wheelIncrement_ = 0.1f;
