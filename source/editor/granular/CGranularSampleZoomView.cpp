@@ -533,10 +533,8 @@ void CGranularSampleZoomView::refreshGrains()
     showGrains(*tickValues, tickGrains, window);
     shownGrains.swap(tickGrains);
     voiceWindowPosition = window;
-    // The view's own flag alone: the control's stored value is the GUI thread's, and the
-    // timer's tick comes here too.
     if (tickValues->sounding)
-        CView::setDirty(true);
+        setDirty(true);
 }
 
 // ---- mouse ---------------------------------------------------------------------------------------
