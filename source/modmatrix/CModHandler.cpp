@@ -136,7 +136,7 @@ void CModHandler::releaseRecords()
     freeRouteTable();
     freeRecords();
     // The slots would point at freed records.
-    std::memset(static_cast<void*>(slots_), 0, sizeof(slots_));
+    clearWrittenSlots();
     slotCount_ = 0;
     listsReleased_ = true;
 }

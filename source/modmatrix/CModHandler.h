@@ -130,6 +130,7 @@ public:
     int32_t getNumSlots() const { return slotCount_; }
     // Any record 0..255, in use or not; null outside.
     mod_slot_t* getSlot(int32_t index);
+    const mod_slot_t* getSlot(int32_t index) const;
     // The first slot in use with neither source nor target; the count when there is none.
     int32_t findFreeSlot() const;
     // Switching a slot off takes its modulation out of its target at once.
@@ -242,6 +243,9 @@ private:
     mod_target_t* firstFreeStrengthTarget() const;
     CModMatrixShapeEnv* firstFreeShape() const;
     static void resetShape(CModMatrixShapeEnv* shape);
+    // Before the first write to a slot, or a pointer handed out that may write it.
+    void markSlotWritten(int32_t slot);
+    void clearWrittenSlots();
     // A new slot at the count; -1 when every slot is in use.
     int32_t appendSlot();
     // assignSlotFromRecord without the table: the route table must be unpublished meanwhile.
@@ -289,7 +293,12 @@ private:
     std::vector<ModGroup> visibleTargetGroups_;
     // Groups a rebuild left out, kept with their storage for the next rebuild that shows more.
     std::vector<ModGroup> spareGroups_;
-    mod_slot_t slots_[kSlotRoom] = {};
+    // The slots (about 260 KB) live in fresh zero pages: only those a preset or an edit reached
+    // become resident. Every slot from slotsWritten_ on holds zero bytes only, so clearing them
+    // all writes no more than that.
+    os::ZeroPageArray<mod_slot_t> slotMemory_{size_t(kSlotRoom)};
+    mod_slot_t* const slots_ = slotMemory_.get();
+    std::atomic<int32_t> slotsWritten_{0};
     int32_t slotCount_ = 0;
     CQuorvel* core_;
     std::atomic<uint8_t> bypass_{0};

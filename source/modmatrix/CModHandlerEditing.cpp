@@ -119,6 +119,7 @@ int32_t CModHandler::appendSlot()
     if (!strengthTarget || !shape)
         return -1;
     const int32_t n = slotCount_;
+    markSlotWritten(n);
     mod_slot_t& slot = slots_[n];
     std::memset(static_cast<void*>(&slot), 0, sizeof(slot));
     slot.state = 1;

@@ -12,7 +12,28 @@
 
 mod_slot_t* CModHandler::getSlot(int32_t index)
 {
+    if (index < 0 || index >= kNumSlots)
+        return nullptr;
+    markSlotWritten(index);
+    return &slots_[index];
+}
+
+const mod_slot_t* CModHandler::getSlot(int32_t index) const
+{
     return (index >= 0 && index < kNumSlots) ? &slots_[index] : nullptr;
+}
+
+void CModHandler::markSlotWritten(int32_t slot)
+{
+    int32_t written = slotsWritten_.load(std::memory_order_relaxed);
+    while (written <= slot && !slotsWritten_.compare_exchange_weak(written, slot + 1, std::memory_order_relaxed)) {
+    }
+}
+
+void CModHandler::clearWrittenSlots()
+{
+    const int32_t written = slotsWritten_.load(std::memory_order_relaxed);
+    std::memset(static_cast<void*>(slots_), 0, sizeof(mod_slot_t) * size_t(written));
 }
 
 void CModHandler::computeEffectiveStrengths(int32_t slot)
@@ -34,6 +55,7 @@ void CModHandler::setSlotStrength(int32_t slot, float strength)
 {
     if (slot < 0 || slot >= kNumSlots)
         return;
+    markSlotWritten(slot);
     storeRelaxed(slots_[slot].strength, strength);
     computeEffectiveStrengths(slot);
 }
@@ -42,6 +64,7 @@ void CModHandler::setSlotInertia(int32_t slot, float inertia)
 {
     if (slot < 0 || slot >= kNumSlots)
         return;
+    markSlotWritten(slot);
     slots_[slot].inertia = inertia;
     storeRelaxed(slots_[slot].lagFactor, static_cast<float>(std::pow(1.0 - 0.8 * static_cast<double>(inertia), 4.0)));
 }
@@ -65,6 +88,7 @@ void CModHandler::setSlotState(int32_t slot, bool on)
 {
     if (slot < 0 || slot >= kNumSlots)
         return;
+    markSlotWritten(slot);
     freeRouteTable();
     slots_[slot].state = on ? 1 : 0;
     rebuildRouteTable();
@@ -82,6 +106,7 @@ void CModHandler::setSlotMode(int32_t slot, int32_t mode)
 {
     if (slot < 0 || slot >= kNumSlots || slots_[slot].mode == mode)
         return;
+    markSlotWritten(slot);
     freeRouteTable();
     slots_[slot].mode = mode;
     // The sum moves to the other array: the one it leaves must not keep it.
@@ -121,14 +146,15 @@ void CModHandler::findTargets(int32_t moduleKind, int32_t moduleIndex, int32_t f
 
 void CModHandler::clearAllSlots()
 {
-    for (int32_t i = 0; i < kNumSlots; ++i) {
+    const int32_t written = slotsWritten_.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < written; ++i) {
         mod_slot_t& slot = slots_[i];
         if (slot.target)
             releaseTarget(slot.target);
         if (slot.source)
             releaseSource(slot.source);
     }
-    std::memset(static_cast<void*>(slots_), 0, sizeof(slots_));
+    clearWrittenSlots();
     slotCount_ = 0;
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ModMatrixTestSupport.h"
+#include "CORE/CDataStore.h"
+#include "support/PageWriteCounter.h"
 
 using modtest::kShapedHalf;
 using modtest::MatrixFixture;
@@ -491,6 +493,64 @@ TEST_F(CModHandlerEditing, TheEditorEditFlagLastsUntilTheNextRouteOrSlotRemoval)
     matrix().setEditorEdit(true);
     matrix().removeSlot(0, true);
     EXPECT_FALSE(matrix().isEditorEdit());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The slots' memory
+
+bool isAllZero(const mod_slot_t& record)
+{
+    const mod_slot_t zero{};
+    return std::memcmp(&record, &zero, sizeof(zero)) == 0;
+}
+
+TEST_F(CModHandlerEditing, ClearingEmptiesEverySlotAnEditReachedPastTheCount)
+{
+    // Each edit reaches past the slots the ones before it reached, and a removal moves the record
+    // after the last slot in: a clear must leave every one of them all zero.
+    const struct {
+        const char* edit;
+        int32_t slot;
+        std::function<void(CModHandler&)> apply;
+    } cases[] = {
+        {"a write through the slot's pointer", 100, [](CModHandler& m) { m.getSlot(100)->curve = 3; }},
+        {"strength", 120, [](CModHandler& m) { m.setSlotStrength(120, 0.5f); }},
+        {"state", 150, [](CModHandler& m) { m.setSlotState(150, true); }},
+        {"inertia", 200, [](CModHandler& m) { m.setSlotInertia(200, 0.5f); }},
+        {"mode", 230, [](CModHandler& m) { m.setSlotMode(230, 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        matrix().addRoute(addSource("S"), addTarget("T"), 0);
+        c.apply(matrix());
+        // Read through the reader's view, which hands out no pointer to write with.
+        const CModHandler& reader = matrix();
+        ASSERT_FALSE(isAllZero(*reader.getSlot(c.slot)));
+        matrix().clearAllSlots();
+        EXPECT_TRUE(isAllZero(*reader.getSlot(0)));
+        EXPECT_TRUE(isAllZero(*reader.getSlot(c.slot)));
+    }
+}
+
+TEST_F(CModHandlerEditing, SlotsAnEditNeverReachedAreNeitherWrittenNorReadByClearsAndStoredForms)
+{
+    QV_SKIP_UNLESS_PAGE_WRITES_COUNT();
+    mod_source_t* s = addSource("S");
+    mod_target_t* t = addTarget("T");
+    testsupport::PageWriteCounter counter(testsupport::PageWriteCounter::Watch::readsAndWrites);
+    // The slots begin a mapping of their own; about four fit a page.
+    counter.watch(&slot(0), sizeof(mod_slot_t) * CModHandler::kSlotRoom);
+    for (int32_t i = 0; i < 3; ++i)
+        route(s, t, 0.5f);
+    Core::CDataStore store;
+    matrix().writeStoredForm(&store);
+    matrix().clearAllSlots();
+    matrix().readStoredForm(&store);
+    EXPECT_EQ(count(), 3);
+    matrix().removeSlot(1, true);
+    matrix().clearAllSlots();
+    EXPECT_EQ(counter.pagesWritten(), 1);
+    EXPECT_EQ(counter.pagesOnlyRead(), 0);
 }
 
 }  // namespace
