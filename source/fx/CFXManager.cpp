@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "CORE/VectorOps.h"
 #include "source/engine/CQuorvel.h"
 #include "source/engine/modules/CModuleKeeper.h"
 #include "source/engine/modules/ModuleType.h"
@@ -29,14 +28,31 @@ void zero(float* channel, int32_t frames)
         std::memset(channel, 0, sizeof(float) * size_t(frames));
 }
 
-void release(float*& buffer)
-{
-    if (buffer)
-        Core::vec_free(buffer);
-    buffer = nullptr;
-}
+// The block buffers: six a bus, two a send and two a route.
+constexpr size_t kNumBlockBuffers = size_t(CFXManager::kNumBuses) * 6 + size_t(CFXManager::kNumSends) * 2 +
+                                    size_t(CFXManager::kNumRoutes) * 2;
 
-float* allocateZeroed(int32_t frames) { return Core::vec_alloc_zeroed(frames); }
+// Hands out consecutive buffers of one block each, cache-line aligned; null for no frames.
+class BlockBufferCarver {
+public:
+    BlockBufferCarver(float* memory, int32_t frames)
+        : next_(memory), stride_(frames > 0 ? (size_t(frames) + 15) / 16 * 16 : 0)
+    {
+    }
+    static size_t floatsFor(int32_t frames) { return kNumBlockBuffers * ((size_t(frames) + 15) / 16 * 16); }
+    float* take()
+    {
+        if (stride_ == 0)
+            return nullptr;
+        float* buffer = next_;
+        next_ += stride_;
+        return buffer;
+    }
+
+private:
+    float* next_;
+    size_t stride_;
+};
 
 const char* const kBusNames[] = {"Master FX", "FX 1", "FX 2", "FX 3", "FX4", "FX5", "Send FX Bus", "Send FX Rack",
                                  nullptr};
@@ -127,34 +143,25 @@ void CFXManager::tearDown()
 void CFXManager::allocateBuffers(int32_t frames)
 {
     noteLayoutChange();
+    bufferMemory_ = frames > 0 ? os::ZeroPageArray<float>(BlockBufferCarver::floatsFor(frames)) : os::ZeroPageArray<float>();
+    BlockBufferCarver buffers(bufferMemory_.get(), frames);
     for (int32_t b = 0; b < kNumBuses; ++b) {
         FXBusRecord& bus = buses_[b];
-        float** fields[] = {&bus.workLeft, &bus.workRight, &bus.inputLeft, &bus.inputRight, &bus.directLeft,
-                            &bus.directRight};
-        for (float** field : fields) {
-            release(*field);
-            if (frames > 0)
-                *field = allocateZeroed(frames);
-        }
+        for (float** field : {&bus.workLeft, &bus.workRight, &bus.inputLeft, &bus.inputRight, &bus.directLeft,
+                              &bus.directRight})
+            *field = buffers.take();
         bus.inputPair[0] = bus.inputLeft;
         bus.inputPair[1] = bus.inputRight;
         bus.directPair[0] = bus.directLeft;
         bus.directPair[1] = bus.directRight;
     }
     for (auto& send : sendInputs_)
-        for (float*& channel : send) {
-            release(channel);
-            if (frames > 0)
-                channel = allocateZeroed(frames);
-        }
+        for (float*& channel : send)
+            channel = buffers.take();
     for (int32_t r = 0; r < kNumRoutes; ++r) {
         FXRouteRecord& route = routes_[r];
-        release(route.left);
-        release(route.right);
-        if (frames > 0) {
-            route.left = allocateZeroed(frames);
-            route.right = allocateZeroed(frames);
-        }
+        route.left = buffers.take();
+        route.right = buffers.take();
         route.pair[0] = route.left;
         route.pair[1] = route.right;
     }

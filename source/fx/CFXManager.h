@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CORE/Lock.h"
+#include "platform/os/OsVirtualMemory.h"
 #include "source/fx/EffectTable.h"
 #include "source/fx/FXDelayLine.h"
 
@@ -451,6 +452,9 @@ private:
     int32_t blockSize_ = kBlockFrames;
     std::unique_ptr<FXBusRecord[]> buses_;
     std::unique_ptr<FXRouteRecord[]> routes_;
+    // Every bus's, send's and route's block buffer, in fresh zero pages: those of the many that
+    // never carry sound stay unwritten.
+    os::ZeroPageArray<float> bufferMemory_;
     float* sendInputs_[kNumSends][2] = {};
     bool sendsUsed_ = false;
     // Some route's used mark is set: raised with it, worked out again after every full pass.
