@@ -135,7 +135,6 @@ public:
     // ---- for the item readers
     // A copy of the entries, in list order.
     entry_list_t getEntries() const;
-    size_t entryCount() const { return lines.size(); }
     // Every entry whose key begins with the prefix (no dot boundary), in list order.
     entry_list_t collectEntries(const char* prefix) const;
     CSkinValueCache& getCache() { return cache; }
