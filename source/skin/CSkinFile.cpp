@@ -79,7 +79,11 @@ CSkinFile::shapeinfo_item_t shapeDefaults()
 
 CSkinFile::CSkinFile()
 {
-    replaceFallback(openResourceSkin(kFactorySkinEntry, true, true));
+    CSkinFileContainer_RESOURCE_ZIP* factory = openResourceSkin(kFactorySkinEntry, true, true);
+    replaceFallback(factory);
+    // Its texts are parsed; the pictures come when the editor first draws, from the archive.
+    if (factory)
+        factory->releaseCopy();
     zeroLayoutDials();
 }
 

@@ -7,6 +7,8 @@
 #include "CORE/FileSystem.h"
 #include "CORE/PathUtils.h"
 #include "CORE/StringUtils.h"
+#include "framework/BuiltinArchives.h"
+#include "framework/CResourceArchive.h"
 #include "framework/ResourcePackAccess.h"
 #include "framework/ResourceStore.h"
 #include "lib/Merra_CBitmap.h"
@@ -74,17 +76,30 @@ CSkinFileContainer_RESOURCE_ZIP* CSkinFileContainer_RESOURCE_ZIP::create(const c
                                                                          int32_t size)
 {
     auto* container = new CSkinFileContainer_RESOURCE_ZIP();
-    if (data && size > 0) {
-        container->image = static_cast<uint8_t*>(std::malloc(size_t(size)));
-        if (container->image) {
-            std::memcpy(container->image, data, size_t(size));
-            container->imageSize = size;
-        }
-    }
     container->name = name ? name : "";
-    if (container->image)
-        container->file.open_zip_memory(container->image, uint64_t(container->imageSize));
+    container->adopt(data, size);
     return container;
+}
+
+CSkinFileContainer_RESOURCE_ZIP* CSkinFileContainer_RESOURCE_ZIP::createFromMainPack(const char* name, const char* entry,
+                                                                                     const void* data, int32_t size)
+{
+    CSkinFileContainer_RESOURCE_ZIP* container = create(name, data, size);
+    if (container->image && entry)
+        container->packEntry = entry;
+    return container;
+}
+
+void CSkinFileContainer_RESOURCE_ZIP::adopt(const void* data, int32_t size)
+{
+    if (!data || size <= 0)
+        return;
+    image = static_cast<uint8_t*>(std::malloc(size_t(size)));
+    if (!image)
+        return;
+    std::memcpy(image, data, size_t(size));
+    imageSize = size;
+    file.open_zip_memory(image, uint64_t(imageSize));
 }
 
 CSkinFileContainer_RESOURCE_ZIP::~CSkinFileContainer_RESOURCE_ZIP()
@@ -93,8 +108,41 @@ CSkinFileContainer_RESOURCE_ZIP::~CSkinFileContainer_RESOURCE_ZIP()
     std::free(image);
 }
 
+void CSkinFileContainer_RESOURCE_ZIP::releaseCopy()
+{
+    if (packEntry.empty() || !image)
+        return;
+    file.close();
+    std::free(image);
+    image = nullptr;
+    imageSize = 0;
+    released = true;
+}
+
+bool CSkinFileContainer_RESOURCE_ZIP::holdCopy()
+{
+    if (!released)
+        return true;
+    released = false;
+    // An archive of our own: the calling thread may have another one open in the store.
+    const Ostra::BuiltinArchiveData main = Ostra::getBuiltinArchive(Ostra::BuiltinArchive::kMain);
+    Ostra::CResourceArchive pack(main.data, main.size);
+    int32_t size = 0;
+    void* data = pack.extract(packEntry.c_str(), &size);
+    adopt(data, size);
+    pack.release(data);
+    return image != nullptr;
+}
+
 bool CSkinFileContainer_RESOURCE_ZIP::readFile(const char* fileName, void** buffer, int32_t* length)
 {
+    if (!holdCopy()) {
+        if (buffer)
+            *buffer = nullptr;
+        if (length)
+            *length = 0;
+        return false;
+    }
     return readZipEntry(file, fileName, buffer, length);
 }
 

@@ -30,7 +30,14 @@ class CSkinFileContainer_RESOURCE_ZIP : public ISkinFileContainer {
 public:
     // Bytes that are no zip archive give a container whose reads always fail.
     static CSkinFileContainer_RESOURCE_ZIP* create(const char* name, const void* data, int32_t size);
+    // The same over the bytes of the main built-in archive's entry: its copy can be had again.
+    static CSkinFileContainer_RESOURCE_ZIP* createFromMainPack(const char* name, const char* entry, const void* data,
+                                                               int32_t size);
     ~CSkinFileContainer_RESOURCE_ZIP() override;
+
+    // Frees the copy and its directory when the main archive holds them; the next read
+    // unpacks the entry again. A container made from other bytes keeps its copy.
+    void releaseCopy();
 
     bool readFile(const char* name, void** buffer, int32_t* length) override;
     void freeBuffer(void* buffer) override;
@@ -40,11 +47,16 @@ public:
 
 private:
     CSkinFileContainer_RESOURCE_ZIP() = default;
+    void adopt(const void* data, int32_t size);
+    // The copy again after releaseCopy; false when there is none.
+    bool holdCopy();
 
     Core::CFastFile file;
     std::string name;
+    std::string packEntry;  // of the main archive; empty for other bytes
     uint8_t* image = nullptr;  // malloc'd copy the file object views
     int32_t imageSize = 0;
+    bool released = false;
 };
 
 // What the two disk kinds share: a zip archive file kept open while the container lives.

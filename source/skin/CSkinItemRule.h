@@ -3,6 +3,7 @@
 // The steps that every skin item kind shares, for the reader's item reads only.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "source/skin/CSkinReader.h"
@@ -22,8 +23,8 @@ public:
     bool has(const char* subKey) const { return reader.anyKeyBeginsWith(nestedKey(subKey)); }
     std::string text(const char* subKey) const
     {
-        const std::vector<const CSkinReader::entry_t*> exact = reader.entriesWithKey(nestedKey(subKey));
-        return exact.empty() ? std::string() : CSkinReader::unquotedSubValue(exact.front()->value);
+        const std::vector<std::string_view> exact = reader.valuesWithKey(nestedKey(subKey));
+        return exact.empty() ? std::string() : CSkinReader::unquotedSubValue(exact.front());
     }
     // The key of an item nested under this one, or of a sub-key.
     std::string nestedKey(const char* subKey) const { return CSkinReader::joinKey(key.c_str(), subKey); }
@@ -97,10 +98,10 @@ bool CSkinReader::readItem(const char* key, const char* typeWord, Record& record
     } link{itemsBeingRead};
 
     if (readReference) {
-        for (const entry_t* entry : entriesWithKey(name)) {
-            if (entry->value.empty() || entry->value[0] != '@')
+        for (std::string_view value : valuesWithKey(name)) {
+            if (value.empty() || value[0] != '@')
                 continue;
-            const std::string referenced = entry->value.substr(1);
+            const std::string referenced(value.substr(1));
             if (mayFollowItemReference(typeWord, referenced))
                 (this->*readReference)(referenced.c_str(), record);
         }

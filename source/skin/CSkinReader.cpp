@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -22,12 +23,12 @@ const char* const kMissingString = "err";
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
-bool startsWith(const std::string& text, const std::string& prefix)
+bool startsWith(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && std::memcmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
-bool isReference(const std::string& value) { return !value.empty() && value[0] == '@'; }
+bool isReference(std::string_view value) { return !value.empty() && value[0] == '@'; }
 
 // A line starting with "//" counts as empty. Otherwise the first "//" starts a comment unless a
 // quoted value stands around it ("=" and the first quote before it, the last quote after it), so
@@ -53,13 +54,6 @@ void stripComment(std::string& line)
     line.resize(cut);
 }
 
-CSkinReader::entry_t splitKeyValue(const std::string& line)
-{
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos)
-        return {line, std::string()};
-    return {line.substr(0, equals), line.substr(equals + 1)};
-}
 
 }  // namespace
 
@@ -72,6 +66,9 @@ CSkinReader::CSkinReader(const char* text, int32_t length, ISkinFileContainer* c
     std::memcpy(copy.get(), text, static_cast<size_t>(length));
     copy[static_cast<size_t>(length)] = 0;
     parse(copy.get(), length, 0);
+    // Kept for the reader's life: no room beyond the texts.
+    texts.shrink_to_fit();
+    lines.shrink_to_fit();
     indexKeys();
 }
 
@@ -116,8 +113,31 @@ void CSkinReader::handleLine(std::string& line, int depth)
     if (line.empty())
         return;
     stripComment(line);
-    if (line.size() >= 2)
-        entries.push_back(splitKeyValue(line));
+    if (line.size() < 2)
+        return;
+    const std::string_view text(line);
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        addEntry(text, std::string_view());
+    else
+        addEntry(text.substr(0, equals), text.substr(equals + 1));
+}
+
+void CSkinReader::addEntry(std::string_view key, std::string_view value)
+{
+    constexpr size_t kLimit = std::numeric_limits<uint32_t>::max();
+    const size_t needed = key.size() + value.size() + 2;
+    if (texts.size() > kLimit - needed || lines.size() >= kLimit)
+        return;
+    line_t line;
+    line.at = static_cast<uint32_t>(texts.size());
+    line.keyLength = static_cast<uint32_t>(key.size());
+    line.valueLength = static_cast<uint32_t>(value.size());
+    texts.append(key);
+    texts.push_back('\0');
+    texts.append(value);
+    texts.push_back('\0');
+    lines.push_back(line);
 }
 
 void CSkinReader::include(std::string& line, int depth)
@@ -182,23 +202,33 @@ std::string CSkinReader::getSubValue(const char* key, const char* subKey, const 
     return unquotedSubValue(list[static_cast<size_t>(index)].value);
 }
 
-std::string CSkinReader::unquotedSubValue(const std::string& value)
+std::string CSkinReader::unquotedSubValue(std::string_view value)
 {
-    const size_t quote = value.find('"');
-    if (quote == std::string::npos || quote + 1 >= value.size())
-        return value;
-    Core::CStringTokenizer tokenizer(value.c_str());
+    std::string text(value);
+    const size_t quote = text.find('"');
+    if (quote == std::string::npos || quote + 1 >= text.size())
+        return text;
+    Core::CStringTokenizer tokenizer(text.c_str());
     tokenizer.first_token("\"");
     const char* quoted = tokenizer.next_token("\"");
-    return quoted ? quoted : value;
+    return quoted ? std::string(quoted) : text;
 }
 
 bool CSkinReader::hasKey(const char* key, const char* subKey) const { return anyKeyBeginsWith(joinKey(key, subKey)); }
 
 std::string CSkinReader::stringValue(const char* key) const
 {
-    const entry_t* entry = findEntry(key ? key : "");
-    return entry ? entry->value : kMissingString;
+    const line_t* line = findEntry(key ? key : "");
+    return line ? std::string(valueOf(*line)) : kMissingString;
+}
+
+CSkinReader::entry_list_t CSkinReader::getEntries() const
+{
+    entry_list_t list;
+    list.reserve(lines.size());
+    for (const line_t& line : lines)
+        list.push_back({std::string(keyOf(line)), std::string(valueOf(line))});
+    return list;
 }
 
 // Item reads test prefixes many times per read (sub-keys, references, nested items, mixer
@@ -206,55 +236,54 @@ std::string CSkinReader::stringValue(const char* key) const
 // begin with a prefix are then one run of it, equal keys in list order.
 void CSkinReader::indexKeys()
 {
-    keyOrder.resize(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        keyOrder[i] = i;
-    std::stable_sort(keyOrder.begin(), keyOrder.end(), [this](size_t a, size_t b) { return entries[a].key < entries[b].key; });
+    keyOrder.resize(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        keyOrder[i] = static_cast<uint32_t>(i);
+    std::stable_sort(keyOrder.begin(), keyOrder.end(), [this](uint32_t a, uint32_t b) { return keyAt(a) < keyAt(b); });
 }
 
-std::vector<size_t>::const_iterator CSkinReader::firstKeyFrom(const std::string& key) const
+std::vector<uint32_t>::const_iterator CSkinReader::firstKeyFrom(std::string_view key) const
 {
     return std::lower_bound(keyOrder.begin(), keyOrder.end(), key,
-                            [this](size_t index, const std::string& wanted) { return entries[index].key < wanted; });
+                            [this](uint32_t index, std::string_view wanted) { return keyAt(index) < wanted; });
 }
 
 bool CSkinReader::anyKeyBeginsWith(const std::string& prefix) const
 {
     const auto first = firstKeyFrom(prefix);
-    return first != keyOrder.end() && startsWith(entries[*first].key, prefix);
+    return first != keyOrder.end() && startsWith(keyAt(*first), prefix);
 }
 
-std::vector<const CSkinReader::entry_t*> CSkinReader::entriesWithKey(const std::string& key) const
+std::vector<std::string_view> CSkinReader::valuesWithKey(const std::string& key) const
 {
-    std::vector<const entry_t*> found;
-    for (auto run = firstKeyFrom(key); run != keyOrder.end() && entries[*run].key == key; ++run)
-        found.push_back(&entries[*run]);
+    std::vector<std::string_view> found;
+    for (auto run = firstKeyFrom(key); run != keyOrder.end() && keyAt(*run) == key; ++run)
+        found.push_back(valueOf(lines[*run]));
     return found;
 }
 
 CSkinReader::entry_list_t CSkinReader::collectEntries(const char* prefix) const
 {
     const std::string wanted = prefix ? prefix : "";
-    std::vector<size_t> matched;
-    for (auto run = firstKeyFrom(wanted); run != keyOrder.end() && startsWith(entries[*run].key, wanted); ++run)
+    std::vector<uint32_t> matched;
+    for (auto run = firstKeyFrom(wanted); run != keyOrder.end() && startsWith(keyAt(*run), wanted); ++run)
         matched.push_back(*run);
     std::sort(matched.begin(), matched.end());  // back to list order
     entry_list_t collected;
     collected.reserve(matched.size());
-    for (size_t index : matched)
-        collected.push_back(entries[index]);
+    for (uint32_t index : matched)
+        collected.push_back({std::string(keyAt(index)), std::string(valueOf(lines[index]))});
     return collected;
 }
 
-const CSkinReader::entry_t* CSkinReader::findEntry(const std::string& key) const
+const CSkinReader::line_t* CSkinReader::findEntry(const std::string& key) const
 {
     ++entryWalks;
     // The key as far as a C text reaches; the first of equal keys in the sorted order is the
     // first in the list.
     const std::string_view wanted(key.c_str());
-    const auto first = std::lower_bound(keyOrder.begin(), keyOrder.end(), wanted,
-                                        [this](size_t index, std::string_view k) { return entries[index].key < k; });
-    return first != keyOrder.end() && entries[*first].key == wanted ? &entries[*first] : nullptr;
+    const auto first = firstKeyFrom(wanted);
+    return first != keyOrder.end() && keyAt(*first) == wanted ? &lines[*first] : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -268,14 +297,14 @@ CColor CSkinReader::parseColor(const char* text)
 
 // Follows "@" references without recursion (a chain may be as long as the text), then caches
 // the colour under every key it passed.
-CColor CSkinReader::resolveColor(const std::string& text, std::vector<std::string>& chain)
+CColor CSkinReader::resolveColor(std::string_view text, std::vector<std::string>& chain)
 {
     const size_t keysBefore = chain.size();
-    const std::string* current = &text;
+    std::string_view current = text;
     CColor colour = kWhite;
     bool resolved = false;
-    while (isReference(*current)) {
-        const std::string name = current->substr(1);
+    while (isReference(current)) {
+        const std::string name(current.substr(1));
         if (std::find(chain.begin(), chain.end(), name) != chain.end()) {
             resolved = true;  // back on the chain: white
             break;
@@ -284,17 +313,17 @@ CColor CSkinReader::resolveColor(const std::string& text, std::vector<std::strin
             resolved = true;
             break;
         }
-        const entry_t* entry = findEntry(name);
-        if (!entry) {
+        const line_t* line = findEntry(name);
+        if (!line) {
             resolved = true;  // a missing key gives white and is not cached
             break;
         }
         chain.push_back(name);
-        current = &entry->value;
+        current = valueOf(*line);
     }
     if (!resolved) {
         int components[4] = {255, 255, 255, 255};
-        std::sscanf(current->c_str(), "(%i,%i,%i,%i)", &components[0], &components[1], &components[2], &components[3]);
+        std::sscanf(std::string(current).c_str(), "(%i,%i,%i,%i)", &components[0], &components[1], &components[2], &components[3]);
         colour = CColor(static_cast<uint8_t>(components[0]), static_cast<uint8_t>(components[1]),
                         static_cast<uint8_t>(components[2]), static_cast<uint8_t>(components[3]));
     }
@@ -339,10 +368,10 @@ bool CSkinReader::cachedRead(const char* key, T& value, Parse parse)
     const std::string name = key ? key : "";
     if (cache.lookup(name.c_str(), nullptr, value))
         return true;
-    const entry_t* entry = findEntry(name);
-    if (!entry)
+    const line_t* line = findEntry(name);
+    if (!line)
         return false;
-    value = parse(name, entry->value);
+    value = parse(name, std::string(valueOf(*line)));
     cache.store(name.c_str(), nullptr, value);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -18,7 +19,9 @@ class CSkinItemFields;
 
 // One parsed skin text: its key=value entries in reading order, includes pulled in place, and
 // the typed reads that parse a value on first use and keep it in the value cache. Used from one
-// thread at a time, since every typed read may fill the cache.
+// thread at a time, since every typed read may fill the cache. The factory skin's reader lives
+// as long as the process, so its keys and values are kept in one buffer of their texts rather
+// than as a string each.
 class CSkinReader {
 public:
     // Key and value exactly as cut from the line: nothing trimmed, unquoted or folded.
@@ -130,7 +133,8 @@ public:
     static float parseFloat(const char* text);
 
     // ---- for the item readers
-    const entry_list_t& getEntries() const { return entries; }
+    // A copy of the entries, in list order.
+    entry_list_t getEntries() const;
     // Every entry whose key begins with the prefix (no dot boundary), in list order.
     entry_list_t collectEntries(const char* prefix) const;
     CSkinValueCache& getCache() { return cache; }
@@ -153,23 +157,38 @@ public:
 private:
     friend class CSkinItemFields;
 
+    // One entry: its key at the offset in the text buffer, a NUL, its value, a NUL.
+    struct line_t {
+        uint32_t at = 0;
+        uint32_t keyLength = 0;
+        uint32_t valueLength = 0;
+    };
+
     void parse(const char* text, int64_t length, int depth);
     void indexKeys();
+    std::string_view keyOf(const line_t& line) const { return {texts.data() + line.at, line.keyLength}; }
+    std::string_view valueOf(const line_t& line) const
+    {
+        return {texts.data() + line.at + line.keyLength + 1, line.valueLength};
+    }
+    std::string_view keyAt(uint32_t index) const { return keyOf(lines[index]); }
     // Over the keys in sorted order: the first at or after the key.
-    std::vector<size_t>::const_iterator firstKeyFrom(const std::string& key) const;
+    std::vector<uint32_t>::const_iterator firstKeyFrom(std::string_view key) const;
     // findValue and the exact lookups of getSubValue over the whole reader, without a walk.
     bool anyKeyBeginsWith(const std::string& prefix) const;
-    // In list order.
-    std::vector<const entry_t*> entriesWithKey(const std::string& key) const;
     // The double-quote rule of getSubValue.
-    static std::string unquotedSubValue(const std::string& value);
+    static std::string unquotedSubValue(std::string_view value);
+    // The values of the entries with exactly the key, in list order.
+    std::vector<std::string_view> valuesWithKey(const std::string& key) const;
     void handleLine(std::string& line, int depth);
     void include(std::string& line, int depth);
+    // Appends an entry's texts; a text too long for the buffer's offsets is left out.
+    void addEntry(std::string_view key, std::string_view value);
     // The first entry with the key, or null; counted.
-    const entry_t* findEntry(const std::string& key) const;
+    const line_t* findEntry(const std::string& key) const;
     template <typename T, typename Parse>
     bool cachedRead(const char* key, T& value, Parse parse);
-    CColor resolveColor(const std::string& text, std::vector<std::string>& chain);
+    CColor resolveColor(std::string_view text, std::vector<std::string>& chain);
     // The steps every item kind shares around its own fields: cache, collection, references,
     // the kind's fields, cache again. A null readReference follows no references.
     template <typename Record, typename Fields>
@@ -181,9 +200,11 @@ private:
                                CSkinFile::frame_style_t& style);
 
     ISkinFileContainer* container;
-    entry_list_t entries;
+    // Every key and value, each followed by a NUL, in list order.
+    std::string texts;
+    std::vector<line_t> lines;
     // Indices of the entries sorted by key, equal keys in list order.
-    std::vector<size_t> keyOrder;
+    std::vector<uint32_t> keyOrder;
     CSkinValueCache cache;
     std::vector<std::string> includesBeingRead;
     struct item_in_read_t {

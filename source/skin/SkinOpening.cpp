@@ -57,6 +57,8 @@ bool isFactoryArchive(const ISkinFileContainer* container)
 
 CSkinFileContainer_RESOURCE_ZIP* openResourceSkin(const char* name, bool openPack, bool closePack)
 {
+    // A thread with no archive open gets the main one; one already open may be any other.
+    const bool mainPack = openPack && !Ostra::ResourceStore::isArchiveOpen();
     if (openPack)
         beginResourcePackAccess();
     CSkinFileContainer_RESOURCE_ZIP* container = nullptr;
@@ -65,7 +67,8 @@ CSkinFileContainer_RESOURCE_ZIP* openResourceSkin(const char* name, bool openPac
         int32_t size = 0;
         void* data = Ostra::ResourceStore::getResource(entry, &size);
         if (data && size > 0)
-            container = CSkinFileContainer_RESOURCE_ZIP::create(name, data, size);
+            container = mainPack ? CSkinFileContainer_RESOURCE_ZIP::createFromMainPack(name, entry, data, size)
+                                 : CSkinFileContainer_RESOURCE_ZIP::create(name, data, size);
         Ostra::ResourceStore::releaseResource(data);
     }
     if (closePack)

@@ -16,7 +16,8 @@ constexpr char kFactorySkinEntry[] = "skins/factory.zip";
 
 // The resource entry named by the name without its "internal@" prefix as an in-memory zip
 // container under the full name; null when the entry is missing or empty. The flags open the
-// resource pack before and close it after the read.
+// resource pack before and close it after the read; a container read so on a thread that had no
+// archive open is the main archive's, and may let go of its copy (releaseCopy).
 CSkinFileContainer_RESOURCE_ZIP* openResourceSkin(const char* name, bool openPack, bool closePack);
 
 // The skin of that name in the skins folder: the zip when one exists, else the product skin

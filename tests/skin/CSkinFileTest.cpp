@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "BuiltFactorySkin.h"
 #include "SkinModelTestSupport.h"
 #include "lib/Merra_CBitmap.h"
 #include "source/content/soundbrowser/SoundBrowserDisplaySkin.h"
@@ -345,6 +348,45 @@ TEST(CSkinFile, TheBuiltInSkinOverItsOwnFallbackSharesOneReader)
     model.loadSkin(other);
     other->release();
     EXPECT_EQ(colourText(model.getColor("kDisplayColor1")), colourText(Merra::CColor(4, 5, 6, 255)));
+}
+
+// The model keeps the factory skin's texts parsed and lets its archive go: the editor's load
+// over the shared factory container, its pictures and its description read what a container
+// over the archive's bytes reads.
+TEST(CSkinFile, TheFactorySkinGivesItsPicturesAfterTheModelParsedItsTexts)
+{
+    Merra::CSkinFile model;
+    Merra::installSkinFile(&model);
+    Merra::clearBitmapCache();
+    Merra::ISkinFileContainer* container = Merra::openSkinContainer("", true, true, model.getFallbackContainer());
+    ASSERT_EQ(container, model.getFallbackContainer()) << "the editor's load shares the model's factory container";
+    model.loadSkin(container);
+    container->release();
+    EXPECT_EQ(model.getActiveReader(), model.getFallbackReader());
+
+    const char* const paths[] = {"editor/common/common.small_button.png", "editor/common/common.browser.button_context.png",
+                                 "editor/mixer/mixer.strip.sum.png"};
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        Merra::CBitmap* shown = model.getBitmapByPath(path);
+        const std::unique_ptr<Merra::CBitmap> built = builtskin::factoryPicture(path);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_GT(built->getWidth(), 0.0);
+        ASSERT_EQ(shown->getWidth(), built->getWidth());
+        ASSERT_EQ(shown->getHeight(), built->getHeight());
+        const size_t bytes = size_t(built->getWidth()) * size_t(built->getHeight()) * 4;
+        EXPECT_EQ(std::memcmp(shown->getPixelBuffer(), built->getPixelBuffer(), bytes), 0);
+    }
+    Merra::CSkinFileContainer_RESOURCE_ZIP* bytes = builtskin::openFactorySkin();
+    const CSkinFile::skin_info_t expected = Merra::readSkinDescription(bytes);
+    bytes->release();
+    const CSkinFile::skin_info_t read = Merra::readSkinDescription(model.getContainer());
+    EXPECT_FALSE(expected.name.empty());
+    EXPECT_EQ(read.name, expected.name);
+    EXPECT_EQ(read.author, expected.author);
+    EXPECT_EQ(read.link, expected.link);
+    Merra::clearBitmapCache();
+    Merra::installSkinFile(nullptr);
 }
 
 TEST(CSkinFile, DescriptionsComeFromTheRawText)

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "BuiltFactorySkin.h"
 #include "SkinContainerTestSupport.h"
 #include "SkinsFolderFixture.h"
+#include "framework/BuiltinArchives.h"
 #include "framework/ResourcePackAccess.h"
 #include "framework/ResourceStore.h"
 #include "source/engine/CQuorvel.h"
@@ -156,6 +159,74 @@ TEST(SkinOpening, AnOpenFactoryContainerIsHandedOutInsteadOfASecondCopy)
     disk->release();
     other->release();
     factory->release();
+}
+
+// A factory container lets go of its unpacked copy once the skin's texts are parsed; a read after
+// that unpacks the entry again and gets what it got before, whatever archive the reading thread
+// has open. One whose bytes the main archive may not hold keeps its copy.
+TEST(SkinOpening, AReleasedCopyReadsTheSameFilesAgain)
+{
+    const char* const names[] = {"editor/skin.txt", "EDITOR/Skin.TXT", "editor/common/common.small_button.png",
+                                 "editor/mixer/mixer.strip.sum.png", "editor/none.png"};
+    Merra::CSkinFileContainer_RESOURCE_ZIP* reference = builtskin::openFactorySkin();
+    ASSERT_NE(reference, nullptr);
+    std::vector<ReadResult> expected;
+    for (const char* name : names)
+        expected.push_back(readThrough(*reference, name));
+    reference->release();
+    ASSERT_TRUE(expected[0].found);
+    ASSERT_TRUE(expected[2].found);
+    ASSERT_FALSE(expected.back().found);
+
+    auto readsAsBefore = [&](Merra::ISkinFileContainer& container) {
+        for (size_t i = 0; i < std::size(names); ++i) {
+            SCOPED_TRACE(names[i]);
+            const ReadResult read = readThrough(container, names[i]);
+            EXPECT_EQ(read.found, expected[i].found);
+            EXPECT_EQ(read.bufferSet, expected[i].bufferSet);
+            EXPECT_EQ(read.length, expected[i].length);
+            EXPECT_TRUE(read.bytes == expected[i].bytes);
+        }
+    };
+    struct Row {
+        const char* name;
+        std::function<Merra::CSkinFileContainer_RESOURCE_ZIP*()> open;
+    };
+    const Row rows[] = {
+        {"the pack opened for the read", [] { return Merra::openResourceSkin(Merra::kFactorySkinEntry, true, true); }},
+        {"the pack open already",
+         [] {
+             Merra::beginResourcePackAccess();
+             Merra::CSkinFileContainer_RESOURCE_ZIP* container = Merra::openResourceSkin(Merra::kFactorySkinEntry, false, false);
+             Merra::endResourcePackAccess();
+             return container;
+         }},
+        {"the caller's bytes", [] { return builtskin::openFactorySkin(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Merra::CSkinFileContainer_RESOURCE_ZIP* container = row.open();
+        ASSERT_NE(container, nullptr);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            container->releaseCopy();
+            readsAsBefore(*container);
+        }
+        container->releaseCopy();
+        const Ostra::BuiltinArchiveData fonts = Ostra::getBuiltinArchive(Ostra::BuiltinArchive::kFonts);
+        Ostra::ResourceStore::openArchive(fonts.data, fonts.size);
+        readsAsBefore(*container);
+        Ostra::ResourceStore::closeArchive();
+        container->release();
+    }
+
+    // Bytes of no built-in entry: nothing to unpack again.
+    ScratchFolder scratch;
+    const std::string zip = zipBytes(scratch.path(), skinEntries());
+    Merra::CSkinFileContainer_RESOURCE_ZIP* own = Merra::CSkinFileContainer_RESOURCE_ZIP::create(Merra::kFactorySkinEntry, zip.data(), int32_t(zip.size()));
+    own->releaseCopy();
+    EXPECT_EQ(readThrough(*own, "editor/skin.txt").bytes, skinEntries()[0].data);
+    own->release();
 }
 
 TEST(SkinOpening, OpenSkinFileAnswersNullForMissingNamesAndNamesThatLeaveTheFolder)

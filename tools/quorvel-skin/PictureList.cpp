@@ -237,8 +237,9 @@ bool pictureOfItem(Merra::CSkinReader& reader, const std::string& item, Picture&
 
 bool addRouteRowPictures(Merra::CSkinReader& reader, std::map<std::string, Picture>& byPath, std::string& error)
 {
+    const Merra::CSkinReader::entry_list_t entries = reader.getEntries();
     for (const RouteRowKey& row : kRouteRowKeys) {
-        const std::string path = Merra::CSkinReader::getSubValue(row.key, nullptr, reader.getEntries());
+        const std::string path = Merra::CSkinReader::getSubValue(row.key, nullptr, entries);
         if (path.empty())
             continue;
         Picture picture;
