@@ -99,12 +99,17 @@ CDataStore::Entry* CDataStore::add_entry(std::string_view folder, std::string_vi
 {
     folder = folder.substr(0, kMaxNameLength);
     key = key.substr(0, kMaxNameLength);
-    uint8_t* memory = pool_alloc(sizeof(Entry) + static_cast<uint64_t>(size));
-    std::memset(memory, 0, sizeof(Entry) + size);
+    // The pool carves at least one byte more, the key's terminator.
+    const uint64_t length = sizeof(Entry) + uint64_t(size) + 1 + folder.size() + 1 + key.size();
+    uint8_t* memory = pool_alloc(length);
+    std::memset(memory, 0, length);
     Entry* entry = new (memory) Entry{};
-    folder.copy(entry->folder, folder.size());
-    key.copy(entry->key, key.size());
     entry->size = size;
+    entry->folderLength = static_cast<uint8_t>(folder.size());
+    entry->keyLength = static_cast<uint8_t>(key.size());
+    char* names = reinterpret_cast<char*>(entry->data()) + size + 1;
+    folder.copy(names, folder.size());
+    key.copy(names + folder.size() + 1, key.size());
     entry->hash = hash_names(folder, key);
     entry->folderHash = hash_names(folder, {});
     if (data && size > 0)
@@ -153,7 +158,7 @@ void CDataStore::set_folder(const char* format, ...)
     if (sameHash == entriesByFolderHash.end())
         return;
     for (Entry* entry : sameHash->second)
-        if (std::strcmp(entry->folder, currentFolder) == 0)
+        if (std::strcmp(entry->folder(), currentFolder) == 0)
             currentEntries.push_back(entry);
 }
 
@@ -268,8 +273,8 @@ void CDataStore::append_folder_from(const CDataStore& other, const char* folder)
     if (sameHash == other.entriesByFolderHash.end())
         return;
     for (const Entry* entry : sameHash->second)
-        if (name == entry->folder)
-            add_entry(entry->folder, entry->key, entry->data(), entry->size);
+        if (name == entry->folder())
+            add_entry(entry->folder(), entry->key(), entry->data(), entry->size);
 }
 
 CDataStore::Entry* CDataStore::relocated(const CDataStore& source, const Entry* entry) const
@@ -289,8 +294,8 @@ std::vector<std::string> CDataStore::folder_names() const
     std::vector<std::string> names;
     std::unordered_set<std::string_view> seen;
     for (const Entry* entry : allEntries)
-        if (seen.insert(entry->folder).second)
-            names.emplace_back(entry->folder);
+        if (seen.insert(entry->folder()).second)
+            names.emplace_back(entry->folder());
     return names;
 }
 

@@ -8,6 +8,7 @@
 
 namespace Core {
 
+class BlobReader;
 class IStreamInterface;
 
 // Keyed store of binary values behind presets, module states, undo steps, kits, editor states
@@ -22,18 +23,21 @@ class CDataStore {
 public:
     static constexpr int kMaxNameLength = 64;
 
-    // One value in pool memory; its data follows the fixed fields, and at least one zero byte
-    // follows the data, so stored text reads as a zero-terminated string. The data starts
-    // 16-byte aligned, as the pool carves entries.
+    // One value in pool memory: the fixed fields, its data, a zero byte (so stored text reads
+    // as a zero-terminated string), then the folder and the key, each zero-terminated. The names
+    // take their own length only: a preset's thousands of entries are mostly 4-byte values. The
+    // data starts 16-byte aligned, as the pool carves entries.
     struct alignas(16) Entry {
         uint64_t hash;
         uint64_t folderHash;  // of the folder alone: a folder switch compares names only on a match
-        char folder[kMaxNameLength + 1];
-        char key[kMaxNameLength + 1];
         uint32_t size;
+        uint8_t folderLength;
+        uint8_t keyLength;
 
         uint8_t* data() { return reinterpret_cast<uint8_t*>(this) + sizeof(Entry); }
         const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(this) + sizeof(Entry); }
+        const char* folder() const { return reinterpret_cast<const char*>(data()) + size + 1; }
+        const char* key() const { return folder() + folderLength + 1; }
     };
 
     // A pool block: the counts, then the capacity in bytes, zero-filled at creation.
@@ -137,6 +141,10 @@ private:
     // The "corZ" form with its blob expanded behind the magic; false when it holds no blob that
     // expands.
     static bool expand_form(const std::vector<uint8_t>& form, std::vector<uint8_t>& expanded);
+    // The content size a "corZ" form's blob header states when it is plausible, else 0.
+    static uint32_t sound_blob_size(const std::vector<uint8_t>& form);
+    // The records of a "corZ" form read as its blob expands; true when the whole blob expanded.
+    bool read_expanding_records(BlobReader& reader, uint32_t uncompressed);
 
     bool scramble = false;
     bool compress = false;

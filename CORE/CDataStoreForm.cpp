@@ -49,7 +49,7 @@ void CDataStore::save_to_memory(void** data, uint32_t* length)
 {
     uint64_t payload = 0;
     for (const Entry* entry : allEntries)
-        payload += 10 + std::strlen(entry->folder) + std::strlen(entry->key) + entry->size;
+        payload += 10 + entry->folderLength + entry->keyLength + entry->size;
     const uint64_t formLength = kHeaderLength + payload;
     if (formLength > UINT32_MAX)
         throw std::bad_alloc();
@@ -62,16 +62,14 @@ void CDataStore::save_to_memory(void** data, uint32_t* length)
     appendWord(out, 0);
     appendWord(out, static_cast<uint32_t>(payload));
     for (const Entry* entry : allEntries) {
-        const uint8_t folderLength = static_cast<uint8_t>(std::strlen(entry->folder));
-        const uint8_t keyLength = static_cast<uint8_t>(std::strlen(entry->key));
         std::memcpy(out, "subc", 4);
         out += 4;
-        *out++ = folderLength;
-        std::memcpy(out, entry->folder, folderLength);
-        out += folderLength;
-        *out++ = keyLength;
-        std::memcpy(out, entry->key, keyLength);
-        out += keyLength;
+        *out++ = entry->folderLength;
+        std::memcpy(out, entry->folder(), entry->folderLength);
+        out += entry->folderLength;
+        *out++ = entry->keyLength;
+        std::memcpy(out, entry->key(), entry->keyLength);
+        out += entry->keyLength;
         appendWord(out, entry->size);
         std::memcpy(out, entry->data(), entry->size);
         out += entry->size;
@@ -119,6 +117,12 @@ bool CDataStore::load_form(std::vector<uint8_t> copy)
     const uint8_t* form = copy.data();
     uint32_t formLength = length;
     if (std::memcmp(form, "corZ", kMagicLength) == 0) {
+        // Read as it expands: the expanded form of a preset is about half the size of its
+        // entries, and both at once were the top of an instance's load.
+        BlobReader reader;
+        if (sound_blob_size(copy) != 0 &&
+            reader.open(copy.data() + kMagicLength, length - kMagicLength - kBlobHeaderBytes))
+            return read_expanding_records(reader, sound_blob_size(copy));
         if (expand_form(copy, expanded)) {
             form = expanded.data();
             formLength = static_cast<uint32_t>(expanded.size());
@@ -134,16 +138,25 @@ bool CDataStore::load_form(std::vector<uint8_t> copy)
     return true;
 }
 
-bool CDataStore::expand_form(const std::vector<uint8_t>& form, std::vector<uint8_t>& expanded)
+uint32_t CDataStore::sound_blob_size(const std::vector<uint8_t>& form)
 {
     // A "corZ" form whose compression did not pay has the header words right behind the magic:
     // it is no blob, and the caller reads it as it is.
     if (form.size() < kMagicLength + kBlobHeaderBytes)
-        return false;
+        return 0;
     const uint32_t compressedLength = static_cast<uint32_t>(form.size()) - kMagicLength - kBlobHeaderBytes;
     const uint32_t uncompressed = blob_uncompressed_size(form.data() + kMagicLength);
-    if (uncompressed == 0 || uncompressed > compressedLength * kMaxInflateRatio + 64)
+    if (uncompressed > compressedLength * kMaxInflateRatio + 64)
+        return 0;
+    return uncompressed;
+}
+
+bool CDataStore::expand_form(const std::vector<uint8_t>& form, std::vector<uint8_t>& expanded)
+{
+    const uint32_t uncompressed = sound_blob_size(form);
+    if (uncompressed == 0)
         return false;
+    const uint32_t compressedLength = static_cast<uint32_t>(form.size()) - kMagicLength - kBlobHeaderBytes;
     expanded.assign(kMagicLength + static_cast<size_t>(uncompressed), 0);
     std::memcpy(expanded.data(), "corZ", kMagicLength);
     uint32_t produced = uncompressed;
@@ -184,6 +197,54 @@ void CDataStore::read_records(const uint8_t* form, uint32_t length)
         p += offset;
         remaining -= offset;
     }
+}
+
+bool CDataStore::read_expanding_records(BlobReader& reader, uint32_t uncompressed)
+{
+    // What read_records does with the expanded form, from the reader: each value expands into
+    // its entry. The payload cannot be longer than the content the header states.
+    uint8_t words[kHeaderLength - kMagicLength];
+    if (reader.read(words, sizeof words) != sizeof words || read_le32(words) != kHeaderWordVersion ||
+        read_le32(words + 4) != 0)
+        return false;
+    uint64_t remaining = std::min<uint64_t>(read_le32(words + 8), uncompressed - sizeof words);
+    auto take = [&](void* into, uint32_t n) { return reader.read(into, n) == n; };
+    while (remaining > 0) {
+        uint8_t magic[4];
+        if (remaining < 4 || !take(magic, 4) || std::memcmp(magic, "subc", 4) != 0)
+            break;
+        uint64_t offset = 4;
+        char names[2][kMaxNameLength];
+        uint8_t lengths[2] = {};
+        bool named = true;
+        for (int i = 0; i < 2 && named; ++i) {
+            named = offset + 1 <= remaining && take(&lengths[i], 1);
+            offset += 1;
+            named = named && lengths[i] <= kMaxNameLength && offset + lengths[i] <= remaining &&
+                    take(names[i], lengths[i]);
+            offset += lengths[i];
+        }
+        uint8_t sizeBytes[4];
+        if (!named || offset + 4 > remaining || !take(sizeBytes, 4))
+            break;
+        offset += 4;
+        const uint32_t size = read_le32(sizeBytes);
+        if (size > remaining - offset)
+            break;
+        Entry* entry = add_entry(std::string_view(names[0], lengths[0]), std::string_view(names[1], lengths[1]),
+                                 nullptr, size);
+        if (!take(entry->data(), size)) {
+            // The content ended inside the value: the expanded form would not have held it.
+            remove_from_lists(entry);
+            break;
+        }
+        remaining -= offset + size;
+    }
+    // Content that does not expand whole loads nothing, as before it was read at all.
+    if (reader.finish())
+        return true;
+    clear();
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
