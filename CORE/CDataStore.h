@@ -138,6 +138,8 @@ private:
     // first unsound one.
     bool load_form(std::vector<uint8_t> copy);
     void read_records(const uint8_t* form, uint32_t length);
+    template <typename Take>
+    void read_records_from(Take&& take, uint64_t remaining);
     // The "corZ" form with its blob expanded behind the magic; false when it holds no blob that
     // expands.
     static bool expand_form(const std::vector<uint8_t>& form, std::vector<uint8_t>& expanded);
