@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/os/OsVirtualMemory.h"
+
 namespace Core {
 
 namespace {
@@ -57,15 +59,28 @@ CDataStore::Block* CDataStore::find_pool_block(int32_t carved)
     for (size_t i = 0; i < pool.size() && grown < kLargestBlockCapacity; ++i)
         grown = std::min(grown * 2, kLargestBlockCapacity);
     const int32_t capacity = std::max(carved, grown);
-    void* memory = std::calloc(sizeof(Block) + static_cast<size_t>(capacity), 1);
+    // A large block in zero pages of its own: what it never carves is never resident, and freeing
+    // it leaves no hole in the heap among the blocks made while it stood (a preset's load).
+    const size_t bytes = sizeof(Block) + static_cast<size_t>(capacity);
+    const bool mapped = bytes >= kMappedBlockBytes;
+    void* memory = mapped ? os::reserveZeroPages(bytes) : std::calloc(bytes, 1);
     if (!memory)
         throw std::bad_alloc();
     Block* block = static_cast<Block*>(memory);
     block->used = 0;
     block->remaining = capacity;
     block->capacity = capacity;
+    block->mapped = mapped ? 1 : 0;
     add_pool_block(block);
     return block;
+}
+
+void CDataStore::free_pool_block(Block* block)
+{
+    if (block->mapped)
+        os::releaseZeroPages(block, sizeof(Block) + static_cast<size_t>(block->capacity));
+    else
+        std::free(block);
 }
 
 void CDataStore::add_pool_block(Block* block)
@@ -73,7 +88,7 @@ void CDataStore::add_pool_block(Block* block)
     try {
         pool.push_back(block);
     } catch (...) {
-        std::free(block);
+        free_pool_block(block);
         throw;
     }
 }
@@ -251,6 +266,7 @@ void CDataStore::copy_from(const CDataStore& other)
         std::memcpy(block, source, bytes);
         block->capacity = source->used;
         block->remaining = 0;
+        block->mapped = 0;
         add_pool_block(block);
     }
     allEntries.reserve(other.allEntries.size());
@@ -305,7 +321,7 @@ void CDataStore::clear()
     currentEntries.clear();
     entriesByFolderHash.clear();
     for (Block* block : pool)
-        std::free(block);
+        free_pool_block(block);
     pool.clear();
 }
 

@@ -40,12 +40,13 @@ public:
         const char* key() const { return folder() + folderLength + 1; }
     };
 
-    // A pool block: the counts, then the capacity in bytes, zero-filled at creation.
+    // A pool block: the counts, then the capacity in bytes, zero-filled at creation. A block of
+    // kMappedBlockBytes and more is zero pages of its own.
     struct Block {
         int32_t used;
         int32_t remaining;
         int32_t capacity;
-        int32_t reserved;  // keeps the carved entries 16-byte aligned
+        int32_t mapped;  // 1: zero pages of its own; also keeps the carved entries 16-byte aligned
 
         uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this) + sizeof(Block); }
     };
@@ -54,6 +55,7 @@ public:
     static constexpr int kFlagScramble = 2;
     static constexpr int32_t kFirstBlockCapacity = 16000;
     static constexpr int32_t kLargestBlockCapacity = 1024000;
+    static constexpr size_t kMappedBlockBytes = 64 * 1024;
 
     explicit CDataStore(int flags = 0);
     virtual ~CDataStore();
@@ -132,6 +134,7 @@ private:
     uint8_t* pool_alloc(uint64_t request);
     Block* find_pool_block(int32_t carved);
     void add_pool_block(Block* block);
+    static void free_pool_block(Block* block);
     Entry* relocated(const CDataStore& source, const Entry* entry) const;
 
     // Whether the private copy held a form with sound header words; records are read until the
