@@ -112,20 +112,28 @@ std::vector<std::string> neededVersions(const DynamicImage& image, const std::st
     return versions;
 }
 
+// The section headers; empty when the file holds none that fit in it.
+std::vector<Elf64_Shdr> sectionHeaders(const DynamicImage& image)
+{
+    std::vector<Elf64_Shdr> sections;
+    if (image.file.size() < sizeof(Elf64_Ehdr))
+        return sections;
+    Elf64_Ehdr header;
+    std::memcpy(&header, image.file.data(), sizeof header);
+    if (header.e_shentsize != sizeof(Elf64_Shdr) ||
+        header.e_shoff + uint64_t(header.e_shnum) * sizeof(Elf64_Shdr) > image.file.size())
+        return sections;
+    sections.resize(header.e_shnum);
+    std::memcpy(sections.data(), image.file.data() + header.e_shoff, header.e_shnum * sizeof(Elf64_Shdr));
+    return sections;
+}
+
 // The names of the symbols the module defines in its dynamic symbol table, from the section
 // headers.
 std::vector<std::string> exportedNames(const DynamicImage& image)
 {
     std::vector<std::string> names;
-    if (image.file.size() < sizeof(Elf64_Ehdr))
-        return names;
-    Elf64_Ehdr header;
-    std::memcpy(&header, image.file.data(), sizeof header);
-    if (header.e_shentsize != sizeof(Elf64_Shdr) ||
-        header.e_shoff + uint64_t(header.e_shnum) * sizeof(Elf64_Shdr) > image.file.size())
-        return names;
-    std::vector<Elf64_Shdr> sections(header.e_shnum);
-    std::memcpy(sections.data(), image.file.data() + header.e_shoff, header.e_shnum * sizeof(Elf64_Shdr));
+    const std::vector<Elf64_Shdr> sections = sectionHeaders(image);
     for (const Elf64_Shdr& section : sections) {
         if (section.sh_type != SHT_DYNSYM || section.sh_link >= sections.size() ||
             section.sh_offset + section.sh_size > image.file.size())
@@ -147,15 +155,13 @@ std::vector<std::string> exportedNames(const DynamicImage& image)
 Elf64_Shdr sectionNamed(const DynamicImage& image, const std::string& wanted)
 {
     Elf64_Shdr found{};
-    if (image.file.size() < sizeof(Elf64_Ehdr))
+    const std::vector<Elf64_Shdr> sections = sectionHeaders(image);
+    if (sections.empty())
         return found;
     Elf64_Ehdr header;
     std::memcpy(&header, image.file.data(), sizeof header);
-    if (header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shstrndx >= header.e_shnum ||
-        header.e_shoff + uint64_t(header.e_shnum) * sizeof(Elf64_Shdr) > image.file.size())
+    if (header.e_shstrndx >= sections.size())
         return found;
-    std::vector<Elf64_Shdr> sections(header.e_shnum);
-    std::memcpy(sections.data(), image.file.data() + header.e_shoff, header.e_shnum * sizeof(Elf64_Shdr));
     const Elf64_Shdr& names = sections[header.e_shstrndx];
     if (names.sh_offset + names.sh_size > image.file.size())
         return found;
