@@ -9,6 +9,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/os/OsVirtualMemory.h"
+
 namespace Core {
 
 namespace {
@@ -57,15 +59,28 @@ CDataStore::Block* CDataStore::find_pool_block(int32_t carved)
     for (size_t i = 0; i < pool.size() && grown < kLargestBlockCapacity; ++i)
         grown = std::min(grown * 2, kLargestBlockCapacity);
     const int32_t capacity = std::max(carved, grown);
-    void* memory = std::calloc(sizeof(Block) + static_cast<size_t>(capacity), 1);
+    // A large block in zero pages of its own: what it never carves is never resident, and freeing
+    // it leaves no hole in the heap among the blocks made while it stood (a preset's load).
+    const size_t bytes = sizeof(Block) + static_cast<size_t>(capacity);
+    const bool mapped = bytes >= kMappedBlockBytes;
+    void* memory = mapped ? os::reserveZeroPages(bytes) : std::calloc(bytes, 1);
     if (!memory)
         throw std::bad_alloc();
     Block* block = static_cast<Block*>(memory);
     block->used = 0;
     block->remaining = capacity;
     block->capacity = capacity;
+    block->mapped = mapped ? 1 : 0;
     add_pool_block(block);
     return block;
+}
+
+void CDataStore::free_pool_block(Block* block)
+{
+    if (block->mapped)
+        os::releaseZeroPages(block, sizeof(Block) + static_cast<size_t>(block->capacity));
+    else
+        std::free(block);
 }
 
 void CDataStore::add_pool_block(Block* block)
@@ -73,7 +88,7 @@ void CDataStore::add_pool_block(Block* block)
     try {
         pool.push_back(block);
     } catch (...) {
-        std::free(block);
+        free_pool_block(block);
         throw;
     }
 }
@@ -99,12 +114,17 @@ CDataStore::Entry* CDataStore::add_entry(std::string_view folder, std::string_vi
 {
     folder = folder.substr(0, kMaxNameLength);
     key = key.substr(0, kMaxNameLength);
-    uint8_t* memory = pool_alloc(sizeof(Entry) + static_cast<uint64_t>(size));
-    std::memset(memory, 0, sizeof(Entry) + size);
+    // The pool carves at least one byte more, the key's terminator.
+    const uint64_t length = sizeof(Entry) + uint64_t(size) + 1 + folder.size() + 1 + key.size();
+    uint8_t* memory = pool_alloc(length);
+    std::memset(memory, 0, length);
     Entry* entry = new (memory) Entry{};
-    folder.copy(entry->folder, folder.size());
-    key.copy(entry->key, key.size());
     entry->size = size;
+    entry->folderLength = static_cast<uint8_t>(folder.size());
+    entry->keyLength = static_cast<uint8_t>(key.size());
+    char* names = reinterpret_cast<char*>(entry->data()) + size + 1;
+    folder.copy(names, folder.size());
+    key.copy(names + folder.size() + 1, key.size());
     entry->hash = hash_names(folder, key);
     entry->folderHash = hash_names(folder, {});
     if (data && size > 0)
@@ -153,7 +173,7 @@ void CDataStore::set_folder(const char* format, ...)
     if (sameHash == entriesByFolderHash.end())
         return;
     for (Entry* entry : sameHash->second)
-        if (std::strcmp(entry->folder, currentFolder) == 0)
+        if (std::strcmp(entry->folder(), currentFolder) == 0)
             currentEntries.push_back(entry);
 }
 
@@ -246,6 +266,7 @@ void CDataStore::copy_from(const CDataStore& other)
         std::memcpy(block, source, bytes);
         block->capacity = source->used;
         block->remaining = 0;
+        block->mapped = 0;
         add_pool_block(block);
     }
     allEntries.reserve(other.allEntries.size());
@@ -268,8 +289,8 @@ void CDataStore::append_folder_from(const CDataStore& other, const char* folder)
     if (sameHash == other.entriesByFolderHash.end())
         return;
     for (const Entry* entry : sameHash->second)
-        if (name == entry->folder)
-            add_entry(entry->folder, entry->key, entry->data(), entry->size);
+        if (name == entry->folder())
+            add_entry(entry->folder(), entry->key(), entry->data(), entry->size);
 }
 
 CDataStore::Entry* CDataStore::relocated(const CDataStore& source, const Entry* entry) const
@@ -289,8 +310,8 @@ std::vector<std::string> CDataStore::folder_names() const
     std::vector<std::string> names;
     std::unordered_set<std::string_view> seen;
     for (const Entry* entry : allEntries)
-        if (seen.insert(entry->folder).second)
-            names.emplace_back(entry->folder);
+        if (seen.insert(entry->folder()).second)
+            names.emplace_back(entry->folder());
     return names;
 }
 
@@ -300,7 +321,7 @@ void CDataStore::clear()
     currentEntries.clear();
     entriesByFolderHash.clear();
     for (Block* block : pool)
-        std::free(block);
+        free_pool_block(block);
     pool.clear();
 }
 

@@ -8,6 +8,7 @@
 
 namespace Core {
 
+class BlobReader;
 class IStreamInterface;
 
 // Keyed store of binary values behind presets, module states, undo steps, kits, editor states
@@ -22,26 +23,30 @@ class CDataStore {
 public:
     static constexpr int kMaxNameLength = 64;
 
-    // One value in pool memory; its data follows the fixed fields, and at least one zero byte
-    // follows the data, so stored text reads as a zero-terminated string. The data starts
-    // 16-byte aligned, as the pool carves entries.
+    // One value in pool memory: the fixed fields, its data, a zero byte (so stored text reads
+    // as a zero-terminated string), then the folder and the key, each zero-terminated. The names
+    // take their own length only: a preset's thousands of entries are mostly 4-byte values. The
+    // data starts 16-byte aligned, as the pool carves entries.
     struct alignas(16) Entry {
         uint64_t hash;
         uint64_t folderHash;  // of the folder alone: a folder switch compares names only on a match
-        char folder[kMaxNameLength + 1];
-        char key[kMaxNameLength + 1];
         uint32_t size;
+        uint8_t folderLength;
+        uint8_t keyLength;
 
         uint8_t* data() { return reinterpret_cast<uint8_t*>(this) + sizeof(Entry); }
         const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(this) + sizeof(Entry); }
+        const char* folder() const { return reinterpret_cast<const char*>(data()) + size + 1; }
+        const char* key() const { return folder() + folderLength + 1; }
     };
 
-    // A pool block: the counts, then the capacity in bytes, zero-filled at creation.
+    // A pool block: the counts, then the capacity in bytes, zero-filled at creation. A block of
+    // kMappedBlockBytes and more is zero pages of its own.
     struct Block {
         int32_t used;
         int32_t remaining;
         int32_t capacity;
-        int32_t reserved;  // keeps the carved entries 16-byte aligned
+        int32_t mapped;  // 1: zero pages of its own; also keeps the carved entries 16-byte aligned
 
         uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this) + sizeof(Block); }
     };
@@ -50,6 +55,7 @@ public:
     static constexpr int kFlagScramble = 2;
     static constexpr int32_t kFirstBlockCapacity = 16000;
     static constexpr int32_t kLargestBlockCapacity = 1024000;
+    static constexpr size_t kMappedBlockBytes = 64 * 1024;
 
     explicit CDataStore(int flags = 0);
     virtual ~CDataStore();
@@ -128,15 +134,22 @@ private:
     uint8_t* pool_alloc(uint64_t request);
     Block* find_pool_block(int32_t carved);
     void add_pool_block(Block* block);
+    static void free_pool_block(Block* block);
     Entry* relocated(const CDataStore& source, const Entry* entry) const;
 
     // Whether the private copy held a form with sound header words; records are read until the
     // first unsound one.
     bool load_form(std::vector<uint8_t> copy);
     void read_records(const uint8_t* form, uint32_t length);
+    template <typename Take>
+    void read_records_from(Take&& take, uint64_t remaining);
     // The "corZ" form with its blob expanded behind the magic; false when it holds no blob that
     // expands.
     static bool expand_form(const std::vector<uint8_t>& form, std::vector<uint8_t>& expanded);
+    // The content size a "corZ" form's blob header states when it is plausible, else 0.
+    static uint32_t sound_blob_size(const std::vector<uint8_t>& form);
+    // The records of a "corZ" form read as its blob expands; true when the whole blob expanded.
+    bool read_expanding_records(BlobReader& reader, uint32_t uncompressed);
 
     bool scramble = false;
     bool compress = false;

@@ -49,7 +49,7 @@ void CDataStore::save_to_memory(void** data, uint32_t* length)
 {
     uint64_t payload = 0;
     for (const Entry* entry : allEntries)
-        payload += 10 + std::strlen(entry->folder) + std::strlen(entry->key) + entry->size;
+        payload += 10 + entry->folderLength + entry->keyLength + entry->size;
     const uint64_t formLength = kHeaderLength + payload;
     if (formLength > UINT32_MAX)
         throw std::bad_alloc();
@@ -62,16 +62,14 @@ void CDataStore::save_to_memory(void** data, uint32_t* length)
     appendWord(out, 0);
     appendWord(out, static_cast<uint32_t>(payload));
     for (const Entry* entry : allEntries) {
-        const uint8_t folderLength = static_cast<uint8_t>(std::strlen(entry->folder));
-        const uint8_t keyLength = static_cast<uint8_t>(std::strlen(entry->key));
         std::memcpy(out, "subc", 4);
         out += 4;
-        *out++ = folderLength;
-        std::memcpy(out, entry->folder, folderLength);
-        out += folderLength;
-        *out++ = keyLength;
-        std::memcpy(out, entry->key, keyLength);
-        out += keyLength;
+        *out++ = entry->folderLength;
+        std::memcpy(out, entry->folder(), entry->folderLength);
+        out += entry->folderLength;
+        *out++ = entry->keyLength;
+        std::memcpy(out, entry->key(), entry->keyLength);
+        out += entry->keyLength;
         appendWord(out, entry->size);
         std::memcpy(out, entry->data(), entry->size);
         out += entry->size;
@@ -119,6 +117,12 @@ bool CDataStore::load_form(std::vector<uint8_t> copy)
     const uint8_t* form = copy.data();
     uint32_t formLength = length;
     if (std::memcmp(form, "corZ", kMagicLength) == 0) {
+        // Read as it expands: a preset's expanded form is about half the size of its entries,
+        // and both at once would be the top of an instance's load.
+        BlobReader reader;
+        if (sound_blob_size(copy) != 0 &&
+            reader.open(copy.data() + kMagicLength, length - kMagicLength - kBlobHeaderBytes))
+            return read_expanding_records(reader, sound_blob_size(copy));
         if (expand_form(copy, expanded)) {
             form = expanded.data();
             formLength = static_cast<uint32_t>(expanded.size());
@@ -134,16 +138,25 @@ bool CDataStore::load_form(std::vector<uint8_t> copy)
     return true;
 }
 
-bool CDataStore::expand_form(const std::vector<uint8_t>& form, std::vector<uint8_t>& expanded)
+uint32_t CDataStore::sound_blob_size(const std::vector<uint8_t>& form)
 {
     // A "corZ" form whose compression did not pay has the header words right behind the magic:
     // it is no blob, and the caller reads it as it is.
     if (form.size() < kMagicLength + kBlobHeaderBytes)
-        return false;
+        return 0;
     const uint32_t compressedLength = static_cast<uint32_t>(form.size()) - kMagicLength - kBlobHeaderBytes;
     const uint32_t uncompressed = blob_uncompressed_size(form.data() + kMagicLength);
-    if (uncompressed == 0 || uncompressed > compressedLength * kMaxInflateRatio + 64)
+    if (uncompressed > compressedLength * kMaxInflateRatio + 64)
+        return 0;
+    return uncompressed;
+}
+
+bool CDataStore::expand_form(const std::vector<uint8_t>& form, std::vector<uint8_t>& expanded)
+{
+    const uint32_t uncompressed = sound_blob_size(form);
+    if (uncompressed == 0)
         return false;
+    const uint32_t compressedLength = static_cast<uint32_t>(form.size()) - kMagicLength - kBlobHeaderBytes;
     expanded.assign(kMagicLength + static_cast<size_t>(uncompressed), 0);
     std::memcpy(expanded.data(), "corZ", kMagicLength);
     uint32_t produced = uncompressed;
@@ -153,37 +166,73 @@ bool CDataStore::expand_form(const std::vector<uint8_t>& form, std::vector<uint8
     return true;
 }
 
+template <typename Take>
+void CDataStore::read_records_from(Take&& take, uint64_t remaining)
+{
+    // take(into, n) copies the next n bytes, false when the source ends first. Each value goes
+    // straight into its entry.
+    while (remaining > 0) {
+        uint8_t magic[4];
+        if (remaining < 4 || !take(magic, 4) || std::memcmp(magic, "subc", 4) != 0)
+            return;
+        uint64_t offset = 4;
+        char names[2][kMaxNameLength];
+        uint8_t lengths[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            if (offset + 1 > remaining || !take(&lengths[i], 1))
+                return;
+            offset += 1;
+            if (lengths[i] > kMaxNameLength || offset + lengths[i] > remaining || !take(names[i], lengths[i]))
+                return;
+            offset += lengths[i];
+        }
+        uint8_t sizeBytes[4];
+        if (offset + 4 > remaining || !take(sizeBytes, 4))
+            return;
+        offset += 4;
+        const uint32_t size = read_le32(sizeBytes);
+        if (size > remaining - offset)
+            return;
+        Entry* entry =
+            add_entry(std::string_view(names[0], lengths[0]), std::string_view(names[1], lengths[1]), nullptr, size);
+        if (!take(entry->data(), size)) {
+            // The source ended inside the value: the expanded form would not have held it.
+            remove_from_lists(entry);
+            return;
+        }
+        remaining -= offset + size;
+    }
+}
+
 void CDataStore::read_records(const uint8_t* form, uint32_t length)
 {
     // Every record must lie wholly inside the stated payload and the input.
-    uint64_t remaining = std::min<uint64_t>(read_le32(form + 12), length - kHeaderLength);
+    const uint64_t remaining = std::min<uint64_t>(read_le32(form + 12), length - kHeaderLength);
     const uint8_t* p = form + kHeaderLength;
-    while (remaining > 0) {
-        if (remaining < 4 || std::memcmp(p, "subc", 4) != 0)
-            return;
-        uint64_t offset = 4;
-        auto name = [&](std::string_view& text) {
-            if (offset + 1 > remaining)
-                return false;
-            const uint8_t n = p[offset++];
-            if (n > kMaxNameLength || offset + n > remaining)
-                return false;
-            text = std::string_view(reinterpret_cast<const char*>(p + offset), n);
-            offset += n;
+    read_records_from(
+        [&p](void* into, uint32_t n) {
+            std::memcpy(into, p, n);
+            p += n;
             return true;
-        };
-        std::string_view folder, key;
-        if (!name(folder) || !name(key) || offset + 4 > remaining)
-            return;
-        const uint32_t size = read_le32(p + offset);
-        offset += 4;
-        if (size > remaining - offset)
-            return;
-        add_entry(folder, key, p + offset, size);
-        offset += size;
-        p += offset;
-        remaining -= offset;
-    }
+        },
+        remaining);
+}
+
+bool CDataStore::read_expanding_records(BlobReader& reader, uint32_t uncompressed)
+{
+    uint8_t words[kHeaderLength - kMagicLength];
+    if (reader.read(words, sizeof words) != sizeof words || read_le32(words) != kHeaderWordVersion ||
+        read_le32(words + 4) != 0)
+        return false;
+    // The payload cannot be longer than the content the header states; content that ends
+    // earlier ends the records there, as the expanded form would.
+    const uint64_t remaining = std::min<uint64_t>(read_le32(words + 8), uncompressed - sizeof words);
+    read_records_from([&reader](void* into, uint32_t n) { return reader.read(into, n) == n; }, remaining);
+    // Content that does not expand whole loads nothing, as before it was read at all.
+    if (reader.finish())
+        return true;
+    clear();
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

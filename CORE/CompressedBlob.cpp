@@ -84,4 +84,63 @@ int expand_blob(const void* blob, uint32_t compressed_length, void* destination,
     return result;
 }
 
+BlobReader::~BlobReader()
+{
+    if (stream_)
+        inflateEnd(stream_);
+    delete stream_;
+}
+
+bool BlobReader::open(const void* blob, uint32_t compressed_length)
+{
+    const uint8_t* header = static_cast<const uint8_t*>(blob);
+    if (stream_ || kind_of(header) != BlobKind::kCompressed)
+        return false;
+    stream_ = new z_stream{};
+    stream_->next_in = const_cast<Bytef*>(header + kBlobHeaderBytes);
+    stream_->avail_in = compressed_length;
+    if (inflateInit(stream_) != Z_OK) {
+        delete stream_;
+        stream_ = nullptr;
+        return false;
+    }
+    left_ = read_u32(header + 8);
+    result_ = Z_OK;
+    return true;
+}
+
+uint32_t BlobReader::read(void* destination, uint32_t length)
+{
+    if (!stream_ || result_ != Z_OK)
+        return 0;
+    // Never beyond the header's size: that is the whole buffer expand_blob would fill.
+    const uint32_t wanted = length < left_ ? length : left_;
+    stream_->next_out = static_cast<Bytef*>(destination);
+    stream_->avail_out = wanted;
+    while (stream_->avail_out > 0 && result_ == Z_OK)
+        result_ = inflate(stream_, Z_NO_FLUSH);
+    const uint32_t produced = wanted - stream_->avail_out;
+    left_ -= produced;
+    return produced;
+}
+
+bool BlobReader::finish()
+{
+    if (!stream_)
+        return false;
+    // The rest, limited to the header's size; a stream that needs more room than that, or more
+    // input than there is, is damaged.
+    uint8_t scratch[4096];
+    while (result_ == Z_OK) {
+        const uint32_t room = left_ < sizeof scratch ? left_ : static_cast<uint32_t>(sizeof scratch);
+        stream_->next_out = scratch;
+        stream_->avail_out = room;
+        result_ = inflate(stream_, Z_NO_FLUSH);
+        left_ -= room - stream_->avail_out;
+        if (result_ == Z_BUF_ERROR)
+            break;
+    }
+    return result_ == Z_STREAM_END;
+}
+
 }  // namespace Core

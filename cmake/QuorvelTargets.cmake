@@ -208,6 +208,9 @@ function(qv_add_module name)
   elseif(QV_PACK_RELATIVE_RELOCS STREQUAL "bfd")
     target_link_options(${name} PRIVATE -Wl,-z,pack-relative-relocs)
   endif()
+  # The text starts on a page of its own: what the read-only data before it weighs never moves the
+  # render's loops against cache lines and pages.
+  target_sources(${name} PRIVATE ${QV_SOURCE_ROOT}/cmake/module/TextAlignment.c)
   # The functions loading and rendering run, laid out together ahead of the rest of the text
   # (scripts/function-order regenerates the list); names no longer in the objects are passed over.
   set(function_order ${QV_SOURCE_ROOT}/cmake/module/function-order.txt)

@@ -24,6 +24,9 @@
 #include "CORE/CDataStore.h"
 #include "CORE/CFastFile.h"
 #include "CORE/CFileDataStream.h"
+#include "CORE/CompressedBlob.h"
+#include "CORE/DataStoreScrambleTable.h"
+#include "CORE/XorTable.h"
 #include "source/content/CExpansion.h"
 #include "source/content/CExpansionContainerFile.h"
 #include "source/content/CExpansionManager.h"
@@ -264,6 +267,87 @@ TEST_F(FactoryLibraryTest, TheDefaultPresetAndTheChordSetsLoadIntoAnInstance)
         EXPECT_EQ(*core->getParameterValueCell(kParamKindOscillator, 0, 52), 0.0f);
     }
     EXPECT_GE(filesBelow(root / "chords", ".chordPreset").size(), 8u);
+}
+
+// A stored form unscrambled and expanded whole into "core" and the blob's content: what the
+// store's records are read from when the content is expanded before it is read. Empty when the
+// form is no scrambled "corZ" form with a blob that expands.
+std::vector<uint8_t> wholeExpansion(std::vector<uint8_t> form)
+{
+    if (form.size() < 4 + Core::kBlobHeaderBytes)
+        return {};
+    Core::apply_xor_table(form.data() + 4, form.size() - 4, Core::data_store_scramble_table(),
+                          Core::kDataStoreScrambleTableLength);
+    if (std::memcmp(form.data(), "corZZROC", 8) != 0)
+        return {};
+    uint32_t produced = Core::blob_uncompressed_size(form.data() + 4);
+    std::vector<uint8_t> plain(4 + size_t(produced));
+    std::memcpy(plain.data(), "core", 4);
+    const auto compressed = uint32_t(form.size() - 4 - Core::kBlobHeaderBytes);
+    if (Core::expand_blob(form.data() + 4, compressed, plain.data() + 4, produced) != 0)
+        return {};
+    plain.resize(4 + size_t(produced));
+    return plain;
+}
+
+int32_t entriesOf(Core::CDataStore& store)
+{
+    store.set_folder(nullptr);
+    return store.folder_entry_count();
+}
+
+// Each preset's form is read as its blob expands. Its entries, saved again as a plain form, are
+// the whole expansion byte for byte: every name, value and their order. Cut or damaged, the file
+// loads nothing and the load fails, as a blob that does not expand whole did before.
+TEST_F(FactoryLibraryTest, EveryPresetReadAsItExpandsHoldsItsWholeExpansionAndDamagedLoadsNothing)
+{
+    const std::vector<fs::path> presets = filesBelow(root / "presets", ".qrvl");
+    ASSERT_FALSE(presets.empty());
+    struct Damage {
+        const char* name;
+        void (*apply)(std::vector<uint8_t>& form);
+    };
+    const Damage damages[] = {
+        {"cut_in_half", [](std::vector<uint8_t>& f) { f.resize(f.size() / 2); }},
+        // Every record may be there already: only the stream's check sum is cut.
+        {"last_two_bytes_missing", [](std::vector<uint8_t>& f) { f.resize(f.size() - 2); }},
+        {"a_stream_byte_changed", [](std::vector<uint8_t>& f) { f[20 + (f.size() - 20) / 2] ^= 0x5A; }},
+    };
+    const fs::path damagedFile = location.config().root() / "damaged.qrvl";
+    for (const fs::path& preset : presets) {
+        SCOPED_TRACE(preset.filename().string());
+        const std::vector<uint8_t> form = testsupport::readFileBytes(preset);
+        const std::vector<uint8_t> plain = wholeExpansion(form);
+        ASSERT_GT(plain.size(), 16u) << "a scrambled form with a blob that expands";
+
+        Core::CDataStore store(Core::CDataStore::kFlagScramble);
+        ASSERT_TRUE(store.load_from_file(preset.string().c_str()));
+        EXPECT_GT(entriesOf(store), 0);
+        store.set_scramble(false);
+        void* saved = nullptr;
+        uint32_t length = 0;
+        store.save_to_memory(&saved, &length);  // the pool's buffer
+        const auto* bytes = static_cast<const uint8_t*>(saved);
+        EXPECT_TRUE(std::vector<uint8_t>(bytes, bytes + length) == plain) << "the same entries as the whole expansion";
+
+        for (const Damage& damage : damages) {
+            SCOPED_TRACE(damage.name);
+            std::vector<uint8_t> damaged = form;
+            damage.apply(damaged);
+            ASSERT_TRUE(wholeExpansion(damaged).empty()) << "the whole expansion fails too";
+            Core::CDataStore fromMemory(Core::CDataStore::kFlagScramble);
+            fromMemory.set_text("old", "entry");
+            fromMemory.load_from_memory(damaged.data(), uint32_t(damaged.size()));
+            EXPECT_EQ(entriesOf(fromMemory), 0);
+
+            std::ofstream(damagedFile, std::ios::binary)
+                .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+            Core::CDataStore fromFile(Core::CDataStore::kFlagScramble);
+            fromFile.set_text("old", "entry");
+            EXPECT_FALSE(fromFile.load_from_file(damagedFile.string().c_str()));
+            EXPECT_EQ(entriesOf(fromFile), 0);
+        }
+    }
 }
 
 // The effect table's ids by the names their effects give, the first row of each name: an effect

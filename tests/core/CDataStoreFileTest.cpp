@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "CORE/CDataStore.h"
 #include "CORE/CFileDataStream.h"
+#include "CORE/CompressedBlob.h"
 #include "CORE/CMemoryDataStream.h"
 #include "DataStoreTestSupport.h"
 
@@ -158,6 +160,66 @@ TEST(CDataStoreFile, DamagedCompressedFormsOnTableOfCases)
             expectPreset(reader);
         else
             EXPECT_EQ(entryCount(reader), 0);
+    }
+}
+
+// A compressed form whose expanded content is itself cut or odd: the records before the first
+// one that does not fit whole load, as from the same plain form, and nothing of that one.
+constexpr size_t kRecordBytes = 4 + 1 + 1 + 1 + 1 + 4 + 100;  // "subc", "f", one-letter key, 100 bytes
+constexpr size_t kPlainBytes = 16 + 4 * kRecordBytes;
+
+size_t recordAt(int record) { return 16 + kRecordBytes * static_cast<size_t>(record); }
+
+struct ExpandedContentCase {
+    const char* name;
+    void (*change)(Bytes& plain);
+    const char* keysLoaded;
+};
+
+const ExpandedContentCase kExpandedContent[] = {
+    {"intact", [](Bytes&) {}, "abcd"},
+    {"content_ends_inside_the_last_value", [](Bytes& p) { p.resize(recordAt(3) + 12 + 50); }, "abc"},
+    {"content_ends_between_records", [](Bytes& p) { p.resize(recordAt(2)); }, "ab"},
+    {"content_ends_inside_a_name", [](Bytes& p) { p.resize(recordAt(1) + 5); }, "a"},
+    {"payload_word_ends_inside_a_record", [](Bytes& p) { putWord(p, 12, 3 * kRecordBytes + 20); }, "abc"},
+    {"a_value_longer_than_the_payload", [](Bytes& p) { putWord(p, recordAt(2) + 8, 1000); }, "ab"},
+    {"a_record_without_its_magic", [](Bytes& p) { p[recordAt(2)] = 'x'; }, "ab"},
+    {"a_name_longer_than_the_store_keeps", [](Bytes& p) { p[recordAt(1) + 4] = 65; }, "a"},
+    {"header_version_wrong", [](Bytes& p) { putWord(p, 4, 9); }, ""},
+    {"content_shorter_than_the_header_words", [](Bytes& p) { p.resize(10); }, ""},
+};
+
+TEST(CDataStoreFile, CompressedContentThatEndsEarlyOrOddlyOnTableOfCases)
+{
+    CDataStore writer;
+    writer.set_folder("f");
+    for (const char key : {'a', 'b', 'c', 'd'})
+        writer.set_string(std::string(1, key).c_str(), std::string(100, key));
+    const Bytes plain = saved(writer);
+    ASSERT_EQ(plain.size(), kPlainBytes);
+    for (const ExpandedContentCase& row : kExpandedContent) {
+        SCOPED_TRACE(row.name);
+        Bytes content = plain;
+        row.change(content);
+        // Compressed behind "corZ", the blob stating the whole plain form's size.
+        uLongf packed = compressBound(static_cast<uLong>(content.size() - 4));
+        Bytes form(4 + Core::kBlobHeaderBytes + packed);
+        ASSERT_EQ(compress2(form.data() + 20, &packed, content.data() + 4, content.size() - 4, 9), Z_OK);
+        form.resize(20 + packed);
+        std::memcpy(form.data(), "corZZROC", 8);
+        putWord(form, 8, Core::kBlobHeaderBytes);
+        putWord(form, 12, static_cast<uint32_t>(kPlainBytes - 4));
+        putWord(form, 16, static_cast<uint32_t>(packed));
+
+        CDataStore reader;
+        reader.set_text("old", "x");
+        loadExact(reader, form);
+        const std::string keys = row.keysLoaded;
+        EXPECT_EQ(entryCount(reader), static_cast<int>(keys.size()));
+        reader.set_folder("f");
+        for (const char key : keys)
+            EXPECT_EQ(valueOf(reader, std::string(1, key).c_str()), std::string(100, key)) << key;
+        EXPECT_FALSE(reader.has_key("old"));
     }
 }
 

@@ -121,7 +121,8 @@ TEST(CDataStore, EntriesAddedInOtherFoldersStayVisibleUntilTheNextSwitch)
     CDataStore store;
     store.set_folder("main");
     Core::CDataStore::Entry* entry = store.set_data_in("side", "k", "abcd", 4);
-    EXPECT_STREQ(entry->folder, "side");
+    EXPECT_STREQ(entry->folder(), "side");
+    EXPECT_STREQ(entry->key(), "k");
     EXPECT_STREQ(store.get_folder(), "main");
     EXPECT_EQ(store.find_entry_in("side", "k", 4), entry);
     store.set_folder("main");
@@ -245,7 +246,7 @@ TEST(CDataStore, LongNamesAreCutTo64Characters)
     store.set_folder();
     Core::CDataStore::Entry* entry = store.find_entry_in(seventy.substr(0, 64).c_str(), "k", -1);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(std::string(entry->folder), seventy.substr(0, 64));
+    EXPECT_EQ(std::string(entry->folder()), seventy.substr(0, 64));
 
     // A key beyond 64 characters is the same key as its first 64.
     const std::string longKey(80, 'k');

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -145,4 +146,65 @@ TEST(CompressedBlob, DamagedOrTooSmall)
     damaged[18] ^= 0xFF;
     destinationLength = 500;
     EXPECT_LT(Core::expand_blob(damaged.data(), length - 16, out.data(), destinationLength), 0);
+}
+
+// The reader in pieces agrees with expand_blob into a buffer of the header's size: the same
+// bytes, the same verdict, and never more than the header states.
+TEST(CompressedBlob, ReaderInPiecesAgreesWithTheWholeExpansion)
+{
+    std::vector<uint8_t> data = noiseThenZeros(7, 3000, 20000);
+    uint32_t length = static_cast<uint32_t>(data.size());
+    Core::compress_blob(data.data(), length);
+    ASSERT_EQ(std::memcmp(data.data(), "ZROC", 4), 0);
+    const std::vector<uint8_t> blob(data.begin(), data.begin() + length);
+    const std::vector<uint8_t> original = noiseThenZeros(7, 3000, 20000);
+
+    struct Case {
+        const char* name;
+        uint32_t statedSize;
+        bool cut;  // the stream's last 4 bytes (its check sum) missing
+        bool sound;
+    };
+    const Case cases[] = {
+        {"intact", 23000, false, true},
+        {"stated_size_larger", 30000, false, true},
+        {"stated_size_smaller", 22999, false, false},
+        {"stream_cut", 23000, true, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> input = blob;
+        for (int i = 0; i < 4; ++i)
+            input[8 + i] = static_cast<uint8_t>(row.statedSize >> (8 * i));
+        if (row.cut)
+            input.resize(input.size() - 4);
+        const uint32_t compressed = static_cast<uint32_t>(input.size()) - 16;
+
+        std::vector<uint8_t> whole(row.statedSize);
+        uint32_t produced = row.statedSize;
+        const bool wholeSound = Core::expand_blob(input.data(), compressed, whole.data(), produced) == 0;
+        EXPECT_EQ(wholeSound, row.sound);
+
+        Core::BlobReader reader;
+        ASSERT_TRUE(reader.open(input.data(), compressed));
+        std::vector<uint8_t> pieces;
+        for (uint32_t step = 1;; step = step * 3 + 1) {
+            std::vector<uint8_t> piece(step);
+            const uint32_t got = reader.read(piece.data(), step);
+            pieces.insert(pieces.end(), piece.begin(), piece.begin() + got);
+            if (got < step)
+                break;
+        }
+        EXPECT_LE(pieces.size(), row.statedSize);
+        EXPECT_EQ(reader.finish(), row.sound);
+        if (row.sound) {
+            EXPECT_EQ(pieces, original);
+            EXPECT_EQ(produced, original.size());
+        } else {
+            EXPECT_TRUE(std::equal(pieces.begin(), pieces.end(), original.begin()));
+        }
+    }
+
+    Core::BlobReader stored;
+    EXPECT_FALSE(stored.open(header("zroc", 16, 4, 4).data(), 4)) << "only zlib content is read in pieces";
 }

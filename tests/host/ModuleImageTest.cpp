@@ -1,5 +1,5 @@
 // The module's image as the dynamic loader sees it: only its entry points exported, its relative
-// relocations packed, and the version need that makes glibc apply them.
+// relocations packed, the version need that makes glibc apply them, and its text on a page.
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -112,20 +112,28 @@ std::vector<std::string> neededVersions(const DynamicImage& image, const std::st
     return versions;
 }
 
+// The section headers; empty when the file holds none that fit in it.
+std::vector<Elf64_Shdr> sectionHeaders(const DynamicImage& image)
+{
+    std::vector<Elf64_Shdr> sections;
+    if (image.file.size() < sizeof(Elf64_Ehdr))
+        return sections;
+    Elf64_Ehdr header;
+    std::memcpy(&header, image.file.data(), sizeof header);
+    if (header.e_shentsize != sizeof(Elf64_Shdr) ||
+        header.e_shoff + uint64_t(header.e_shnum) * sizeof(Elf64_Shdr) > image.file.size())
+        return sections;
+    sections.resize(header.e_shnum);
+    std::memcpy(sections.data(), image.file.data() + header.e_shoff, header.e_shnum * sizeof(Elf64_Shdr));
+    return sections;
+}
+
 // The names of the symbols the module defines in its dynamic symbol table, from the section
 // headers.
 std::vector<std::string> exportedNames(const DynamicImage& image)
 {
     std::vector<std::string> names;
-    if (image.file.size() < sizeof(Elf64_Ehdr))
-        return names;
-    Elf64_Ehdr header;
-    std::memcpy(&header, image.file.data(), sizeof header);
-    if (header.e_shentsize != sizeof(Elf64_Shdr) ||
-        header.e_shoff + uint64_t(header.e_shnum) * sizeof(Elf64_Shdr) > image.file.size())
-        return names;
-    std::vector<Elf64_Shdr> sections(header.e_shnum);
-    std::memcpy(sections.data(), image.file.data() + header.e_shoff, header.e_shnum * sizeof(Elf64_Shdr));
+    const std::vector<Elf64_Shdr> sections = sectionHeaders(image);
     for (const Elf64_Shdr& section : sections) {
         if (section.sh_type != SHT_DYNSYM || section.sh_link >= sections.size() ||
             section.sh_offset + section.sh_size > image.file.size())
@@ -141,6 +149,42 @@ std::vector<std::string> exportedNames(const DynamicImage& image)
         }
     }
     return names;
+}
+
+// The section of that name from the section headers; its type is SHT_NULL when there is none.
+Elf64_Shdr sectionNamed(const DynamicImage& image, const std::string& wanted)
+{
+    Elf64_Shdr found{};
+    const std::vector<Elf64_Shdr> sections = sectionHeaders(image);
+    if (sections.empty())
+        return found;
+    Elf64_Ehdr header;
+    std::memcpy(&header, image.file.data(), sizeof header);
+    if (header.e_shstrndx >= sections.size())
+        return found;
+    const Elf64_Shdr& names = sections[header.e_shstrndx];
+    if (names.sh_offset + names.sh_size > image.file.size())
+        return found;
+    for (const Elf64_Shdr& section : sections) {
+        if (section.sh_name >= names.sh_size)
+            continue;
+        const char* name = reinterpret_cast<const char*>(image.file.data() + names.sh_offset + section.sh_name);
+        if (std::string(name, strnlen(name, names.sh_size - section.sh_name)) == wanted)
+            return section;
+    }
+    return found;
+}
+
+TEST(ModuleImage, TheTextStartsOnAPage)
+{
+    const std::string path = hosttest::modulePath();
+    ASSERT_FALSE(path.empty()) << "QUORVEL_TEST_BUILD_DIR is not set";
+    const Elf64_Shdr text = sectionNamed(readImage(path), ".text");
+    ASSERT_EQ(text.sh_type, uint32_t(SHT_PROGBITS)) << path << " has no text section";
+    // Whatever length the read-only data before it has, the functions laid out first begin at
+    // the same place in a page.
+    EXPECT_EQ(text.sh_addr % 4096, 0u) << std::hex << text.sh_addr;
+    EXPECT_GE(text.sh_addralign, 4096u);
 }
 
 TEST(ModuleImage, ExportsItsEntryPointsAndNoCxxNames)
