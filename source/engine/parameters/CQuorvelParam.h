@@ -75,7 +75,7 @@ public:
     // initialise the cell takes the normalised initial value.
     CQuorvelParam(const param_descriptor_t* descriptor, int32_t kind, int32_t instance, int32_t index, CQuorvel* core,
                   const char* text, bool initialise, float* valueCell = nullptr);
-    // As above, its texts in the pool instead of a block of its own.
+    // As above with the core's cell (or its own), its texts in the pool instead of a block of its own.
     CQuorvelParam(ParamTextPool& texts, const param_descriptor_t* descriptor, int32_t kind, int32_t instance,
                   int32_t index, CQuorvel* core, const char* text, bool initialise);
     // As CQuorvelParamFromDescriptor, its texts in the pool.
