@@ -82,6 +82,7 @@ std::string printPrefix(const char* prefix, int32_t instance)
 
 // The identifiers in one block of text, each terminated, in list order; the lookup searches
 // their positions sorted by text.
+static_assert(kNumHostIdentifiers <= 65536, "positions of 16 bits");
 struct Table {
     std::string texts;
     std::vector<uint32_t> starts;
