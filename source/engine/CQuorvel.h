@@ -26,6 +26,7 @@
 #include "source/engine/HeldBlockFade.h"
 #include "source/engine/RenderActivity.h"
 #include "source/engine/oscillator/ScopeLooks.h"
+#include "source/engine/parameters/HostParameterStore.h"
 #include "source/modmatrix/CCustomLFOShape.h"
 #include "source/modmatrix/CMidiModSourceController.h"
 #include "source/engine/chords/CChordTracker.h"
@@ -196,7 +197,7 @@ public:
     // anything outside the tables.
     float* getParameterValueCell(int32_t kind, int32_t instance, int32_t index);
     // Every parameter the core made, in creation order.
-    int32_t getNumCreatedParameters() const { return static_cast<int32_t>(parameters_.size()); }
+    int32_t getNumCreatedParameters() const { return parameters_.size(); }
     CQuorvelParam* getCreatedParameter(int32_t i);
 
     // ---- Global parameters: shuffle, macro knobs 1..3, macro buttons 4 and 5 -------------------
@@ -574,7 +575,7 @@ private:
     float macroEffective_[kNumGlobals] = {};
     float macroSource_[kNumGlobals] = {};
     uint8_t macroButtonSpecial_ = 0;
-    std::vector<std::unique_ptr<CQuorvelParam>> parameters_;
+    HostParameterStore parameters_;
     // Where each kind's parameters start in parameters_ (instance by instance, count each): a
     // table of every kind, instance and index would hold about 30,900 pointers for 2,000 made.
     struct ModuleParameterRun {

@@ -242,31 +242,33 @@ constexpr int32_t kSuperVibFreqRow = 43;
 
 void CQuorvel::createHostParameters()
 {
-    parameters_.reserve(2009);
+    int32_t count = CDrumKitModule::kNumSlots * CDrumKitModule::kNumSlotParams;
+    for (const ParameterGroup& group : kParameterGroups)
+        count += group.instances * group.count;
+    parameters_.reserve(count);
     for (const ParameterGroup& group : kParameterGroups) {
-        moduleParameterRuns_[group.kind] = {int32_t(parameters_.size()), group.instances, group.count};
+        moduleParameterRuns_[group.kind] = {parameters_.size(), group.instances, group.count};
         for (int32_t m = 0; m < group.instances; ++m) {
             const param_descriptor_t* table = group.table(m);
             for (int32_t k = 0; k < group.count; ++k) {
-                auto parameter = std::make_unique<CQuorvelParam>(&table[k], group.kind, m, k, this, "", true);
+                CQuorvelParam* parameter =
+                    parameters_.add(parameters_.texts(), &table[k], group.kind, m, k, this, "", true);
                 if (group.kind == kParamKindOscillator && table[k].moduleParamId == kSuperVibFreqRow)
                     parameter->setFlags(parameter->getFlags() | Ostra::IPluginParameter::kFlagCubicLaw);
-                parameters_.push_back(std::move(parameter));
             }
         }
     }
     // Drum slots: named by their note, valued in the drum kit's own area, at kind 4's flat
     // position 10 x slot + index.
-    moduleParameterRuns_[kParamKindDrumKit] = {int32_t(parameters_.size()), CDrumKitModule::kNumSlots,
+    moduleParameterRuns_[kParamKindDrumKit] = {parameters_.size(), CDrumKitModule::kNumSlots,
                                                CDrumKitModule::kNumSlotParams};
     const param_descriptor_t* drumRows = CDrumKitModule::descriptorTable();
     for (int32_t slot = 0; slot < CDrumKitModule::kNumSlots; ++slot)
         for (int32_t k = 0; k < CDrumKitModule::kNumSlotParams; ++k) {
-            std::unique_ptr<CQuorvelParam> parameter(CQuorvelParam::CQuorvelParamFromDescriptor(
-                &drumRows[k], kParamKindDrumKit, slot, kDrumSlotNoteNames[slot], k, this));
+            CQuorvelParam* parameter = parameters_.add(CQuorvelParam::FromText{}, parameters_.texts(), &drumRows[k],
+                                                       kParamKindDrumKit, slot, k, this, kDrumSlotNoteNames[slot]);
             parameter->setValueCell(&presetHolder_.drumKitParams[slot][k]);
             parameter->setDrumSlot(slot);
-            parameters_.push_back(std::move(parameter));
         }
 }
 
@@ -275,7 +277,8 @@ void CQuorvel::assignHostIndexes()
     hostCount_ = 0;
     std::fill(std::begin(hostParameters_), std::end(hostParameters_), nullptr);
     int32_t unlisted = 0;
-    for (const auto& parameter : parameters_) {
+    for (int32_t i = 0; i < parameters_.size(); ++i) {
+        CQuorvelParam* parameter = parameters_[i];
         if (!(parameter->getFlags() & Ostra::IPluginParameter::kFlagAutomatable))
             continue;
         int32_t index = findHostIdentifier(parameter->getInternalName()->get());
@@ -283,7 +286,7 @@ void CQuorvel::assignHostIndexes()
             index = kNumHostIdentifiers + unlisted++;
         if (index < 0 || index >= kMaxParameters)
             continue;
-        hostParameters_[index] = parameter.get();
+        hostParameters_[index] = parameter;
         parameter->hostIndex = index;
         ++hostCount_;
     }
@@ -300,7 +303,7 @@ CQuorvelParam* CQuorvel::getCreatedParameter(int32_t i)
 {
     if (i < 0 || i >= getNumCreatedParameters())
         return nullptr;
-    return parameters_[static_cast<size_t>(i)].get();
+    return parameters_[i];
 }
 
 CQuorvelParam* CQuorvel::getModuleParam(int32_t kind, int32_t instance, int32_t index)
@@ -311,7 +314,7 @@ CQuorvelParam* CQuorvel::getModuleParam(int32_t kind, int32_t instance, int32_t 
     const ModuleParameterRun& run = moduleParameterRuns_[kind];
     if (run.first < 0 || instance >= run.instances || index >= run.count)
         return nullptr;
-    return parameters_[size_t(run.first + run.count * instance + index)].get();
+    return parameters_[run.first + run.count * instance + index];
 }
 
 Ostra::IPluginParameter* CQuorvel::getModuleParameter(int32_t kind, int32_t instance, int32_t index)

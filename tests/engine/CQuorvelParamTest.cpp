@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "source/engine/parameters/HostParameterStore.h"
 #include "source/engine/parameters/param_descriptor_t.h"
 
 namespace {
@@ -225,4 +229,109 @@ TEST(CQuorvelParam, ASteppedValueIsKeptAtTheStepTheEnginePlays)
         p.setNormalized(value, 2);
         EXPECT_EQ(cell, float(value));
     }
+}
+
+// A store's parameters keep their texts in a pool of few blocks: each one reads exactly as a
+// parameter of its own made of the same arguments, also where a text crosses into the pool's
+// next block and where a printed text is cut at 63 characters.
+TEST(CQuorvelParam, AStoresParametersReadAsParametersOfTheirOwn)
+{
+    const std::string longName(80, 'n');
+    struct Row {
+        const char* idFormat;
+        const char* nameFormat;
+        const char* text;
+        bool fromText;  // made as the drum slots are: the formats printed with the text alone
+    };
+    const Row rows[] = {
+        {"FLT_%2i_Type", "FLT%i Type", "", false},
+        {"", "", "", false},
+        {"OSC_%2i_SampleStackSlot4RootShift", "Osc %i Sample Stack Slot 4 Root Shift %s", "x", false},
+        {"ID_%i_%s_with_a_long_tail_that_runs_past_the_sixty_three_characters", longName.c_str(), "t", false},
+        {"ID_%i_%s_with_a_long_tail_that_runs_past_the_sixty_three_characters", longName.c_str(), "t", true},
+        {"DRUM_%s_transpose", "DRM %s Pitch", "C#", true},
+        {"", "", "", true},
+    };
+    constexpr int32_t kRows = int32_t(std::size(rows));
+    std::vector<param_descriptor_t> descriptors;
+    for (const Row& row : rows)
+        descriptors.push_back(makeDescriptor(0, 10, 5, 1, 0, row.idFormat, row.nameFormat));
+    auto make = [&](int32_t r, int32_t k, HostParameterStore* store) -> CQuorvelParam* {
+        const param_descriptor_t* d = &descriptors[size_t(k)];
+        if (!store)
+            return rows[k].fromText
+                       ? CQuorvelParam::CQuorvelParamFromDescriptor(d, kParamKindDrumKit, r, rows[k].text, k, nullptr)
+                       : new CQuorvelParam(d, kParamKindFilter, r, k, nullptr, rows[k].text, true);
+        return rows[k].fromText ? store->add(CQuorvelParam::FromText{}, store->texts(), d, kParamKindDrumKit, r, k,
+                                             nullptr, rows[k].text)
+                                : store->add(store->texts(), d, kParamKindFilter, r, k, nullptr, rows[k].text, true);
+    };
+
+    constexpr int32_t kRounds = 120;  // about 40 KiB of texts: several of the pool's blocks
+    HostParameterStore store;
+    store.reserve(kRounds * kRows + 1);
+    for (int32_t r = 0; r < kRounds; ++r)
+        for (int32_t k = 0; k < kRows; ++k)
+            ASSERT_NE(make(r, k, &store), nullptr);
+    ASSERT_EQ(store.size(), kRounds * kRows);
+    EXPECT_NE(make(0, 0, &store), nullptr);
+    EXPECT_EQ(make(0, 0, &store), nullptr) << "no record past the reserved room";
+
+    for (int32_t r = 0; r < kRounds; ++r)
+        for (int32_t k = 0; k < kRows; ++k) {
+            SCOPED_TRACE(testing::Message() << "round " << r << ", row " << k);
+            CQuorvelParam* p = store[r * kRows + k];
+            const std::unique_ptr<CQuorvelParam> alone(make(r, k, nullptr));
+            EXPECT_STREQ(p->getInternalName()->get(), alone->getInternalName()->get());
+            EXPECT_STREQ(p->getName()->get(), alone->getName()->get());
+            EXPECT_EQ(p->getKind(), alone->getKind());
+            EXPECT_EQ(p->getInstance(), r);
+            EXPECT_EQ(p->getIndex(), k);
+            EXPECT_EQ(p->getNormalized(), alone->getNormalized());
+        }
+    EXPECT_STREQ(store[kRows + 0]->getInternalName()->get(), "FLT_ 1_Type");
+    EXPECT_STREQ(store[kRows + 2]->getName()->get(), "Osc 2 Sample Stack Slot 4 Root Shift x");
+    EXPECT_STREQ(store[kRows + 5]->getInternalName()->get(), "DRUM_C#_transpose");
+    for (int32_t k : {3, 4}) {
+        EXPECT_EQ(std::strlen(store[k]->getInternalName()->get()), 63u) << "cut as its field of 64 cut it";
+        EXPECT_EQ(std::string(store[k]->getName()->get()), longName.substr(0, 63));
+    }
+}
+
+// A rewrite of a parameter's text stays in the room the text was made with: cut, terminated,
+// and the texts placed after it untouched.
+TEST(CQuorvelParam, ARewrittenTextStaysInItsRoom)
+{
+    const param_descriptor_t d = makeDescriptor(0, 1, 0, 6, 0, "AMP_%2i_Volume", "Amp %i Volume");
+    ParamTextPool pool;
+    CQuorvelParam first(pool, &d, kParamKindAmplifier, 0, 0, nullptr, "", true);
+    CQuorvelParam second(pool, &d, kParamKindAmplifier, 1, 0, nullptr, "", true);
+    CQuorvelParam alone(&d, kParamKindAmplifier, 2, 0, nullptr, "", true);
+    struct Row {
+        const char* written;
+        const char* identifier;  // what the first parameter's identifier reads after it
+    };
+    const Row rows[] = {
+        {"A much longer identifier than the room", "A much longer"},
+        {"short", "short"},
+        {"", ""},
+        {nullptr, ""},
+        {"AMP_ 0_Volume", "AMP_ 0_Volume"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.written ? row.written : "(none)");
+        first.getInternalName()->set(row.written);
+        alone.getInternalName()->set(row.written);
+        EXPECT_STREQ(first.getInternalName()->get(), row.identifier);
+        EXPECT_STREQ(alone.getInternalName()->get(), row.identifier);
+        EXPECT_STREQ(first.getName()->get(), "Amp 1 Volume");
+        EXPECT_STREQ(second.getInternalName()->get(), "AMP_ 1_Volume");
+        EXPECT_STREQ(alone.getName()->get(), "Amp 3 Volume");
+    }
+    // A text made empty has no room to write into.
+    const param_descriptor_t unnamed = makeDescriptor(0, 1, 0, 6, 0, "", "");
+    CQuorvelParam empty(pool, &unnamed, kParamKindAmplifier, 0, 0, nullptr, "", true);
+    empty.getName()->set("anything");
+    EXPECT_STREQ(empty.getName()->get(), "");
+    EXPECT_STREQ(second.getName()->get(), "Amp 2 Volume");
 }

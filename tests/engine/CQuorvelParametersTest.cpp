@@ -122,6 +122,34 @@ TEST_F(CQuorvelParametersTest, TheParameterSetAndItsHostIndexes)
     EXPECT_EQ(core->getParameter(-1), nullptr);
 }
 
+// The host-index list answers a whole identifier only, at its first position.
+TEST(HostIdentifiers, EachIsFoundAtItsPositionAndNothingElseIs)
+{
+    for (int32_t h = 0; h < kNumHostIdentifiers; ++h) {
+        const char* identifier = getHostIdentifier(h);
+        ASSERT_NE(identifier, nullptr) << h;
+        EXPECT_EQ(findHostIdentifier(identifier), h) << identifier;
+        const std::string copy = identifier;  // by its bytes, not where it is kept
+        EXPECT_EQ(findHostIdentifier(copy.c_str()), h) << identifier;
+    }
+    EXPECT_EQ(getHostIdentifier(-1), nullptr);
+    EXPECT_EQ(getHostIdentifier(kNumHostIdentifiers), nullptr);
+    const char* const misses[] = {
+        "",                       // empty
+        "OSC_ 0_Volum",           // a listed one cut short
+        "OSC_ 0_VolumeX",         // one listed with a tail
+        "osc_ 0_volume",          // letters of another case
+        "OSC_0_Volume",           // without the instance's blank
+        "FLT_ 0_Type",            // a parameter the host is not shown
+        "DRUM_C_transpose ",      // a trailing blank
+        " MasterFLT_Keytrack",    // a leading blank
+        "\xff",                   // above every listed byte
+    };
+    for (const char* miss : misses)
+        EXPECT_EQ(findHostIdentifier(miss), -1) << '"' << miss << '"';
+    EXPECT_EQ(findHostIdentifier(nullptr), -1);
+}
+
 TEST_F(CQuorvelParametersTest, LookupsByModuleAndValueCells)
 {
     CQuorvelParam* lastDrum = param(4, 11, 9);

@@ -310,3 +310,29 @@ TEST(StateChunk, AnEmptyBlobLoadsNothingYetReappliesAndNotifies)
     EXPECT_EQ(presetMessagesInOrder(testsupport::editorCalls(instance.editor())), "");
     EXPECT_FALSE(core.isLoading());
 }
+
+// Every host parameter, set to a value of its own, comes back from the chunk at the value the
+// saving instance held (the state keeps plain values: a normalised one may come back a few
+// float steps away).
+TEST(StateChunk, EveryHostParameterComesBackFromTheChunk)
+{
+    Instance saved;
+    const int32_t count = saved.core->getNumParameters();
+    ASSERT_GT(count, 0);
+    for (int32_t i = 0; i < count; ++i)
+        saved.core->getParameter(i)->setNormalized(double((i * 37) % 101) / 100.0, 2);
+    const std::vector<uint8_t> blob = saved.chunk();
+
+    Instance restored;
+    restored.restore(blob);
+    ASSERT_EQ(restored.core->getNumParameters(), count);
+    int32_t moved = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        Ostra::IPluginParameter* before = saved.core->getParameter(i);
+        Ostra::IPluginParameter* after = restored.core->getParameter(i);
+        EXPECT_STREQ(after->getInternalName()->get(), before->getInternalName()->get()) << i;
+        EXPECT_NEAR(after->getNormalized(), before->getNormalized(), 1e-6) << before->getInternalName()->get();
+        moved += before->getNormalized() != before->getDefaultNormalized();
+    }
+    EXPECT_GT(moved, count / 2) << "most parameters left their default";
+}

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "CORE/CString.h"
 #include "framework/IPluginParameter.h"
@@ -30,6 +33,37 @@ enum ParamKind : int32_t {
     kParamKindSlotGain = 15,
 };
 
+// A parameter's identifier or name: its text where its owner placed it, the room it was made with
+// in the byte before. A rewrite stays in place, cut to that room, so that a reader on another
+// thread always holds a terminated text.
+class ParamText final : public Core::IString {
+public:
+    ParamText() = default;  // empty, no room
+
+    // Room for a text of up to 255 characters: its room byte, the text and its terminator.
+    static constexpr size_t bytesFor(size_t room) { return room + 2; }
+    // Places the text at `at` (bytesFor(its length) bytes) with the room of its length.
+    void place(char* at, const char* text, size_t length);
+    void set(const char* text) override;
+    const char* get() override { return text_; }
+
+private:
+    static char noRoom_[2];
+    char* text_ = noRoom_ + 1;
+};
+
+// Texts of many parameters in few blocks, each where the one before ended; kept until the pool
+// goes.
+class ParamTextPool {
+public:
+    char* take(size_t bytes);
+
+private:
+    static constexpr size_t kBlockBytes = 8192;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t used_ = kBlockBytes;
+};
+
 // A host parameter built from a descriptor of its module's table: its normalised value lives in
 // one float cell of the core's value table, its texts come from the descriptor's callbacks, and
 // every change is reported to the core. Without a core (tests, tools) the creator may hand the
@@ -41,7 +75,14 @@ public:
     // initialise the cell takes the normalised initial value.
     CQuorvelParam(const param_descriptor_t* descriptor, int32_t kind, int32_t instance, int32_t index, CQuorvel* core,
                   const char* text, bool initialise, float* valueCell = nullptr);
-    ~CQuorvelParam() override = default;
+    // As above with the core's cell (or its own), its texts in the pool instead of a block of its own.
+    CQuorvelParam(ParamTextPool& texts, const param_descriptor_t* descriptor, int32_t kind, int32_t instance,
+                  int32_t index, CQuorvel* core, const char* text, bool initialise);
+    // As CQuorvelParamFromDescriptor, its texts in the pool.
+    struct FromText {};
+    CQuorvelParam(FromText, ParamTextPool& texts, const param_descriptor_t* descriptor, int32_t kind,
+                  int32_t instance, int32_t index, CQuorvel* core, const char* text);
+    ~CQuorvelParam() override;
 
     // Identifier and name are the formats printed with the text alone ("DRUM_%s_transpose" with
     // "C#"); the cell is the core's (kind, 0, index) cell and always takes the initial value. The
@@ -75,38 +116,43 @@ public:
     void setFlags(int32_t flags) { flags_ = flags; }
     // The creator of the drum-slot parameters moves them to their slot's cells.
     void setValueCell(float* cell) { cell_ = cell ? cell : &ownCell_; }
-    void setDrumSlot(int32_t slot) { drumSlot_ = slot; }
+    void setDrumSlot(int32_t slot) { drumSlot_ = int16_t(slot); }
     int32_t getDrumSlot() const { return drumSlot_; }
     const param_descriptor_t* getDescriptor() const { return descriptor_; }
     int32_t getKind() const { return kind_; }
     // The module kind that owns a waveshaper parameter (7: the shaper page of an analogue
     // envelope); -1 when none was set.
     int32_t getOwnerKind() const { return ownerKind_; }
-    void setOwnerKind(int32_t kind) { ownerKind_ = kind; }
+    void setOwnerKind(int32_t kind) { ownerKind_ = int16_t(kind); }
     int32_t getInstance() const { return instance_; }
     int32_t getIndex() const { return index_; }
     CQuorvel* getCore() const { return core_; }
     float* getValueCell() const { return cell_; }
     int32_t getLastOrigin() const { return lastOrigin_.load(std::memory_order_relaxed); }
 
-protected:
-    struct FromTextOnly {};
-    CQuorvelParam(FromTextOnly, const param_descriptor_t* descriptor, int32_t kind, int32_t instance, int32_t index,
-                  CQuorvel* core, const char* text);
-
 private:
-    const param_descriptor_t* descriptor_;
-    int32_t kind_;
-    int32_t instance_;
-    int32_t index_;
-    CQuorvel* core_;
-    float ownCell_ = 0.0f;
-    float* cell_;
+    CQuorvelParam(ParamTextPool* texts, const param_descriptor_t* descriptor, int32_t kind, int32_t instance,
+                  int32_t index, CQuorvel* core, const char* text, bool initialise, float* valueCell);
+    CQuorvelParam(FromText, ParamTextPool* texts, const param_descriptor_t* descriptor, int32_t kind,
+                  int32_t instance, int32_t index, CQuorvel* core, const char* text);
+    // Identifier and name as printed (at most 63 characters each), in the pool or, without one,
+    // in a block of the parameter's own.
+    void placeTexts(ParamTextPool* pool, const char* identifier, const char* name);
+
+    // The 2,009 parameters of a core sit side by side: the record keeps to 96 bytes.
     int32_t flags_;
-    int32_t drumSlot_ = 0;
-    int32_t ownerKind_ = -1;
+    const param_descriptor_t* descriptor_;
+    CQuorvel* core_;
+    float* cell_;
+    float ownCell_ = 0.0f;
     // Any thread sets the parameter: the host, the editor, a load.
     std::atomic<int32_t> lastOrigin_{0};
-    Core::CStringBufferd<64> identifier_;
-    Core::CStringBufferd<64> name_;
+    int16_t kind_;
+    int16_t instance_;
+    int16_t index_;
+    int16_t drumSlot_ = 0;
+    int16_t ownerKind_ = -1;
+    bool ownsTexts_ = false;
+    ParamText identifier_;
+    ParamText name_;
 };

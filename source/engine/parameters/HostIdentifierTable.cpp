@@ -1,8 +1,9 @@
 #include "source/engine/parameters/HostIdentifierTable.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -17,9 +18,9 @@ struct Block {
 const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
 // clang-format off
-const std::vector<Block>& blocks()
+std::vector<Block> blocks()
 {
-    static const std::vector<Block> list = {
+    return {
         {"OSC_%2i_", 8, {"Volume", "Gain", "Pan", "Transpose", "FineTune", "StartPhase", "Noise", "NoiseType",
             "NoiseColor", "NoiseRate", "RandomPitch", "XCite", "Crusher", "Formant", "Sync", "SyncEnvAmount",
             "SyncEnvCurve", "SyncEnvLength", "LPF", "HPF", "LP_HP_Slope", "SPRECTRAL", "SPRECTRAL_flip",
@@ -62,7 +63,6 @@ const std::vector<Block>& blocks()
         {"ARP_%i_", 8, {"Humanize", "Shift", "StrumStrgth"}},
         {"", 1, {"MasterFLT_Keytrack"}},
     };
-    return list;
 }
 // clang-format on
 
@@ -80,21 +80,37 @@ std::string printPrefix(const char* prefix, int32_t instance)
 }
 #pragma GCC diagnostic pop
 
+// The identifiers in one block of text, each terminated, in list order; the lookup searches
+// their positions sorted by text.
+static_assert(kNumHostIdentifiers <= 65536, "positions of 16 bits");
 struct Table {
-    std::vector<std::string> identifiers;
-    std::unordered_map<std::string, int32_t> positions;
+    std::string texts;
+    std::vector<uint32_t> starts;
+    std::vector<uint16_t> byText;
 
     Table()
     {
+        starts.reserve(kNumHostIdentifiers);
         for (const Block& block : blocks())
             for (int32_t m = 0; m < block.instances; ++m) {
                 const std::string prefix = printPrefix(block.prefix, m);
-                for (const char* suffix : block.suffixes)
-                    identifiers.push_back(prefix + suffix);
+                for (const char* suffix : block.suffixes) {
+                    starts.push_back(uint32_t(texts.size()));
+                    texts += prefix;
+                    texts += suffix;
+                    texts += '\0';
+                }
             }
-        for (size_t i = 0; i < identifiers.size(); ++i)
-            positions.emplace(identifiers[i], static_cast<int32_t>(i));
+        texts.shrink_to_fit();
+        byText.resize(starts.size());
+        for (size_t i = 0; i < byText.size(); ++i)
+            byText[i] = uint16_t(i);
+        // An identifier listed twice would be found at its first position.
+        std::stable_sort(byText.begin(), byText.end(),
+                         [this](uint16_t a, uint16_t b) { return std::strcmp(text(a), text(b)) < 0; });
     }
+
+    const char* text(size_t position) const { return texts.data() + starts[position]; }
 };
 
 const Table& table()
@@ -108,9 +124,9 @@ const Table& table()
 const char* getHostIdentifier(int32_t index)
 {
     const Table& t = table();
-    if (index < 0 || index >= static_cast<int32_t>(t.identifiers.size()))
+    if (index < 0 || index >= static_cast<int32_t>(t.starts.size()))
         return nullptr;
-    return t.identifiers[static_cast<size_t>(index)].c_str();
+    return t.text(static_cast<size_t>(index));
 }
 
 int32_t findHostIdentifier(const char* identifier)
@@ -118,6 +134,11 @@ int32_t findHostIdentifier(const char* identifier)
     if (!identifier)
         return -1;
     const Table& t = table();
-    const auto found = t.positions.find(identifier);
-    return found == t.positions.end() ? -1 : found->second;
+    const auto found = std::lower_bound(t.byText.begin(), t.byText.end(), identifier,
+                                        [&t](uint16_t position, const char* text) {
+                                            return std::strcmp(t.text(position), text) < 0;
+                                        });
+    if (found == t.byText.end() || std::strcmp(t.text(*found), identifier) != 0)
+        return -1;
+    return *found;
 }
