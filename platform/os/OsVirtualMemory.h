@@ -15,6 +15,16 @@ void releaseZeroPages(void* block, size_t bytes);
 // audio thread) compare it before and after.
 size_t countZeroPageReservations();
 
+// Makes the pages that hold [start, start + bytes) present without changing a byte of them, so
+// that a later access takes no page fault: for writing, each page gets memory of its own; for
+// reading, a page nothing has written maps the system's shared zero page and costs nothing.
+// False, doing nothing, where the system cannot (before Linux 5.14) or the range is not mapped
+// as it asks. It takes the address space's lock: never on the audio thread.
+enum class PagePopulation { kForReading, kForWriting };
+bool populatePages(const void* start, size_t bytes, PagePopulation how);
+// Whether populatePages can work here at all.
+bool canPopulatePages();
+
 // Hands the whole free pages inside the heap back to the system: blocks freed in the middle of
 // the heap (a start-up's temporaries) otherwise stay resident until the heap reuses them. Takes
 // the allocator's locks: never on the audio thread.

@@ -98,6 +98,7 @@ CModuleDispatcher::CModuleDispatcher(CQuorvel* core)
 
     Core::Threads::create_lock(workerLock_);
     Core::Threads::create_lock(routingLock_);
+    Core::Threads::create_lock(voicePageLock_);
 
     if (core)
         fxManager_->setLock(core->getProcessingLock());
@@ -176,6 +177,7 @@ CModuleDispatcher::~CModuleDispatcher()
     createdTargets_.clear();
     fxManager_->removeAllEffects();
     Core::Threads::destroy_lock(routingLock_);
+    Core::Threads::destroy_lock(voicePageLock_);
     Core::Threads::destroy_lock(workerLock_);
     if (IDispatcherOperationListener* listener = operationListener.load(std::memory_order_acquire))
         listener->dispatcherGone(*this);
@@ -400,6 +402,10 @@ void CModuleDispatcher::registerStaticModSources()
 
 void CModuleDispatcher::onThreadMessage(int32_t job, int32_t /*argument*/)
 {
+    if (job == kPageJob) {
+        populateVoicePages();
+        return;
+    }
     Core::CFPUStateGuard fpu;
     workJobsStarted_.fetch_add(1);
     if (job != kWorkJob)
@@ -458,6 +464,115 @@ void CModuleDispatcher::runTableWorkWhenDue(int32_t frames)
                 oscillator->rebuildVoiceWave();
     Core::Threads::unlock(workerLock_);
     workJobsDone_.fetch_add(1);
+}
+
+void CModuleDispatcher::planVoicePagesWhenDue(int32_t frames)
+{
+    if (const CVoicePool::Burst burst = pool_->takeBurst(); burst.handedOut > 0) {
+        lastBurst_ = burst;
+        // What sounds now is resident already.
+        for (int32_t i = 0; i < pool_->getActiveCount(); ++i)
+            markVoicePlanned(pool_->getActiveVoice(i)->poolPosition);
+        planVoicePages();
+        planWaveCachePages();
+        return;
+    }
+    // A burst like the last one would steal: each voice released since may send one of them to
+    // a reserve voice never planned. Looked at now and then: releases come long before the
+    // next burst.
+    framesSinceReplan_ += frames;
+    if (framesSinceReplan_ < kFramesPerReplan)
+        return;
+    framesSinceReplan_ = 0;
+    constexpr uint64_t kReserveBits = (uint64_t(1) << CVoicePool::kNumReserveVoices) - 1;
+    static_assert(CVoicePool::kNumFreeVoices == 64 && CVoicePool::kNumVoices == 80, "the reserve is word 1's low bits");
+    if (lastBurst_.handedOut > 0 && (plannedVoices_[1].load(std::memory_order_relaxed) & kReserveBits) != kReserveBits &&
+        pool_->wouldSteal(lastBurst_.handedOut))
+        planVoicePages();
+}
+
+bool CModuleDispatcher::markVoicePlanned(int32_t position)
+{
+    std::atomic<uint64_t>& word = plannedVoices_[position / 64];
+    const uint64_t bit = uint64_t(1) << (position % 64);
+    if (word.load(std::memory_order_relaxed) & bit)
+        return false;
+    word.fetch_or(bit, std::memory_order_relaxed);
+    return true;
+}
+
+void CModuleDispatcher::planVoicePages()
+{
+    int32_t next[kNumVoices];
+    const int32_t count = pool_->nextVoicesToHandOut(lastBurst_, next);
+    const uint32_t epoch = voicePageEpoch_.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t p = next[i];
+        if (!markVoicePlanned(p))
+            continue;
+        for (uint32_t active = activeOscillators(); active != 0; active &= active - 1) {
+            VoicePageRange ranges[COscillator::kSlotsPerVoice + COscillator::kGroups];
+            const int32_t n = oscillators_[std::countr_zero(active)]->voicePagesLike(p, pool_->getVoice(p), ranges,
+                                                                                     int32_t(std::size(ranges)));
+            for (int32_t r = 0; r < n; ++r)
+                // A full queue drops the rest: those pages fault in where they are first used.
+                if (voicePageRequests_->push({ranges[r], epoch}))
+                    voicePagesQueued_.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+}
+
+void CModuleDispatcher::planWaveCachePages()
+{
+    const uint32_t epoch = voicePageEpoch_.load(std::memory_order_relaxed);
+    for (uint32_t active = activeOscillators(); active != 0; active &= active - 1) {
+        VoicePageRange ranges[COscillator::kNumVoices];
+        const int32_t n =
+            oscillators_[std::countr_zero(active)]->waveCachePagesAhead(ranges, int32_t(std::size(ranges)));
+        for (int32_t r = 0; r < n; ++r)
+            if (voicePageRequests_->push({ranges[r], epoch}))
+                voicePagesQueued_.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void CModuleDispatcher::wakeVoicePageWorkWhenDue(int32_t frames)
+{
+    if (voicePagesQueued_.load(std::memory_order_relaxed) == 0)
+        return;
+    framesSincePageWake_ += frames;
+    if (framesSincePageWake_ < kFramesPerPageWake)
+        return;
+    framesSincePageWake_ = 0;
+    worker_.trigger(kPageJob);
+}
+
+void CModuleDispatcher::populateVoicePages()
+{
+    VoicePageRequest request;
+    for (int32_t done = 0; done < kPageRangesPerWake && voicePageRequests_->pop(request); ++done) {
+        {
+            Core::Threads::ScopedLock guard(&voicePageLock_);
+            const bool current = request.epoch == voicePageEpoch_.load(std::memory_order_relaxed);
+            const auto how =
+                request.range.forWriting ? os::PagePopulation::kForWriting : os::PagePopulation::kForReading;
+            if (current && os::populatePages(request.range.start, request.range.bytes, how))
+                voicePagesPopulated_.fetch_add(1);
+            else
+                voicePagesSkipped_.fetch_add(1);
+        }
+        // Counted out once done, so that none waiting means all made present.
+        voicePagesQueued_.fetch_sub(1, std::memory_order_release);
+    }
+}
+
+void CModuleDispatcher::forgetVoicePages()
+{
+    {
+        Core::Threads::ScopedLock guard(&voicePageLock_);
+        voicePageEpoch_.fetch_add(1, std::memory_order_relaxed);
+    }
+    for (std::atomic<uint64_t>& word : plannedVoices_)
+        word.store(0, std::memory_order_relaxed);
 }
 
 // ---- Render step ----------------------------------------------------------------------------
@@ -524,6 +639,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
             voice->startedThisBlock = 0;
             voice->fresh = 0;
         }
+        planVoicePagesWhenDue(n);
         Core::Threads::unlock(workerLock_);
     }
 
@@ -567,6 +683,7 @@ void CModuleDispatcher::renderBlock(float** destinations, int32_t n)
     mixer_->processMeters(channels_, n, mainPeaks);
     pool_->collectFinishedVoices(0, -1, nullptr);
     runTableWorkWhenDue(n);
+    wakeVoicePageWorkWhenDue(n);
 }
 
 void CModuleDispatcher::zeroOutputs(int32_t frames, uint32_t enabled, bool mainPairFed)
@@ -1003,6 +1120,7 @@ void CModuleDispatcher::moduleActivated(CBasicModule* module, const char* /*labe
     tellListener("moduleActivated", module->getModuleType(), module->getIndex());
     if (module->getModuleType() == kModuleOscillator) {
         Core::Threads::ScopedLock guard(&workerLock_);
+        forgetVoicePages();
         if (COscillator* oscillator = getOscillator(module->getIndex()))
             oscillator->prepareVoices();
         module->setActive(true);
@@ -1021,6 +1139,7 @@ void CModuleDispatcher::deactivateOscillator(COscillator* oscillator)
     if (core_)
         core_->setEngineBusy(false);
     pool_->stopVoicesOfOwner(oscillator->getIndex());
+    forgetVoicePages();
     oscillator->releaseVoicePlayers();
     oscillator->setActive(false);
     oscillator->unlinkModulator();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "CORE/BoundedQueue.h"
 #include "CORE/CPersistentThread.h"
 #include "CORE/CResult.h"
 #include "CORE/Lock.h"
@@ -25,7 +26,9 @@
 #include "source/engine/routing/ProcessingEntry.h"
 #include "source/engine/voices/CKeyRangeTracker.h"
 #include "source/engine/voices/CModuleSetVoices.h"
+#include "source/engine/voices/CVoicePool.h"
 #include "source/engine/voices/IVoiceModules.h"
+#include "source/engine/voices/VoicePageRange.h"
 #include "source/modmatrix/CCustomLFOShape.h"
 
 class CAmpModule;
@@ -81,6 +84,12 @@ public:
     static constexpr int32_t kChannelFrames = 94;
     static constexpr int32_t kMaxBlockFrames = 64;
     static constexpr int32_t kWorkJob = 0x574F524B;  // "WORK"
+    static constexpr int32_t kPageJob = 0x50414745;  // "PAGE"
+    // The worker makes a few ranges present per wake, woken every so many frames while some
+    // wait: where it shares the render's core, no one block takes all of a chord's pages.
+    static constexpr int32_t kPageRangesPerWake = 8;
+    static constexpr int32_t kFramesPerPageWake = 128;
+    static constexpr int32_t kFramesPerReplan = 1024;
     static constexpr int32_t kFramesPerWake = 132;
     static constexpr int32_t kNumSendTargets = 8;
     static constexpr int32_t kNumRouteGains = 20;
@@ -115,6 +124,12 @@ public:
     // Jobs that have entered the worker, counted before they wait for the worker lock.
     int32_t getWorkJobsStarted() const { return workJobsStarted_.load(); }
     int32_t getFramesSinceWake() const { return framesSinceWake_; }
+    // The page ranges of voices to come that the worker has made present, and those it let go
+    // (asked before their memory went, or refused by the system).
+    int64_t getVoicePagesPopulated() const { return voicePagesPopulated_.load(); }
+    int64_t getVoicePagesSkipped() const { return voicePagesSkipped_.load(); }
+    // Ranges asked for and not yet done.
+    int32_t getVoicePagesWaiting() const { return voicePagesQueued_.load(); }
 
     // ---- Rate, tempo, resets -----------------------------------------------------------------
     // Every module that keeps a rate; the drum kit's player gets int(4 ms x rate + 1) voices per
@@ -478,6 +493,22 @@ private:
                                 float* mainPeaks);
     // Every 132 frames or more: the active oscillators' pending table work, on the render thread.
     void runTableWorkWhenDue(int32_t frames);
+    // After the voices of a sub-block: where it handed out voices, or where a burst as large
+    // as the last would now steal into reserve voices never planned, planVoicePages runs.
+    void planVoicePagesWhenDue(int32_t frames);
+    // The memory the next burst of voices would reach, of voices never planned, goes to the
+    // worker to be made present.
+    void planVoicePages();
+    // False when the position was planned already.
+    bool markVoicePlanned(int32_t position);
+    // As many of the oscillators' band-limited waves to come as each made since the last burst.
+    void planWaveCachePages();
+    void wakeVoicePageWorkWhenDue(int32_t frames);
+    // The worker's part: the next ranges asked for, unless their memory went meanwhile.
+    void populateVoicePages();
+    // Before an oscillator's voice memory goes or comes: ranges asked for are let go, and every
+    // voice is planned anew.
+    void forgetVoicePages();
     // Step 4 of a sample load: swap the stack slot's sample under the processing lock.
     void installStackSample(int32_t slot, int32_t stackSlot, CMultiSample* sample, int32_t kind);
     // At destruction: every generator slot's stack samples go back to the pool.
@@ -688,4 +719,23 @@ private:
     // oscillators' go into the mixer's meter block.
     float channelMeters_[kNumOscillators + kNumDrumSlots][2] = {};
 
+    // The voice pages asked for ahead, last, so that the members before keep their places.
+    struct VoicePageRequest {
+        VoicePageRange range;
+        uint32_t epoch = 0;
+    };
+    // A block of its own: the ring's 64-byte alignment would otherwise become the dispatcher's.
+    std::unique_ptr<Core::BoundedQueue<VoicePageRequest, 128>> voicePageRequests_ =
+        std::make_unique<Core::BoundedQueue<VoicePageRequest, 128>>();
+    // Pool positions whose memory is resident or asked for, bit p of word p / 64.
+    std::atomic<uint64_t> plannedVoices_[2] = {};
+    // Raised under voicePageLock_ as voice memory goes; a request of an older epoch is let go.
+    std::atomic<uint32_t> voicePageEpoch_{0};
+    Core::Threads::Lock voicePageLock_;  // held by the worker while it populates a range
+    std::atomic<int32_t> voicePagesQueued_{0};
+    int32_t framesSincePageWake_ = 0;
+    CVoicePool::Burst lastBurst_;  // of the last sub-block that handed out voices
+    int32_t framesSinceReplan_ = 0;
+    std::atomic<int64_t> voicePagesPopulated_{0};
+    std::atomic<int64_t> voicePagesSkipped_{0};
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -524,5 +525,90 @@ TEST(CVoicePool, RandomTrafficAlwaysGetsAVoice)
             const std::string faults = checkPoolInvariants(pool);
             ASSERT_TRUE(faults.empty()) << "step " << step << ": " << faults;
         }
+    }
+}
+
+// The positions the pool says a chord like the last one takes next are those the next chord
+// takes: after a released chord the steals of its voices go to the reserve at the limit, after
+// held voices the chord reuses its own new voices, under a slot limit the steals take free
+// voices, and voices whose fade ended are free again.
+TEST(CVoicePool, TheVoicesToHandOutNextAreThoseTheNextChordTakes)
+{
+    struct Case {
+        const char* name;
+        int32_t limit;
+        int32_t slotLimit;
+        int32_t before;  // notes of the first chord, rendered
+        bool released;   // the first chord released and rendered again
+        bool middle;     // then a chord like it, released: the first one's voices fade
+        int32_t next;    // notes of the chord after the prediction
+    };
+    const Case cases[] = {
+        {"one note after one", 64, 80, 1, true, false, 1},
+        {"within the free list", 64, 80, 16, true, false, 16},
+        {"released voices stolen into the reserve", 64, 80, 48, true, false, 48},
+        {"held voices: the chord's own new voices reused", 64, 80, 48, false, false, 48},
+        {"low limit, released", 8, 80, 8, true, false, 12},
+        {"low limit, held", 8, 80, 8, false, false, 12},
+        {"more than the reserve holds", 64, 80, 64, true, false, 40},
+        {"slot limit: the steals take free voices", 64, 32, 48, true, false, 48},
+        {"slot limit: the faded voices are free again", 64, 32, 48, true, true, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineTestHarness engine;
+        CVoicePool& pool = engine.pool();
+        pool.setVoiceLimit(c.limit);
+        // A chord, rendered, released and rendered again where the case says.
+        int32_t started = 0;
+        auto chord = [&] {
+            std::vector<NoteStep> steps = notes(c.before, 0, c.slotLimit);
+            steps.push_back(render());
+            if (c.released)
+                for (int32_t n = 0; n < c.before; ++n)
+                    steps.push_back(release(started + n));
+            steps.push_back(render());
+            started += c.before;
+            return steps;
+        };
+        std::vector<NoteStep> steps = chord();
+        if (c.middle)
+            steps = sequence(steps, chord());
+        // The burst of the last chord alone.
+        std::vector<NoteStep> first(steps.begin(), steps.begin() + std::ptrdiff_t(steps.size() / (c.middle ? 2 : 1)));
+        play(engine, first);
+        CVoicePool::Burst last = pool.takeBurst();
+        EXPECT_EQ(last.handedOut, c.before);
+        if (c.middle) {
+            // A play's releases count the notes it started itself.
+            std::vector<NoteStep> second(steps.begin() + std::ptrdiff_t(first.size()), steps.end());
+            for (NoteStep& step : second)
+                if (step.kind == NoteStep::kRelease)
+                    step.key -= c.before;
+            play(engine, second);
+            last = pool.takeBurst();
+        }
+
+        std::vector<int32_t> sounding;
+        for (int32_t i = 0; i < pool.getActiveCount(); ++i)
+            sounding.push_back(pool.getActiveVoice(i)->poolPosition);
+        std::vector<int32_t> predicted(size_t(CVoicePool::kNumVoices));
+        predicted.resize(size_t(pool.nextVoicesToHandOut(last, predicted.data())));
+        if (c.middle)
+            play(engine, std::vector<NoteStep>(6, render()));  // the fades end
+        std::vector<int32_t> taken;
+        for (int32_t n = 0; n < c.next; ++n) {
+            const voice_t* voice = engine.startNote(0, 40 + n, c.slotLimit);
+            ASSERT_NE(voice, nullptr);
+            if (std::find(taken.begin(), taken.end(), voice->poolPosition) == taken.end())
+                taken.push_back(voice->poolPosition);
+        }
+        // Voices reused in place are not new positions; every predicted one is taken, in order,
+        // and past them only voices that sounded already (stolen ones taken back).
+        ASSERT_LE(predicted.size(), taken.size());
+        EXPECT_EQ(std::vector<int32_t>(taken.begin(), taken.begin() + std::ptrdiff_t(predicted.size())), predicted);
+        for (size_t i = predicted.size(); i < taken.size(); ++i)
+            EXPECT_NE(std::find(sounding.begin(), sounding.end(), taken[i]), sounding.end())
+                << "position " << taken[i] << " was not foreseen";
     }
 }

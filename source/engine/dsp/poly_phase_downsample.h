@@ -133,6 +133,8 @@ public:
     }
 
     const HalfBandStage& getStage(int32_t k) const { return stages_[k]; }
+    // The one word a clear of an unstepped decimator reads.
+    const void* clearReadWord() const { return &stepped_; }
 
 private:
     HalfBandStage stages_[NumStages];

@@ -12,6 +12,7 @@
 #include "source/engine/oscillator/OscVoice.h"
 #include "source/engine/oscillator/ParamModRecord.h"
 #include "source/engine/oscillator/RowLock.h"
+#include "source/engine/voices/VoicePageRange.h"
 #include "source/engine/wavetable/CEnvelopeSequencer.h"
 #include "source/engine/wavetable/CQuorvelPresetWaveform.h"
 #include "source/engine/wavetable/CStackLayerPlayer.h"
@@ -652,6 +653,18 @@ private:
     IOscillatorServices* services_ = nullptr;
 
     void resetSlotPlayersAtNoteOn(int32_t voice);
+
+public:
+    // Audio thread, after the voices' render: what the start and first render of the newest
+    // table voice reached, at the same places of the voice at pool position target (record,
+    // its pool record): the tables its players' loads wrote and the decimator words their
+    // resets read. At most room ranges; none outside the table generator.
+    int32_t voicePagesLike(int32_t target, const voice_t* record, VoicePageRange* out, int32_t room);
+    // Audio thread, with a burst's plan: the stores of as many band-limited waves still to be
+    // made as the cache made since the last call.
+    int32_t waveCachePagesAhead(VoicePageRange* out, int32_t room);
+
+private:
     void updateKeytrackPositions(int32_t voice, float frequency);
     void initSyncEnvelope(int32_t voice);
     void postNotification(const char* message);
@@ -678,4 +691,7 @@ private:
     void applyMicroFade(int32_t voice, float* left, float* right, int32_t frames);
     void addNoise(int32_t voice, float* left, float* right, int32_t frames);
     void runDcBlocker(int32_t voice, float* left, float* right, int32_t frames);
+
+    // Last, so that the members before keep their places in the object's zero pages.
+    uint64_t wavesBuiltAtPlan_ = 0;  // the wave cache's builds at the last waveCachePagesAhead
 };

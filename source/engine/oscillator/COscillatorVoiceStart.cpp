@@ -190,6 +190,47 @@ void COscillator::resetSlotPlayersAtNoteOn(int32_t v)
     }
 }
 
+int32_t COscillator::voicePagesLike(int32_t target, const voice_t* record, VoicePageRange* out, int32_t room)
+{
+    const int32_t model = newestVoice;
+    if (!voiceMemory || !slotWavePlayers || generatorMode != kTableGenerator || target < 0 || target >= kNumVoices ||
+        model < 0 || model >= kNumVoices || target == model)
+        return 0;
+    const OscVoice& voice = voices[model];
+    int32_t n = 0;
+    for (int32_t g = 0; g < kGroups; ++g) {
+        // The note start resets group 0 and the chord groups that sound, all seven slots.
+        const bool reset = g == 0 || voice.groups[g].active;
+        const char* firstWord = nullptr;
+        const char* lastWord = nullptr;
+        for (int32_t s = 0; s < kSlotsPerGroup; ++s) {
+            const CWavePlayer& played = slotWavePlayer(model, g, s);
+            const WavePlayerState* state = played.state;
+            const WavePlayerState* next = slotWavePlayer(target, g, s).state;
+            // A load copies into one table and plays it: the one current now.
+            if (state && state->buffersWritten && next && n < room)
+                out[n++] = {&next->buffers->slots[state->current - state->buffers->slots], sizeof(WaveTableSlot), true};
+            if (reset && played.downsampler && record) {
+                const char* word =
+                    static_cast<const char*>(record->downsamplerBank1[g * kSlotsPerGroup + s].clearReadWord());
+                firstWord = firstWord ? firstWord : word;
+                lastWord = word;
+            }
+        }
+        if (firstWord && n < room)
+            out[n++] = {firstWord, uint32_t(lastWord - firstWord) + uint32_t(sizeof(int64_t)), false};
+    }
+    return n;
+}
+
+int32_t COscillator::waveCachePagesAhead(VoicePageRange* out, int32_t room)
+{
+    const uint64_t builds = manipulator.getWaveCache().builds();
+    const auto made = int32_t(std::min<uint64_t>(builds - wavesBuiltAtPlan_, uint64_t(room)));
+    wavesBuiltAtPlan_ = builds;
+    return manipulator.emptyWavesAhead(made, out);
+}
+
 void COscillator::updateKeytrackPositions(int32_t v, float f)
 {
     if (!blockCounter || *blockCounter != keytrackNotesBlock) {

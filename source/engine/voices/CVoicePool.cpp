@@ -89,6 +89,57 @@ void CVoicePool::prepare(voice_t* voice)
     voice->fadeCountdown = -1;
     voice->fadeStep = kFadeStep;
     voice->releaseFrame = -1;
+    ++burst_.handedOut;
+}
+
+int32_t CVoicePool::nextVoicesToHandOut(Burst last, int32_t* out) const
+{
+    // The fades end long before the next burst: those voices sound no more then, and the ones
+    // not in the reserve are back in the free list.
+    int32_t sounding = 0;
+    int32_t released = 0;
+    bool held = false;
+    voice_t* freeAfterFades[kNumVoices];
+    int32_t numFree = 0;
+    for (uint64_t i = 0; i < freeList_.count; ++i)
+        freeAfterFades[numFree++] = freeList_.items[i];
+    for (uint64_t i = 0; i < activeList_.count; ++i) {
+        voice_t* v = activeList_.items[i];
+        // A fade that has run out ends at this sub-block's collection.
+        if (v->fadeCountdown >= 0 || v->finished) {
+            if (!reserveList_.containsPosition(v->poolPosition) && numFree < kNumVoices)
+                freeAfterFades[numFree++] = v;
+            continue;
+        }
+        ++sounding;
+        if (!v->fresh && v->age > 0) {
+            released += v->released;
+            held = held || !v->released;
+        }
+    }
+    const int32_t limit = effectiveLimit();
+    const int32_t count = std::min(last.handedOut, std::max(last.newPositions, released));
+    int32_t takenFree = 0;
+    uint64_t takenReserve = 0;
+    bool fresh = false;
+    int32_t n = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const bool belowLimit = sounding < limit;
+        // At the limit every allocation steals: a released voice first, else one of the burst's
+        // own new voices in its place, else (the first steal) the oldest held one.
+        if (!belowLimit && released == 0 && (fresh || !held))
+            break;
+        released = std::max(released - 1, 0);
+        if (belowLimit && takenFree < numFree)
+            out[n++] = freeAfterFades[takenFree++]->poolPosition;
+        else if (takenReserve < reserveList_.count)
+            out[n++] = reserveList_.items[takenReserve++]->poolPosition;
+        else
+            break;
+        ++sounding;
+        fresh = true;
+    }
+    return n;
 }
 
 void CVoicePool::recountVoices()
@@ -131,6 +182,7 @@ voice_t* CVoicePool::takeVoice(int32_t g, int32_t slotLimit, int32_t extra)
         voice_t* voice = freeList_.takeFront();
         prepare(voice);
         activeList_.append(voice);
+        ++burst_.newPositions;
         recountVoices();
         return voice;
     }
@@ -224,6 +276,7 @@ voice_t* CVoicePool::takeFree(voice_t* victim, int32_t slotLimit)
     prepare(voice);
     voice->replacesStolen = (slotLimit == 1 || (slotLimit == 2 && victim->pairPartner)) ? 1 : 0;
     activeList_.append(voice);
+    ++burst_.newPositions;
     recountVoices();
     return voice;
 }
@@ -242,6 +295,7 @@ voice_t* CVoicePool::takeReserve(voice_t* victim)
     if (!alreadyActive) {
         // A reserve voice still fading from an earlier steal keeps its place.
         activeList_.append(voice);
+        ++burst_.newPositions;
         recountVoices();
     }
     return voice;

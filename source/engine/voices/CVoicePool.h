@@ -71,6 +71,28 @@ public:
     // Starts the fade of every active, not yet fading oscillator voice of g that sounds the key.
     void fadeVoicesOfKey(int32_t g, int32_t key);
 
+    // What the allocations since the last call did: the voices handed out, and how many of
+    // them took a position that was not sounding (the others reused one of their own sub-block
+    // in its place). The render asks it after its voices.
+    struct Burst {
+        int32_t handedOut = 0;
+        int32_t newPositions = 0;
+    };
+    Burst takeBurst()
+    {
+        const Burst burst = burst_;
+        burst_ = {};
+        return burst;
+    }
+    // The pool positions a burst like `last` would take next, in order, if nothing else
+    // changed before it but the fades ending: as many new positions as it took, or as the
+    // released voices a steal takes first; free voices while fewer than the limit sound (the
+    // fading ones back in the free list), reserve voices for the steals past it. Writes at most
+    // kNumVoices positions and returns how many.
+    int32_t nextVoicesToHandOut(Burst last, int32_t* out) const;
+    // Whether a burst of `count` would reach the limit.
+    bool wouldSteal(int32_t count) const { return static_cast<int32_t>(activeList_.count) + count > effectiveLimit(); }
+
     // Each fills out (room for 81) and ends it with a null.
     void findHeldVoices(voice_t** out, int32_t playedKey, int32_t sourceTag);
     void findVoicesOfIdleArpeggiators(voice_t** out);
@@ -109,4 +131,5 @@ private:
     Core::RelaxedAtomic<int32_t> countedVoices_ = 0;
     VoiceList generatorLists_[kNumGeneratorLists];
     Core::Threads::Lock* lock_ = nullptr;
+    Burst burst_;
 };

@@ -56,6 +56,19 @@ bool BandLimitedWaveCache::held(int32_t slot) const
     return std::atomic_ref<int32_t>(const_cast<int32_t&>(holders_[slot])).load(std::memory_order_acquire) > 0;
 }
 
+int32_t BandLimitedWaveCache::emptyWavesAhead(int32_t count, VoicePageRange* out)
+{
+    if (count <= 0 || claimed_.exchange(true, std::memory_order_acquire))
+        return 0;
+    // waveSlotToFill takes the first empty wave.
+    int32_t n = 0;
+    for (int32_t w = 0; w < kWaves && n < count; ++w)
+        if (waveKeys_[w].spectrum < 0 && !held(w))
+            out[n++] = {&waves_[w], uint32_t(sizeof(WaveStore)), true};
+    claimed_.store(false, std::memory_order_release);
+    return n;
+}
+
 int32_t* BandLimitedWaveCache::holderCountOf(int32_t slot)
 {
     if (held(slot))

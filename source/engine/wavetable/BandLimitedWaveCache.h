@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/os/OsVirtualMemory.h"
+#include "source/engine/voices/VoicePageRange.h"
 
 class CRealFFT;
 
@@ -66,6 +67,11 @@ public:
     Lease lease(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* scratch,
                 uint64_t identity = 0);
     void read(const float* spectrum, double ratio, bool dropDC, CRealFFT& fft, float* out);
+
+    // The stores of the next `count` waves to be made while the cache has room, in the order
+    // reads fill them, to be made present by another thread; none while another thread holds
+    // the cache.
+    int32_t emptyWavesAhead(int32_t count, VoicePageRange* out);
 
     // Reads served from a wave made before, and inverse transforms run.
     uint64_t hits() const { return hits_.load(std::memory_order_relaxed); }

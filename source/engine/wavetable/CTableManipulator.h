@@ -158,6 +158,7 @@ public:
     const ManipulatorRow& getRow(int v) const { return rows[v]; }
     CManipulatorCache* getCache() const { return cache; }
     const BandLimitedWaveCache& getWaveCache() const { return waveCache; }
+    int32_t emptyWavesAhead(int32_t count, VoicePageRange* out) { return waveCache.emptyWavesAhead(count, out); }
 
 private:
     void markAllRows(uint32_t flags, bool requestRender);
