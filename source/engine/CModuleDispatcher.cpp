@@ -514,10 +514,7 @@ void CModuleDispatcher::planVoicePages()
             VoicePageRange ranges[COscillator::kSlotsPerVoice + COscillator::kGroups];
             const int32_t n = oscillators_[std::countr_zero(active)]->voicePagesLike(p, pool_->getVoice(p), ranges,
                                                                                      int32_t(std::size(ranges)));
-            for (int32_t r = 0; r < n; ++r)
-                // A full queue drops the rest: those pages fault in where they are first used.
-                if (voicePageRequests_->push({ranges[r], epoch}))
-                    voicePagesQueued_.fetch_add(1, std::memory_order_relaxed);
+            queueVoicePages(ranges, n, epoch);
         }
     }
 }
@@ -529,10 +526,16 @@ void CModuleDispatcher::planWaveCachePages()
         VoicePageRange ranges[COscillator::kNumVoices];
         const int32_t n =
             oscillators_[std::countr_zero(active)]->waveCachePagesAhead(ranges, int32_t(std::size(ranges)));
-        for (int32_t r = 0; r < n; ++r)
-            if (voicePageRequests_->push({ranges[r], epoch}))
-                voicePagesQueued_.fetch_add(1, std::memory_order_relaxed);
+        queueVoicePages(ranges, n, epoch);
     }
+}
+
+void CModuleDispatcher::queueVoicePages(const VoicePageRange* ranges, int32_t count, uint32_t epoch)
+{
+    for (int32_t r = 0; r < count; ++r)
+        // A full queue drops the rest: those pages fault in where they are first used.
+        if (voicePageRequests_->push({ranges[r], epoch}))
+            voicePagesQueued_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CModuleDispatcher::wakeVoicePageWorkWhenDue(int32_t frames)

@@ -503,6 +503,8 @@ private:
     bool markVoicePlanned(int32_t position);
     // As many of the oscillators' band-limited waves to come as each made since the last burst.
     void planWaveCachePages();
+    // Hands the ranges to the worker, tagged with the epoch they were planned in.
+    void queueVoicePages(const VoicePageRange* ranges, int32_t count, uint32_t epoch);
     void wakeVoicePageWorkWhenDue(int32_t frames);
     // The worker's part: the next ranges asked for, unless their memory went meanwhile.
     void populateVoicePages();

@@ -252,7 +252,7 @@ void CQuorvel::createHostParameters()
             const param_descriptor_t* table = group.table(m);
             for (int32_t k = 0; k < group.count; ++k) {
                 CQuorvelParam* parameter =
-                    parameters_.add(parameters_.texts(), &table[k], group.kind, m, k, this, "", true);
+                    parameters_.add(&table[k], group.kind, m, k, this, "", true);
                 if (group.kind == kParamKindOscillator && table[k].moduleParamId == kSuperVibFreqRow)
                     parameter->setFlags(parameter->getFlags() | Ostra::IPluginParameter::kFlagCubicLaw);
             }
@@ -265,7 +265,7 @@ void CQuorvel::createHostParameters()
     const param_descriptor_t* drumRows = CDrumKitModule::descriptorTable();
     for (int32_t slot = 0; slot < CDrumKitModule::kNumSlots; ++slot)
         for (int32_t k = 0; k < CDrumKitModule::kNumSlotParams; ++k) {
-            CQuorvelParam* parameter = parameters_.add(CQuorvelParam::FromText{}, parameters_.texts(), &drumRows[k],
+            CQuorvelParam* parameter = parameters_.add(CQuorvelParam::FromText{}, &drumRows[k],
                                                        kParamKindDrumKit, slot, k, this, kDrumSlotNoteNames[slot]);
             parameter->setValueCell(&presetHolder_.drumKitParams[slot][k]);
             parameter->setDrumSlot(slot);

@@ -262,9 +262,8 @@ TEST(CQuorvelParam, AStoresParametersReadAsParametersOfTheirOwn)
             return rows[k].fromText
                        ? CQuorvelParam::CQuorvelParamFromDescriptor(d, kParamKindDrumKit, r, rows[k].text, k, nullptr)
                        : new CQuorvelParam(d, kParamKindFilter, r, k, nullptr, rows[k].text, true);
-        return rows[k].fromText ? store->add(CQuorvelParam::FromText{}, store->texts(), d, kParamKindDrumKit, r, k,
-                                             nullptr, rows[k].text)
-                                : store->add(store->texts(), d, kParamKindFilter, r, k, nullptr, rows[k].text, true);
+        return rows[k].fromText ? store->add(CQuorvelParam::FromText{}, d, kParamKindDrumKit, r, k, nullptr, rows[k].text)
+                                : store->add(d, kParamKindFilter, r, k, nullptr, rows[k].text, true);
     };
 
     constexpr int32_t kRounds = 120;  // about 40 KiB of texts: several of the pool's blocks

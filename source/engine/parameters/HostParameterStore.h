@@ -19,10 +19,26 @@ public:
 
     // Room for capacity records; made once, before the first add.
     void reserve(int32_t capacity);
-    // The next record, made of the arguments (those of a constructor that takes texts()); null
-    // when full.
+    // The next record, made of the arguments with its texts in the store's pool (a leading
+    // CQuorvelParam::FromText tag picks that constructor); null when full.
     template <typename... Arguments>
     CQuorvelParam* add(Arguments&&... arguments)
+    {
+        return emplace(texts_, std::forward<Arguments>(arguments)...);
+    }
+    template <typename... Arguments>
+    CQuorvelParam* add(CQuorvelParam::FromText tag, Arguments&&... arguments)
+    {
+        return emplace(tag, texts_, std::forward<Arguments>(arguments)...);
+    }
+
+    int32_t size() const { return size_; }
+    // 0 <= i < size().
+    CQuorvelParam* operator[](int32_t i) const { return std::launder(reinterpret_cast<CQuorvelParam*>(records_ + i)); }
+
+private:
+    template <typename... Arguments>
+    CQuorvelParam* emplace(Arguments&&... arguments)
     {
         if (size_ >= capacity_)
             return nullptr;
@@ -30,13 +46,7 @@ public:
         ++size_;
         return parameter;
     }
-    ParamTextPool& texts() { return texts_; }
 
-    int32_t size() const { return size_; }
-    // 0 <= i < size().
-    CQuorvelParam* operator[](int32_t i) const { return std::launder(reinterpret_cast<CQuorvelParam*>(records_ + i)); }
-
-private:
     struct alignas(CQuorvelParam) Record {
         std::byte bytes[sizeof(CQuorvelParam)];
     };
